@@ -1,0 +1,141 @@
+#include "platform/dialogs.h"
+
+#include "platform/qt_colour.h"
+#include "platform/qt_text.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+
+namespace scrivlet {
+namespace {
+
+QFont qFontFromChoice(const FontChoice& choice) {
+  QFont font(choice.name);
+  if (choice.pointSize > 0) {
+    font.setPointSize(choice.pointSize);
+  }
+  font.setBold(choice.styles.bold);
+  font.setItalic(choice.styles.italic);
+  font.setUnderline(choice.styles.underline);
+  font.setStrikeOut(choice.styles.strikeOut);
+  return font;
+}
+
+class QtDialogHost final : public DialogHost {
+public:
+  std::optional<QString> askOpenFileName(QWidget* parent, const QString& filter, const QString& fileName) override {
+    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), fileName, filter, nullptr,
+                                                        QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) {
+      return std::nullopt;
+    }
+    return chosen;
+  }
+
+  std::optional<QString> askSaveFileName(QWidget* parent, const QString& filter, const QString& fileName) override {
+    const QString chosen = QFileDialog::getSaveFileName(
+        parent, QString(), fileName, filter, nullptr,
+        QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty()) {
+      return std::nullopt;
+    }
+    return chosen;
+  }
+
+  std::optional<FontChoice> askFont(QWidget* parent, const FontChoice& current) override {
+    bool accepted = false;
+    const QFont font = QFontDialog::getFont(&accepted, qFontFromChoice(current), parent);
+    if (!accepted) {
+      return std::nullopt;
+    }
+    FontChoice choice;
+    choice.name = font.family();
+    choice.pointSize = font.pointSize();
+    choice.colour = current.colour;
+    choice.styles = FontStyles{font.bold(), font.italic(), font.underline(), font.strikeOut()};
+    return choice;
+  }
+
+  std::optional<ColourNumber> askColour(QWidget* parent, ColourNumber current) override {
+    const QColor chosen = QColorDialog::getColor(qColorFromNumber(current, Qt::white), parent);
+    if (!chosen.isValid()) {
+      return std::nullopt;
+    }
+    return numberFromQColor(chosen);
+  }
+
+  void showMessage(QWidget* parent, const QString& text) override {
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.exec();
+  }
+
+  void runModal(QDialog& dialog) override { dialog.exec(); }
+};
+
+QtDialogHost& qtDialogHost() {
+  static QtDialogHost host;
+  return host;
+}
+
+DialogHost* g_installedHost = nullptr;
+
+QWidget* messageParent() {
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    return modal;
+  }
+  return QApplication::activeWindow();
+}
+
+} // namespace
+
+DialogHost& dialogHost() {
+  return g_installedHost != nullptr ? *g_installedHost : qtDialogHost();
+}
+
+void installDialogHost(DialogHost* host) {
+  g_installedHost = host;
+}
+
+QString qtFilterFromPipes(const QString& filter) {
+  const QStringList parts = filter.split(u'|');
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty() && parts[i + 1].isEmpty()) {
+      continue;
+    }
+    entries << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+void ShowMessage(const QString& text) {
+  dialogHost().showMessage(messageParent(), text);
+}
+
+bool OpenDialog::execute() {
+  const auto chosen = dialogHost().askOpenFileName(m_owner, qtFilterFromPipes(filter), qStringFromPath(fileName));
+  if (!chosen) {
+    return false;
+  }
+  fileName = pathFromQStringOrThrow(*chosen);
+  return true;
+}
+
+bool SaveDialog::execute() {
+  const auto chosen = dialogHost().askSaveFileName(m_owner, qtFilterFromPipes(filter), qStringFromPath(fileName));
+  if (!chosen) {
+    return false;
+  }
+  fileName = pathFromQStringOrThrow(*chosen);
+  return true;
+}
+
+void runModal(QDialog& dialog) {
+  dialogHost().runModal(dialog);
+}
+
+} // namespace scrivlet

@@ -1,0 +1,69 @@
+#pragma once
+
+// The INI files of the program (the settings file and the bookmark store), read and
+// written in 1251 bytes. Every operation opens the file, does its work and closes it:
+// nothing stays in memory between operations, and every write replaces the file
+// atomically, so it is on disk as soon as the call returns.
+//
+// Rules:
+// - A line "[name]" opens a section; lines "key=value" follow. CR LF is written,
+//   CR LF or LF read. Lines that are neither (comments, blanks) are kept as they are.
+// - Key names compare without regard to letter case, Cyrillic included. Section
+//   names compare as the SectionNames rule of the file says.
+// - Integers are written in decimal; read as decimal, or hexadecimal after "$", "0x"
+//   or "0X". A missing value, an empty one, any other text, or a number beyond 32
+//   bits gives the caller's default.
+// - A section counts as present only while it holds at least one key.
+// - A new key is appended at the end of its section, a new section at the end of the
+//   file; writing an existing key replaces its value in place.
+// - Listings (keys of a section, section names) hold the names in file order as far
+//   as they fit into 16384 bytes, each name counted with one terminating byte.
+// - Names and values are stored so that they read back exactly: CR, LF and NUL can
+//   never add or break a line, and names holding "=", "[", "]", a leading ";" or
+//   leading or trailing blanks are escaped reversibly.
+// - A write that cannot be carried out throws ScrivletError
+//   "Unable to write to <path>" and leaves the old file as it was.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scrivlet {
+
+/// How section names compare.
+enum class SectionNames {
+  CaseBlind,   ///< as key names: the settings file
+  AsFileNames, ///< byte for byte, as the file system compares paths: the bookmark store
+};
+
+class IniFile {
+public:
+  /// path is a 1251 program path.
+  IniFile(std::string path, SectionNames sectionNames);
+
+  const std::string& path() const { return m_path; }
+
+  int readInteger(std::string_view section, std::string_view key, int defaultValue) const;
+  std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+  void writeInteger(std::string_view section, std::string_view key, int value);
+  void writeString(std::string_view section, std::string_view key, std::string_view value);
+
+  bool sectionExists(std::string_view section) const;
+  bool valueExists(std::string_view section, std::string_view key) const;
+
+  /// The key names of a section, in file order (cut at 16384 bytes).
+  std::vector<std::string> keyNames(std::string_view section) const;
+  /// The names of all sections, in file order (cut at 16384 bytes).
+  std::vector<std::string> sectionNames() const;
+
+  /// Deletes a key; a failure is not reported (returns false).
+  bool deleteKey(std::string_view section, std::string_view key);
+  /// Erases a section with all its keys.
+  void eraseSection(std::string_view section);
+
+private:
+  std::string m_path;
+  SectionNames m_sectionNames;
+};
+
+} // namespace scrivlet

@@ -1,0 +1,12 @@
+// Not built yet: these commands do nothing until their subsystem lands.
+#include "shell/tform1.h"
+
+namespace scrivlet {
+
+void TForm1::loadSettings() {
+}
+
+void TForm1::writeSettingsAtClose() {
+}
+
+} // namespace scrivlet
