@@ -137,6 +137,17 @@ TEST_F(MainWindow, MenuAsDesigned) {
   EXPECT_FALSE(f.mm10->isChecked());
 
   ASSERT_EQ(f.intervalGroup->actions().size(), 15);
+
+  // At the minimum width every caption of the bar is shown, none behind the
+  // overflow button.
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  const auto* overflow = f.menuBar()->findChild<QWidget*>(u"qt_menubar_ext_button"_s);
+  ASSERT_NE(overflow, nullptr);
+  EXPECT_FALSE(overflow->isVisible());
+  for (QAction* action : f.menuBar()->actions()) {
+    EXPECT_LE(f.menuBar()->actionGeometry(action).right(), f.menuBar()->width()) << action->text().toStdString();
+  }
   for (int seconds = 1; seconds <= 15; ++seconds) {
     QAction* item = f.intervalItems[static_cast<std::size_t>(seconds - 1)];
     EXPECT_EQ(item->objectName(), u"mm%1c"_s.arg(seconds));
