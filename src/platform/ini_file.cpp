@@ -1,20 +1,544 @@
-// Placeholder until the INI reader and writer lands; every call fails loudly.
+// The INI reader and writer of the settings file and the bookmark store.
+//
+// Every operation reads the whole file, works on its lines and, for a write, puts the
+// whole new text in place through AtomicFileWriter. The files are small and the program
+// wants every change on disk at once, so nothing is cached; each operation is linear in
+// the size of the file.
+//
+// Lines. A line is cut at LF; a CR before the LF is dropped. Blanks (space, tab) around a
+// line and around names and values are not part of them. A line whose first character
+// is "[" is a section header: the name runs to the first "]" (or the end of the line).
+// A line whose first character is ";" is a comment. Any other line holding "=" is a
+// key line: the key runs to the first "=", the value is the rest. Every other line, and
+// key lines before the first header, are kept as they are and otherwise ignored. A new
+// file is written with CR LF after every line; rewriting a file gives all its lines CR
+// LF ends.
+//
+// Escaping. Names and values are stored with percent escapes: a byte is written as "%"
+// and two upper-case hex digits when it is
+//   - "%" itself, CR, LF or NUL (in names and values),
+//   - a blank (space or tab) before the first or after the last other byte (in names
+//     and values, since blanks at the edges are trimmed on reading),
+//   - "=", "[" or "]" anywhere in a name, or ";" as the first byte of a name.
+// Everything else is stored as it is, so ordinary names and values ("/home/a/notes.txt",
+// "end", "Arial", "12") appear in the file unchanged, and "/home/a/[2024] notes.txt"
+// becomes "[/home/a/%5B2024%5D notes.txt]". Reading turns "%" and two hex digits (of
+// either case) back into the byte; a "%" not followed by two hex digits, as a
+// hand-edited file may hold, stays a plain "%". Names are compared after unescaping.
+//
+// Duplicates in a hand-edited file. Of two sections with the same name, and of two keys
+// of a section with the same name, the first one counts for every read and write, and
+// listings name it once. Erasing a section erases every section of that name, so that
+// after the erase the name is gone from the file and from its listing.
+
 #include "platform/ini_file.h"
 
+#include "platform/code_page.h"
 #include "platform/error.h"
+#include "platform/file_io.h"
+#include "platform/file_names.h"
+
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <unordered_set>
 
 namespace scrivlet {
+namespace {
 
-IniFile::IniFile(std::string path, SectionNames sectionNames) : m_path(std::move(path)), m_sectionNames(sectionNames) {}
-int IniFile::readInteger(std::string_view, std::string_view, int defaultValue) const { return defaultValue; }
-std::string IniFile::readString(std::string_view, std::string_view, std::string_view defaultValue) const { return std::string(defaultValue); }
-void IniFile::writeInteger(std::string_view, std::string_view, int) { throw ScrivletError("Unable to write to " + m_path); }
-void IniFile::writeString(std::string_view, std::string_view, std::string_view) { throw ScrivletError("Unable to write to " + m_path); }
-bool IniFile::sectionExists(std::string_view) const { return false; }
-bool IniFile::valueExists(std::string_view, std::string_view) const { return false; }
-std::vector<std::string> IniFile::keyNames(std::string_view) const { return {}; }
-std::vector<std::string> IniFile::sectionNames() const { return {}; }
-bool IniFile::deleteKey(std::string_view, std::string_view) { return false; }
-void IniFile::eraseSection(std::string_view) { throw ScrivletError("Unable to write to " + m_path); }
+// A listing holds names as far as they fit into this many bytes, each with one
+// terminating byte, as the old facility filled its caller's buffer.
+constexpr std::size_t kListingBytes = 16384;
+// A string value read longer than this is cut to it.
+constexpr std::size_t kMaxValueLength = 2047;
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && isBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+enum class Field { Name, Value };
+
+bool needsEscape(std::string_view text, std::size_t index, Field field) {
+  const char c = text[index];
+  if (c == '%' || c == '\r' || c == '\n' || c == '\0') {
+    return true;
+  }
+  if (isBlank(c)) {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    return first == std::string_view::npos || index < first || index > last;
+  }
+  if (field == Field::Value) {
+    return false;
+  }
+  return c == '=' || c == '[' || c == ']' || (index == 0 && c == ';');
+}
+
+std::string escape(std::string_view text, Field field) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string stored;
+  stored.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!needsEscape(text, i, field)) {
+      stored += text[i];
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    stored += '%';
+    stored += kHex[byte >> 4];
+    stored += kHex[byte & 0x0F];
+  }
+  return stored;
+}
+
+std::string unescape(std::string_view stored) {
+  std::string text;
+  text.reserve(stored.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] == '%' && i + 2 < stored.size()) {
+      const int high = hexDigitValue(stored[i + 1]);
+      const int low = hexDigitValue(stored[i + 2]);
+      if (high >= 0 && low >= 0) {
+        text += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    text += stored[i];
+  }
+  return text;
+}
+
+enum class LineKind { Other, Section, Key };
+
+struct Line {
+  std::string_view text;    // without its line end
+  LineKind kind = LineKind::Other;
+  std::string_view name;    // section or key name as stored, blanks trimmed
+  std::string_view value;   // key lines: the value as stored, blanks trimmed
+  std::size_t valueStart = 0; // key lines: offset in text just after the "="
+};
+
+Line classifyLine(std::string_view text) {
+  Line line;
+  line.text = text;
+  const std::string_view trimmed = trimBlanks(text);
+  if (trimmed.empty() || trimmed.front() == ';') {
+    return line;
+  }
+  if (trimmed.front() == '[') {
+    const std::string_view inner = trimmed.substr(1);
+    line.kind = LineKind::Section;
+    line.name = trimBlanks(inner.substr(0, inner.find(']')));
+    return line;
+  }
+  const auto equals = text.find('=');
+  if (equals == std::string_view::npos) {
+    return line;
+  }
+  line.kind = LineKind::Key;
+  line.name = trimBlanks(text.substr(0, equals));
+  line.valueStart = equals + 1;
+  line.value = trimBlanks(text.substr(line.valueStart));
+  return line;
+}
+
+std::vector<Line> splitLines(std::string_view contents) {
+  std::vector<Line> lines;
+  while (!contents.empty()) {
+    const auto end = contents.find('\n');
+    std::string_view text = contents.substr(0, end);
+    contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
+    if (!text.empty() && text.back() == '\r') {
+      text.remove_suffix(1);
+    }
+    lines.push_back(classifyLine(text));
+  }
+  return lines;
+}
+
+// The lines of a section: its header and the lines up to the next header.
+struct SectionRange {
+  std::size_t header = 0;
+  std::size_t end = 0;
+};
+
+std::size_t nextHeader(const std::vector<Line>& lines, std::size_t from) {
+  while (from < lines.size() && lines[from].kind != LineKind::Section) {
+    ++from;
+  }
+  return from;
+}
+
+bool sectionNamesMatch(std::string_view stored, std::string_view wanted, SectionNames rule) {
+  const std::string name = unescape(stored);
+  switch (rule) {
+  case SectionNames::CaseBlind:
+    return equalsIgnoringCase(name, wanted);
+  case SectionNames::AsFileNames:
+    return name == wanted;
+  }
+  return false;
+}
+
+std::vector<SectionRange> findSections(const std::vector<Line>& lines, std::string_view name, SectionNames rule,
+                                       std::size_t limit) {
+  std::vector<SectionRange> found;
+  for (std::size_t i = nextHeader(lines, 0); i < lines.size() && found.size() < limit;) {
+    const std::size_t end = nextHeader(lines, i + 1);
+    if (sectionNamesMatch(lines[i].name, name, rule)) {
+      found.push_back({i, end});
+    }
+    i = end;
+  }
+  return found;
+}
+
+std::optional<SectionRange> findSection(const std::vector<Line>& lines, std::string_view name, SectionNames rule) {
+  const auto found = findSections(lines, name, rule, 1);
+  if (found.empty()) {
+    return std::nullopt;
+  }
+  return found.front();
+}
+
+std::optional<std::size_t> findKey(const std::vector<Line>& lines, SectionRange section, std::string_view key) {
+  for (std::size_t i = section.header + 1; i < section.end; ++i) {
+    if (lines[i].kind == LineKind::Key && equalsIgnoringCase(unescape(lines[i].name), key)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// Where a new key of the section goes: after its last key line, so that blank lines
+// and comments that close the section stay at its end.
+std::size_t insertionPoint(const std::vector<Line>& lines, SectionRange section) {
+  std::size_t after = section.header;
+  for (std::size_t i = section.header + 1; i < section.end; ++i) {
+    if (lines[i].kind == LineKind::Key) {
+      after = i;
+    }
+  }
+  return after + 1;
+}
+
+void appendLines(std::string& out, const std::vector<Line>& lines, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    out += lines[i].text;
+    out += kLineEnd;
+  }
+}
+
+std::string foldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) {
+    c = static_cast<char>(toLowerCp1251(static_cast<unsigned char>(c)));
+  }
+  return folded;
+}
+
+// Collects names in order, each once, as far as they fit into kListingBytes.
+class Listing {
+public:
+  explicit Listing(SectionNames rule) : m_rule(rule) {}
+
+  /// False once the listing is full.
+  bool add(std::string name) {
+    if (m_usedBytes + name.size() + 1 > kListingBytes) {
+      return false;
+    }
+    std::string identity = m_rule == SectionNames::CaseBlind ? foldCase(name) : name;
+    if (!m_seen.insert(std::move(identity)).second) {
+      return true;
+    }
+    m_usedBytes += name.size() + 1;
+    m_names.push_back(std::move(name));
+    return true;
+  }
+
+  std::vector<std::string> take() { return std::move(m_names); }
+
+private:
+  SectionNames m_rule;
+  std::size_t m_usedBytes = 0;
+  std::unordered_set<std::string> m_seen;
+  std::vector<std::string> m_names;
+};
+
+std::optional<int> parseHexadecimal(std::string_view digits) {
+  if (digits.empty()) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const int digit = hexDigitValue(c);
+    if (digit < 0) {
+      return std::nullopt;
+    }
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+    if (value > 0xFFFFFFFFu) {
+      return std::nullopt;
+    }
+  }
+  // Eight hex digits are a 32-bit pattern: "$FFFFFFFF" is -1.
+  return static_cast<int>(static_cast<std::uint32_t>(value));
+}
+
+std::optional<int> parseDecimal(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) {
+    text.remove_prefix(1);
+  }
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT_MIN) : INT_MAX;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + (c - '0');
+    if (value > limit) {
+      return std::nullopt;
+    }
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+std::optional<int> parseInteger(std::string_view text) {
+  text = trimBlanks(text);
+  if (text.starts_with('$')) {
+    return parseHexadecimal(text.substr(1));
+  }
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    return parseHexadecimal(text.substr(2));
+  }
+  return parseDecimal(text);
+}
+
+// A file that is missing or cannot be read reads as empty.
+std::string contentsForReading(const std::string& path) {
+  try {
+    return readWholeFile(path);
+  } catch (const ScrivletError&) {
+    return {};
+  }
+}
+
+ScrivletError unableToWrite(const std::string& path) {
+  return ScrivletError("Unable to write to " + utf8FromCp1251(path));
+}
+
+// A missing file is an empty one; an existing file that cannot be read must not be
+// replaced by what little we know of it.
+std::string contentsForWriting(const std::string& path) {
+  try {
+    return readWholeFile(path);
+  } catch (const ScrivletError&) {
+    if (fileExists(path)) {
+      throw unableToWrite(path);
+    }
+    return {};
+  }
+}
+
+void replaceContents(const std::string& path, std::string_view contents) {
+  try {
+    writeWholeFile(path, contents);
+  } catch (const ScrivletError&) {
+    throw unableToWrite(path);
+  }
+}
+
+std::optional<std::string_view> findValue(const std::vector<Line>& lines, std::string_view section,
+                                          std::string_view key, SectionNames rule) {
+  const auto range = findSection(lines, section, rule);
+  if (!range) {
+    return std::nullopt;
+  }
+  const auto index = findKey(lines, *range, key);
+  if (!index) {
+    return std::nullopt;
+  }
+  return lines[*index].value;
+}
+
+} // namespace
+
+IniFile::IniFile(std::string path, SectionNames sectionNames)
+    : m_path(std::move(path)), m_sectionNames(sectionNames) {}
+
+int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const {
+  const std::string contents = contentsForReading(m_path);
+  const auto value = findValue(splitLines(contents), section, key, m_sectionNames);
+  if (!value) {
+    return defaultValue;
+  }
+  return parseInteger(unescape(*value)).value_or(defaultValue);
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+  const std::string contents = contentsForReading(m_path);
+  const auto value = findValue(splitLines(contents), section, key, m_sectionNames);
+  if (!value) {
+    return std::string(defaultValue);
+  }
+  std::string text = unescape(*value);
+  if (text.size() > kMaxValueLength) {
+    text.resize(kMaxValueLength);
+  }
+  return text;
+}
+
+void IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
+  writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string contents = contentsForWriting(m_path);
+  const std::vector<Line> lines = splitLines(contents);
+  const std::string storedValue = escape(value, Field::Value);
+  std::string out;
+  out.reserve(contents.size() + lines.size() + section.size() * 3 + key.size() * 3 + storedValue.size() + 8);
+
+  const auto range = findSection(lines, section, m_sectionNames);
+  if (!range) {
+    appendLines(out, lines, 0, lines.size());
+    out += '[' + escape(section, Field::Name) + ']';
+    out += kLineEnd;
+    out += escape(key, Field::Name) + '=' + storedValue;
+    out += kLineEnd;
+    replaceContents(m_path, out);
+    return;
+  }
+  if (const auto index = findKey(lines, *range, key)) {
+    const Line& line = lines[*index];
+    appendLines(out, lines, 0, *index);
+    out += line.text.substr(0, line.valueStart);
+    out += storedValue;
+    out += kLineEnd;
+    appendLines(out, lines, *index + 1, lines.size());
+    replaceContents(m_path, out);
+    return;
+  }
+  const std::size_t insertAt = insertionPoint(lines, *range);
+  appendLines(out, lines, 0, insertAt);
+  out += escape(key, Field::Name) + '=' + storedValue;
+  out += kLineEnd;
+  appendLines(out, lines, insertAt, lines.size());
+  replaceContents(m_path, out);
+}
+
+bool IniFile::sectionExists(std::string_view section) const {
+  const std::string contents = contentsForReading(m_path);
+  const std::vector<Line> lines = splitLines(contents);
+  const auto range = findSection(lines, section, m_sectionNames);
+  if (!range) {
+    return false;
+  }
+  for (std::size_t i = range->header + 1; i < range->end; ++i) {
+    if (lines[i].kind == LineKind::Key) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IniFile::valueExists(std::string_view section, std::string_view key) const {
+  const std::string contents = contentsForReading(m_path);
+  return findValue(splitLines(contents), section, key, m_sectionNames).has_value();
+}
+
+std::vector<std::string> IniFile::keyNames(std::string_view section) const {
+  const std::string contents = contentsForReading(m_path);
+  const std::vector<Line> lines = splitLines(contents);
+  const auto range = findSection(lines, section, m_sectionNames);
+  if (!range) {
+    return {};
+  }
+  Listing listing(SectionNames::CaseBlind);
+  for (std::size_t i = range->header + 1; i < range->end; ++i) {
+    if (lines[i].kind == LineKind::Key && !listing.add(unescape(lines[i].name))) {
+      break;
+    }
+  }
+  return listing.take();
+}
+
+std::vector<std::string> IniFile::sectionNames() const {
+  const std::string contents = contentsForReading(m_path);
+  Listing listing(m_sectionNames);
+  for (const Line& line : splitLines(contents)) {
+    if (line.kind == LineKind::Section && !listing.add(unescape(line.name))) {
+      break;
+    }
+  }
+  return listing.take();
+}
+
+bool IniFile::deleteKey(std::string_view section, std::string_view key) {
+  try {
+    const std::string contents = contentsForWriting(m_path);
+    const std::vector<Line> lines = splitLines(contents);
+    const auto range = findSection(lines, section, m_sectionNames);
+    const auto index = range ? findKey(lines, *range, key) : std::nullopt;
+    if (!index) {
+      return true;
+    }
+    std::string out;
+    out.reserve(contents.size() + lines.size());
+    appendLines(out, lines, 0, *index);
+    appendLines(out, lines, *index + 1, lines.size());
+    replaceContents(m_path, out);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void IniFile::eraseSection(std::string_view section) {
+  const std::string contents = contentsForWriting(m_path);
+  const std::vector<Line> lines = splitLines(contents);
+  const auto ranges = findSections(lines, section, m_sectionNames, lines.size());
+  if (ranges.empty()) {
+    return;
+  }
+  std::string out;
+  out.reserve(contents.size() + lines.size());
+  std::size_t kept = 0;
+  for (const SectionRange& range : ranges) {
+    appendLines(out, lines, kept, range.header);
+    kept = range.end;
+  }
+  appendLines(out, lines, kept, lines.size());
+  replaceContents(m_path, out);
+}
 
 } // namespace scrivlet
