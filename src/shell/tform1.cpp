@@ -231,7 +231,7 @@ void TForm1::buildMenu() {
   QMenuBar* bar = menuBar();
   // Every caption of the bar stays visible at the window's minimum width: Qt would
   // hide what does not fit behind an overflow button.
-  bar->setStyleSheet(u"QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 4px; }"_s);
+  bar->setStyleSheet(u"QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 3px; }"_s);
   bar->setFont(msSansSerif(12));
   auto command = [this](const QString& name, const QString& caption, const QKeySequence& shortcut = {}) {
     auto* action = new QAction(caption, this);
