@@ -38,6 +38,7 @@
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -83,15 +84,27 @@ int hexDigitValue(char c) {
 
 enum class Field { Name, Value };
 
-bool needsEscape(std::string_view text, std::size_t index, Field field) {
+// The part of a text between its edge blanks, which survive only escaped.
+struct Core {
+  std::size_t first = 0; // first byte that is not a blank
+  std::size_t last = 0;  // one past the last byte that is not a blank
+};
+
+Core coreOf(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return {text.size(), text.size()};
+  }
+  return {first, text.find_last_not_of(" \t") + 1};
+}
+
+bool needsEscape(std::string_view text, std::size_t index, Core core, Field field) {
   const char c = text[index];
   if (c == '%' || c == '\r' || c == '\n' || c == '\0') {
     return true;
   }
-  if (isBlank(c)) {
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    return first == std::string_view::npos || index < first || index > last;
+  if (isBlank(c) && (index < core.first || index >= core.last)) {
+    return true;
   }
   if (field == Field::Value) {
     return false;
@@ -101,10 +114,11 @@ bool needsEscape(std::string_view text, std::size_t index, Field field) {
 
 std::string escape(std::string_view text, Field field) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  const Core core = coreOf(text);
   std::string stored;
   stored.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!needsEscape(text, i, field)) {
+    if (!needsEscape(text, i, core, field)) {
       stored += text[i];
       continue;
     }
@@ -170,6 +184,7 @@ Line classifyLine(std::string_view text) {
 
 std::vector<Line> splitLines(std::string_view contents) {
   std::vector<Line> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
   while (!contents.empty()) {
     const auto end = contents.find('\n');
     std::string_view text = contents.substr(0, end);
@@ -195,13 +210,19 @@ std::size_t nextHeader(const std::vector<Line>& lines, std::size_t from) {
   return from;
 }
 
-bool sectionNamesMatch(std::string_view stored, std::string_view wanted, SectionNames rule) {
-  const std::string name = unescape(stored);
+// Compares a stored name with a wanted one; most stored names hold no escape and are
+// compared as they are, without a copy.
+bool storedNameMatches(std::string_view stored, std::string_view wanted, SectionNames rule) {
+  std::string unescaped;
+  if (stored.find('%') != std::string_view::npos) {
+    unescaped = unescape(stored);
+    stored = unescaped;
+  }
   switch (rule) {
   case SectionNames::CaseBlind:
-    return equalsIgnoringCase(name, wanted);
+    return equalsIgnoringCase(stored, wanted);
   case SectionNames::AsFileNames:
-    return name == wanted;
+    return stored == wanted;
   }
   return false;
 }
@@ -211,7 +232,7 @@ std::vector<SectionRange> findSections(const std::vector<Line>& lines, std::stri
   std::vector<SectionRange> found;
   for (std::size_t i = nextHeader(lines, 0); i < lines.size() && found.size() < limit;) {
     const std::size_t end = nextHeader(lines, i + 1);
-    if (sectionNamesMatch(lines[i].name, name, rule)) {
+    if (storedNameMatches(lines[i].name, name, rule)) {
       found.push_back({i, end});
     }
     i = end;
@@ -229,7 +250,8 @@ std::optional<SectionRange> findSection(const std::vector<Line>& lines, std::str
 
 std::optional<std::size_t> findKey(const std::vector<Line>& lines, SectionRange section, std::string_view key) {
   for (std::size_t i = section.header + 1; i < section.end; ++i) {
-    if (lines[i].kind == LineKind::Key && equalsIgnoringCase(unescape(lines[i].name), key)) {
+    // Key names always compare case-blind.
+    if (lines[i].kind == LineKind::Key && storedNameMatches(lines[i].name, key, SectionNames::CaseBlind)) {
       return i;
     }
   }
