@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace scrivlet {
 
@@ -51,9 +52,17 @@ public:
   void CryptBlock(unsigned char* bytes, std::size_t count);
 
 private:
+  void stepCursor();
+  const unsigned char* fullBlockWindow();
+
   std::shared_ptr<const KeyMaterial> m_key;
   std::uint64_t m_bodyLength;
+  std::uint64_t m_bytesDone = 0;
   std::uint8_t m_keyCursor;
+  bool m_lastBlockDone = false;
+  // Combined toggles of all sweeps of a full block for every cursor: byte x of a
+  // block enciphered from cursor c takes element c + x. Built at the first full block.
+  std::vector<unsigned char> m_fullBlockWindow;
 };
 
 } // namespace scrivlet

@@ -1,0 +1,193 @@
+#include "encryption/cipher.h"
+
+#include "encryption/format_constants.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace scrivlet {
+namespace {
+
+constexpr std::size_t kCodeCheckSize = format::CodeCheck.size();
+constexpr std::size_t kSignatureOffset = 17;
+constexpr std::size_t kTypeFieldOffset = 10;
+constexpr std::size_t kTypeFieldSize = 7;
+constexpr std::size_t kSealedPrefixSize = 17; // offsets 0 to 16: code check and type
+constexpr unsigned kCycles = 3;
+constexpr std::uint64_t kCursorDigitA = 1764;
+constexpr std::uint64_t kCursorDigitB = 15392;
+constexpr std::uint64_t kCursorDigitC = 7468;
+constexpr unsigned kMaximumCursor = 255;
+
+unsigned sweepsFor(bool isShort) {
+  return isShort ? 12 : 5;
+}
+
+unsigned char toggleMask(std::uint8_t digit) {
+  return static_cast<unsigned char>(1U << digit);
+}
+
+// Header sealing steps 2 and 3. Toggles undo themselves and commute, so the same
+// function seals on saving and unseals on opening.
+void toggleSealedPrefix(const KeyMaterial& key, Header& header, bool isShort) {
+  std::size_t run = format::CheckSealStart;
+  const unsigned repetitions = sweepsFor(isShort) + 3;
+  for (unsigned cycle = 0; cycle < kCycles; ++cycle) {
+    for (unsigned repetition = 0; repetition < repetitions; ++repetition) {
+      for (std::size_t offset = 0; offset < kCodeCheckSize; ++offset) {
+        header[offset] ^= toggleMask(key.digit(run++));
+      }
+    }
+  }
+  for (std::size_t offset = 0; offset < kSealedPrefixSize; ++offset) {
+    header[offset] ^= toggleMask(key.digit(format::TypeSealStart + offset));
+  }
+}
+
+bool isTextType(const Header& header) {
+  std::string type = ".";
+  for (std::size_t offset = kTypeFieldOffset + kTypeFieldSize; offset-- > kTypeFieldOffset;) {
+    const unsigned char byte = header[offset];
+    if (byte == 0) {
+      continue;
+    }
+    type.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte));
+  }
+  return type == ".txt";
+}
+
+// The combined toggles of one block of blockSize bytes under the given sweeps, for
+// every cursor at once: element y is the XOR of the masks of the digits at y,
+// y + blockSize, y + 2 * blockSize, ...; byte x of a block enciphered from cursor c
+// takes element c + x. Reads positions up to 255 + blockSize * sweeps - 1, which for
+// a full block of a long document is 61694, the last position the format allows.
+std::vector<unsigned char> buildWindow(const KeyMaterial& key, std::size_t blockSize, unsigned sweeps) {
+  std::vector<unsigned char> window(kMaximumCursor + blockSize, 0);
+  const auto& digits = key.digits();
+  for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
+    const std::uint8_t* run = digits.data() + sweep * blockSize;
+    for (std::size_t y = 0; y < window.size(); ++y) {
+      window[y] ^= toggleMask(run[y]);
+    }
+  }
+  return window;
+}
+
+// XORs three shifted views of a window into the block: 16 bytes at a time through
+// the compiler's vector type, so the transform runs at the speed of memory.
+using Lanes = unsigned char __attribute__((vector_size(16)));
+
+Lanes loadLanes(const unsigned char* bytes) {
+  Lanes lanes;
+  std::memcpy(&lanes, bytes, sizeof lanes);
+  return lanes;
+}
+
+void applyWindows(unsigned char* bytes, std::size_t count, const unsigned char* first,
+                  const unsigned char* second, const unsigned char* third) {
+  std::size_t index = 0;
+  for (; index + sizeof(Lanes) <= count; index += sizeof(Lanes)) {
+    const Lanes mixed = loadLanes(bytes + index) ^ loadLanes(first + index) ^ loadLanes(second + index) ^
+                        loadLanes(third + index);
+    std::memcpy(bytes + index, &mixed, sizeof mixed);
+  }
+  for (; index < count; ++index) {
+    bytes[index] ^= static_cast<unsigned char>(first[index] ^ second[index] ^ third[index]);
+  }
+}
+
+} // namespace
+
+Header SealHeader(const KeyMaterial& key, bool isShort) {
+  Header header{};
+  std::copy(format::CodeCheck.begin(), format::CodeCheck.end(), header.begin());
+  header[16] = 't';
+  header[15] = 'x';
+  header[14] = 't';
+  std::copy(format::FileSignature.begin(), format::FileSignature.end(), header.begin() + kSignatureOffset);
+  toggleSealedPrefix(key, header, isShort);
+  return header;
+}
+
+bool hasEncryptedSignature(std::span<const unsigned char> header) {
+  if (header.size() < kHeaderSize) {
+    return false;
+  }
+  return std::equal(format::FileSignature.begin(), format::FileSignature.end(), header.begin() + kSignatureOffset);
+}
+
+HeaderCheck CheckHeader(const KeyMaterial& key, std::span<const unsigned char> header, bool isShort) {
+  // Bytes beyond the end of a short file count as 0, and 0 bytes never complete the
+  // signature, so a file shorter than the header is not encrypted.
+  if (!hasEncryptedSignature(header)) {
+    return HeaderCheck::NotEncrypted;
+  }
+  Header unsealed{};
+  std::copy_n(header.begin(), kHeaderSize, unsealed.begin());
+  toggleSealedPrefix(key, unsealed, isShort);
+  if (!std::equal(format::CodeCheck.begin(), format::CodeCheck.end(), unsealed.begin())) {
+    return HeaderCheck::WrongCode;
+  }
+  if (!isTextType(unsealed)) {
+    return HeaderCheck::NotText;
+  }
+  return HeaderCheck::Good;
+}
+
+BodyTransform::BodyTransform(std::shared_ptr<const KeyMaterial> key, std::uint64_t bodyLength)
+    : m_key(std::move(key)), m_bodyLength(bodyLength) {
+  if (!m_key) {
+    throw std::invalid_argument("BodyTransform needs key material");
+  }
+  const unsigned start =
+      100U * m_key->digit(kCursorDigitA) + 10U * m_key->digit(kCursorDigitB) + m_key->digit(kCursorDigitC);
+  m_keyCursor = static_cast<std::uint8_t>(start % 256);
+}
+
+void BodyTransform::stepCursor() {
+  const std::size_t cursor = m_keyCursor;
+  unsigned step = 100U * m_key->digit(cursor) + 10U * m_key->digit(cursor + 137) + m_key->digit(cursor + 348);
+  if (step == 0) {
+    step = 169;
+  }
+  m_keyCursor = static_cast<std::uint8_t>((cursor + step) % 256);
+}
+
+const unsigned char* BodyTransform::fullBlockWindow() {
+  if (m_fullBlockWindow.empty()) {
+    m_fullBlockWindow = buildWindow(*m_key, kCipherBlockSize, sweepsFor(false));
+  }
+  return m_fullBlockWindow.data();
+}
+
+void BodyTransform::CryptBlock(unsigned char* bytes, std::size_t count) {
+  // The block sizes follow from the body length; holding to them keeps every key
+  // position read within the format's range (short bodies have fewer than 100 bytes).
+  const std::uint64_t remaining = m_bodyLength - m_bytesDone;
+  if (count == 0 || count > kCipherBlockSize || count > remaining || m_lastBlockDone) {
+    throw std::logic_error("BodyTransform: block out of sequence");
+  }
+  m_bytesDone += count;
+  m_lastBlockDone = count < kCipherBlockSize || m_bytesDone == m_bodyLength;
+
+  const bool isShort = isShortBody(m_bodyLength);
+  std::array<std::uint8_t, kCycles> cursors{};
+  for (auto& cursor : cursors) {
+    stepCursor();
+    if (isShort) {
+      m_keyCursor = static_cast<std::uint8_t>((m_keyCursor + m_bodyLength) % 256);
+    }
+    cursor = m_keyCursor;
+  }
+
+  if (!isShort && count == kCipherBlockSize) {
+    const unsigned char* window = fullBlockWindow();
+    applyWindows(bytes, count, window + cursors[0], window + cursors[1], window + cursors[2]);
+    return;
+  }
+  const std::vector<unsigned char> window = buildWindow(*m_key, count, sweepsFor(isShort));
+  applyWindows(bytes, count, window.data() + cursors[0], window.data() + cursors[1], window.data() + cursors[2]);
+}
+
+} // namespace scrivlet

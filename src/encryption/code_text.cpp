@@ -1,0 +1,22 @@
+#include "encryption/code_text.h"
+
+namespace scrivlet {
+
+std::string codeTextFromFileBytes(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 16);
+  for (std::size_t index = 0; index < bytes.size(); ++index) {
+    const char byte = bytes[index];
+    if (byte == '\r' || byte == '\n') {
+      text += "\r\n";
+      if (byte == '\r' && index + 1 < bytes.size() && bytes[index + 1] == '\n') {
+        ++index;
+      }
+      continue;
+    }
+    text.push_back(byte);
+  }
+  return text;
+}
+
+} // namespace scrivlet

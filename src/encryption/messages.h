@@ -1,0 +1,20 @@
+#pragma once
+
+// The sentences the program shows for the refusals of the encryption core, in UTF-8.
+// The code window, the encrypted open and the command-line tool all take them from
+// here, so the user reads the same words everywhere.
+
+#include "encryption/cipher.h"
+#include "encryption/key_schedule.h"
+
+#include <string_view>
+
+namespace scrivlet {
+
+/// The sentence for a derivation that failed; empty for Derivation::Derived.
+std::string_view derivationMessage(Derivation outcome);
+
+/// The sentence for a header check that failed; empty for HeaderCheck::Good.
+std::string_view headerCheckMessage(HeaderCheck outcome);
+
+} // namespace scrivlet
