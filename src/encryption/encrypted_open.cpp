@@ -1,9 +1,132 @@
-// Not built yet: these commands do nothing until their subsystem lands.
+// Шифрование > Открыть: replaces the text on screen by the deciphered text of an
+// encrypted document, after checking that the file is one, that it was saved under
+// the code now in force and that it holds text.
+
+#include "encryption/cipher.h"
+#include "encryption/document_reader.h"
+#include "encryption/messages.h"
+#include "encryption/command_messages.h"
+#include "encryption/transform_pause.h"
+#include "platform/busy_cursor.h"
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/file_names.h"
+#include "platform/memo.h"
+#include "platform/qt_text.h"
 #include "shell/tform1.h"
+
+#include <QLabel>
+
+#include <memory>
 
 namespace scrivlet {
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The first bytes of the file, up to the header's size; bytes beyond the end of a
+/// shorter file count as 0.
+Header readHeader(DocumentReader& reader) {
+  Header header{};
+  reader.readSome(header.data(), header.size());
+  return header;
+}
+
+/// Length of the body of a file of the given size; a file shorter than its header
+/// has none.
+std::uint64_t bodyLengthOf(std::uint64_t fileSize) {
+  return fileSize < kHeaderSize ? 0 : fileSize - kHeaderSize;
+}
+
+/// Deciphers the body that follows the header, block by block, letting pending
+/// messages run between full blocks. The reader stands at the start of the body.
+std::unique_ptr<unsigned char[]> decipherBody(DocumentReader& reader, std::shared_ptr<const KeyMaterial> key,
+                                              std::size_t bodyLength, TransformPause& pause) {
+  auto text = std::make_unique_for_overwrite<unsigned char[]>(bodyLength);
+  BodyTransform transform(std::move(key), bodyLength);
+  std::size_t done = 0;
+  while (bodyLength - done > kCipherBlockSize) {
+    reader.readExactly(text.get() + done, kCipherBlockSize);
+    transform.CryptBlock(text.get() + done, kCipherBlockSize);
+    done += kCipherBlockSize;
+    pause.letPendingMessagesRun();
+  }
+  if (done < bodyLength) {
+    reader.readExactly(text.get() + done, bodyLength - done);
+    transform.CryptBlock(text.get() + done, bodyLength - done);
+  }
+  return text;
+}
+
+} // namespace
+
+// Шифрование > Открыть
 void TForm1::mm4Click() {
+  if (isDocumentBusy()) {
+    state.OpenPending = false;
+    return;
+  }
+  // 1.
+  Label4->hide();
+  // 2. The key is taken once: a new derivation meanwhile does not change this open.
+  if (state.KeyMissing) {
+    ShowMessage(noCodeMessage());
+    state.OpenPending = false;
+    return;
+  }
+  const std::shared_ptr<const KeyMaterial> key = state.KeyDigits;
+  // 3.
+  std::string path;
+  if (state.OpenPending) {
+    path = state.PendingPath;
+    state.OpenPending = false;
+  } else {
+    OpenDialog1.filter = u"Зашифрованные файлы|*.zek5|"_s;
+    if (!OpenDialog1.execute()) {
+      return;
+    }
+    if (!fileExists(OpenDialog1.fileName)) {
+      return;
+    }
+    path = OpenDialog1.fileName;
+  }
+  // 4.-7.
+  DocumentReader reader(path);
+  const Header header = readHeader(reader);
+  if (reader.size() == 0) {
+    return;
+  }
+  const std::uint64_t bodyLength = bodyLengthOf(reader.size());
+  const HeaderCheck check = CheckHeader(*key, header, isShortBody(bodyLength));
+  if (check != HeaderCheck::Good) {
+    ShowMessage(sentence(headerCheckMessage(check)));
+    return;
+  }
+  // The size is checked before anything is deciphered or changed.
+  if (bodyLength > kMemoCapacity) {
+    throw ScrivletError("Text exceeds memo capacity");
+  }
+  // 8.
+  SaveReadingPosition();
+  // 9.
+  BusyCursor busyCursor;
+  TransformPause pause(*this);
+  // 10.
+  const auto length = static_cast<std::size_t>(bodyLength);
+  const auto text = decipherBody(reader, key, length, pause);
+  // 11.
+  Memo1->setText(std::string_view(reinterpret_cast<const char*>(text.get()), length));
+  // 12.
+  state.SavePath = path;
+  state.HasSavePath = true;
+  state.CurrentFile = path;
+  // 13.
+  Label3->setText(qStringFromCp1251(fileNameOf(path)));
+  // 14.
+  LoadFileBookmarks(FillWhenWrapped::No);
+  // 15.
+  state.IsEncrypted = true;
 }
 
 } // namespace scrivlet

@@ -1,12 +1,145 @@
-// Not built yet: these commands do nothing until their subsystem lands.
+// Шифрование > Сохранить and Сохранить как: write the text on screen as an encrypted
+// document. Save As does the work; Save only lets it skip its dialog and write to the
+// document's save path.
+
+#include "encryption/cipher.h"
+#include "encryption/command_messages.h"
+#include "encryption/transform_pause.h"
+#include "platform/busy_cursor.h"
+#include "platform/dialogs.h"
+#include "platform/file_io.h"
+#include "platform/file_names.h"
+#include "platform/memo.h"
 #include "shell/tform1.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
 
 namespace scrivlet {
 
-void TForm1::mm5Click() {
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// Notes whether a document's text changes while the watch lives: edits the user
+/// makes while a save lets pending messages run must stay marked as modified.
+class EditWatch {
+public:
+  explicit EditWatch(QTextDocument& document)
+      : m_connection(QObject::connect(&document, &QTextDocument::contentsChange, &document,
+                                      [changed = m_changed](int, int, int) { *changed = true; })) {}
+  ~EditWatch() { QObject::disconnect(m_connection); }
+  EditWatch(const EditWatch&) = delete;
+  EditWatch& operator=(const EditWatch&) = delete;
+
+  bool textChanged() const { return *m_changed; }
+
+private:
+  std::shared_ptr<bool> m_changed = std::make_shared<bool>(false);
+  QMetaObject::Connection m_connection;
+};
+
+std::string_view bytesOf(std::span<const unsigned char> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+/// Writes the header and the enciphered text to a temporary file beside the target,
+/// letting pending messages run between full blocks, and puts it in place only when
+/// it is complete: a failed write leaves the old file as it was.
+void writeEncryptedDocument(const std::string& path, std::string_view text, std::shared_ptr<const KeyMaterial> key,
+                            TransformPause& pause) {
+  AtomicFileWriter writer(path);
+  const Header header = SealHeader(*key, isShortBody(text.size()));
+  writer.write(bytesOf(header));
+  BodyTransform transform(std::move(key), text.size());
+  std::array<unsigned char, kCipherBlockSize> block{};
+  while (text.size() > kCipherBlockSize) {
+    std::copy_n(text.begin(), kCipherBlockSize, block.begin());
+    transform.CryptBlock(block.data(), kCipherBlockSize);
+    writer.write(bytesOf(block));
+    text.remove_prefix(kCipherBlockSize);
+    pause.letPendingMessagesRun();
+  }
+  std::copy(text.begin(), text.end(), block.begin());
+  transform.CryptBlock(block.data(), text.size());
+  writer.write(bytesOf(std::span(block).first(text.size())));
+  writer.commit();
+}
+
+} // namespace
+
+// Шифрование > Сохранить
+void TForm1::mm5Click() {
+  if (isDocumentBusy()) {
+    return;
+  }
+  state.SaveToKnownPath = state.HasSavePath;
+  mm6Click();
+}
+
+// Шифрование > Сохранить как
 void TForm1::mm6Click() {
+  if (isDocumentBusy()) {
+    state.SaveToKnownPath = false;
+    return;
+  }
+  // 1.
+  Label4->hide();
+  // 2.
+  const bool toKnownPath = std::exchange(state.SaveToKnownPath, false);
+  // 3. The key is taken once: a new derivation meanwhile does not change this file.
+  if (state.KeyMissing) {
+    ShowMessage(noCodeMessage());
+    return;
+  }
+  const std::shared_ptr<const KeyMaterial> key = state.KeyDigits;
+  // 4. Edits made from here on do not reach the file.
+  const std::string text = Memo1->text();
+  if (text.empty()) {
+    return;
+  }
+  // 5.
+  std::string path;
+  if (toKnownPath) {
+    path = state.SavePath;
+  } else {
+    SaveDialog1.filter = u"Зашифрованные файлы|*.zek5|"_s;
+    SaveDialog1.fileName.clear();
+    if (!SaveDialog1.execute()) {
+      return;
+    }
+    SaveDialog1.fileName += ".zek5";
+    if (fileExists(SaveDialog1.fileName)) {
+      ShowMessage(fileExistsMessage());
+      return;
+    }
+    path = SaveDialog1.fileName;
+    ListBox1->clear();
+    Edit1->clear();
+  }
+  // 6.
+  state.CurrentFile = path;
+  // 7.
+  BusyCursor busyCursor;
+  TransformPause pause(*this);
+  const EditWatch editWatch(*Memo1->document());
+  // 8., 9. and the closing of the file in 11.
+  writeEncryptedDocument(path, text, key, pause);
+  // 10.
+  Label4->show();
+  state.CloseAnswer = CloseReply::None;
+  if (!editWatch.textChanged()) {
+    Memo1->setModified(false);
+  }
+  // 11.
+  state.IsEncrypted = true;
 }
 
 } // namespace scrivlet
