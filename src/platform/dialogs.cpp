@@ -28,7 +28,7 @@ QFont qFontFromChoice(const FontChoice& choice) {
 class QtDialogHost final : public DialogHost {
 public:
   std::optional<QString> askOpenFileName(QWidget* parent, const QString& filter, const QString& fileName) override {
-    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), fileName, filter, nullptr,
+    const QString chosen = QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть"), fileName, filter, nullptr,
                                                         QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty()) {
       return std::nullopt;
@@ -38,7 +38,7 @@ public:
 
   std::optional<QString> askSaveFileName(QWidget* parent, const QString& filter, const QString& fileName) override {
     const QString chosen = QFileDialog::getSaveFileName(
-        parent, QString(), fileName, filter, nullptr,
+        parent, QStringLiteral("Сохранить как"), fileName, filter, nullptr,
         QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) {
       return std::nullopt;
