@@ -1,0 +1,399 @@
+#include "cli/crypt_tool.h"
+
+#include "cli/terminal_text.h"
+#include "encryption/code_text.h"
+#include "encryption/document_crypt.h"
+#include "encryption/key_schedule.h"
+#include "encryption/key_schedule_steps.h"
+#include "encryption/messages.h"
+#include "platform/error.h"
+#include "platform/file_io.h"
+#include "platform/file_names.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace scrivlet::cli {
+namespace {
+
+constexpr std::string_view kToolName = "scrivlet-crypt";
+constexpr std::string_view kStandardStream = "-";
+
+constexpr std::string_view kHelp =
+    R"(scrivlet-crypt — зашифрованные документы Scrivlet (.zek5) из командной строки.
+
+Использование:
+  scrivlet-crypt encrypt --code-file КОД [--force] ВХОД ВЫХОД
+  scrivlet-crypt decrypt --code-file КОД [--force] ВХОД ВЫХОД
+  scrivlet-crypt check   --code-file КОД ВХОД
+  scrivlet-crypt --help | --version
+
+Команды:
+  encrypt  зашифровать текст ВХОД в файл ВЫХОД: те же байты, что пишет
+           «Шифрование > Сохранить как» программы
+  decrypt  расшифровать файл ВХОД в текст ВЫХОД: байты документа как есть
+           (Windows-1251, строки через CR LF)
+  check    проверить, откроется ли файл ВХОД с этим кодом; ничего не пишет
+
+Параметры:
+  --code-file КОД  файл с текстом кода, прочитанный так же, как «Открыть»
+                   в окне «Код». Сам код в командной строке не передаётся:
+                   там его видно в списке процессов и в истории оболочки.
+  --force          заменить существующий файл ВЫХОД
+  -                вместо имени ВХОД или ВЫХОД: стандартный ввод или вывод
+
+ВЫХОД пишется под временным именем в той же папке и занимает своё место,
+только когда записан полностью; при любой ошибке прежний файл остаётся.
+Новый файл с расшифрованным текстом доступен только владельцу.
+Файлы читаются и пишутся блоками, память не растёт с размером файла. Текст
+со стандартного ввода тоже шифруется по мере чтения: правила короткого
+документа (меньше 100 байт) определяются по его первым байтам, целиком он
+ни в память, ни на диск не попадает. При выводе в "-" ошибка посреди работы
+оставляет неполный вывод: проверяйте код завершения.
+
+Коды завершения:
+  0  готово (check: файл открывается с этим кодом)
+  1  неверные аргументы
+  2  файл не читается или не записывается
+  3  код не принят (Нет кода, Мало символов кода, ...)
+  4  Этот файл не зашифрован
+  5  С этим кодом файл не дешифруется
+  6  ЭТО НЕ ТЕКСТОВЫЙ ФАЙЛ
+  7  ВЫХОД уже существует, а --force не указан
+  8  ВХОД изменил размер во время чтения
+)";
+
+enum class Command { Encrypt, Decrypt, Check };
+
+struct Arguments {
+  Command command = Command::Check;
+  std::string codeFile;
+  std::string input;
+  std::string output;
+  bool force = false;
+};
+
+// A usage error, reported with a pointer to the help.
+struct UsageError {
+  std::string sentence;
+};
+
+void writeAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+void report(std::string_view subject, std::string_view sentence) {
+  std::string line(kToolName);
+  line += ": ";
+  if (!subject.empty()) {
+    line += subject;
+    line += ": ";
+  }
+  line += textForTerminal(sentence);
+  line += '\n';
+  writeAll(STDERR_FILENO, line);
+}
+
+std::string describeError(const char* what, std::string_view name, int error) {
+  return std::string(what) + " \"" + std::string(name) + "\". " + std::strerror(error);
+}
+
+// An input file or standard input, read as a stream. A regular file's remaining
+// size is taken when it is opened, so a change while reading is noticed.
+class InputStream {
+public:
+  explicit InputStream(std::string name) : m_name(std::move(name)) {
+    if (m_name == kStandardStream) {
+      m_descriptor = STDIN_FILENO;
+      m_displayName = "стандартный ввод";
+    } else {
+      m_descriptor = ::open(m_name.c_str(), O_RDONLY | O_CLOEXEC);
+      if (m_descriptor < 0) {
+        throw ScrivletError(describeError("Cannot open file", m_name, errno));
+      }
+      m_owned = true;
+      m_displayName = m_name;
+    }
+    struct stat status {};
+    if (::fstat(m_descriptor, &status) != 0) {
+      throw ScrivletError(describeError("Cannot open file", m_name, errno));
+    }
+    if (S_ISDIR(status.st_mode)) {
+      throw ScrivletError(describeError("Cannot open file", m_name, EISDIR));
+    }
+    if (S_ISREG(status.st_mode)) {
+      const off_t offset = ::lseek(m_descriptor, 0, SEEK_CUR);
+      const auto start = static_cast<std::uint64_t>(offset > 0 ? offset : 0);
+      const auto size = static_cast<std::uint64_t>(status.st_size);
+      m_expectedSize = size > start ? size - start : 0;
+    }
+  }
+  ~InputStream() {
+    if (m_owned) {
+      ::close(m_descriptor);
+    }
+  }
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+
+  std::optional<std::uint64_t> expectedSize() const { return m_expectedSize; }
+  const std::string& displayName() const { return m_displayName; }
+
+  std::size_t read(std::span<unsigned char> buffer) {
+    for (;;) {
+      const ssize_t count = ::read(m_descriptor, buffer.data(), buffer.size());
+      if (count >= 0) {
+        return static_cast<std::size_t>(count);
+      }
+      if (errno != EINTR) {
+        throw ScrivletError(describeError("Cannot read file", m_displayName, errno));
+      }
+    }
+  }
+
+  ByteSource source() {
+    return [this](std::span<unsigned char> buffer) { return read(buffer); };
+  }
+
+private:
+  std::string m_name;
+  std::string m_displayName;
+  int m_descriptor = -1;
+  bool m_owned = false;
+  std::optional<std::uint64_t> m_expectedSize;
+};
+
+// The output: a file written atomically, or standard output.
+class OutputStream {
+public:
+  OutputStream(const std::string& name, AtomicFileWriter::NewFileMode newFileMode) {
+    if (name == kStandardStream) {
+      return;
+    }
+    m_writer.emplace(programPathOrThrow(name), newFileMode);
+  }
+
+  ByteSink sink() {
+    return [this](std::span<const unsigned char> bytes) {
+      const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      if (m_writer) {
+        m_writer->write(view);
+        return;
+      }
+      writeToStandardOutput(view);
+    };
+  }
+
+  void commit() {
+    if (m_writer) {
+      m_writer->commit();
+    }
+  }
+
+private:
+  static void writeToStandardOutput(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (count < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        throw ScrivletError(std::string("Cannot write to standard output. ") + std::strerror(errno));
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+  }
+
+  std::optional<AtomicFileWriter> m_writer;
+};
+
+Arguments parseArguments(std::span<char* const> arguments) {
+  Arguments parsed;
+  const std::string_view command = arguments.front();
+  if (command == "encrypt") {
+    parsed.command = Command::Encrypt;
+  } else if (command == "decrypt") {
+    parsed.command = Command::Decrypt;
+  } else if (command == "check") {
+    parsed.command = Command::Check;
+  } else {
+    throw UsageError{"неизвестная команда \"" + std::string(command) + "\""};
+  }
+
+  std::vector<std::string> positional;
+  bool optionsEnded = false;
+  for (std::size_t index = 1; index < arguments.size(); ++index) {
+    const std::string_view argument = arguments[index];
+    if (optionsEnded || argument == kStandardStream || !argument.starts_with("-")) {
+      positional.emplace_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--force") {
+      parsed.force = true;
+    } else if (argument == "--code-file") {
+      if (index + 1 == arguments.size()) {
+        throw UsageError{"после --code-file нужно имя файла с кодом"};
+      }
+      parsed.codeFile = arguments[++index];
+    } else if (argument.starts_with("--code-file=")) {
+      parsed.codeFile = argument.substr(std::string_view("--code-file=").size());
+    } else {
+      throw UsageError{"неизвестный параметр \"" + std::string(argument) + "\""};
+    }
+  }
+
+  if (parsed.codeFile.empty()) {
+    throw UsageError{"нужен --code-file: файл с текстом кода"};
+  }
+  const std::size_t wanted = parsed.command == Command::Check ? 1 : 2;
+  if (positional.size() != wanted) {
+    throw UsageError{wanted == 1 ? "нужно одно имя файла: ВХОД" : "нужны два имени файлов: ВХОД и ВЫХОД"};
+  }
+  parsed.input = positional[0];
+  if (wanted == 2) {
+    parsed.output = positional[1];
+  }
+  if (parsed.codeFile == kStandardStream && parsed.input == kStandardStream) {
+    throw UsageError{"код и ВХОД не могут оба идти со стандартного ввода"};
+  }
+  return parsed;
+}
+
+// The code text as the code window holds it after loading the file. Only the first
+// 13000 characters count, and line ends only grow in the conversion, so the first
+// 13001 bytes of the file decide everything.
+std::string readCodeText(const std::string& codeFile) {
+  InputStream code(codeFile);
+  std::vector<unsigned char> bytes(key_schedule::kCodeTextLimit + 1);
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const std::size_t count = code.read(std::span(bytes).subspan(filled));
+    if (count == 0) {
+      break;
+    }
+    filled += count;
+  }
+  return codeTextFromFileBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), filled));
+}
+
+ExitCode exitCodeFor(HeaderCheck outcome) {
+  switch (outcome) {
+  case HeaderCheck::Good:
+    return ExitCode::Done;
+  case HeaderCheck::NotEncrypted:
+    return ExitCode::NotEncrypted;
+  case HeaderCheck::WrongCode:
+    return ExitCode::WrongCode;
+  case HeaderCheck::NotText:
+    return ExitCode::NotText;
+  }
+  return ExitCode::FileError;
+}
+
+bool pathExists(const std::string& name) {
+  struct stat status {};
+  return ::lstat(name.c_str(), &status) == 0;
+}
+
+ExitCode run(const Arguments& arguments) {
+  if (arguments.command != Command::Check && arguments.output != kStandardStream && !arguments.force &&
+      pathExists(arguments.output)) {
+    report(arguments.output, "Файл с таким именем  уже существует. Замените имя файла");
+    report({}, "Чтобы заменить его, укажите --force.");
+    return ExitCode::OutputExists;
+  }
+
+  const DerivationResult derived = deriveKeyDigits(readCodeText(arguments.codeFile));
+  if (derived.outcome != Derivation::Derived) {
+    report(arguments.codeFile, derivationMessage(derived.outcome));
+    return ExitCode::CodeRefused;
+  }
+
+  InputStream input(arguments.input);
+  try {
+    switch (arguments.command) {
+    case Command::Encrypt: {
+      OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::Shared);
+      encryptStream(derived.key, input.source(), output.sink(), input.expectedSize());
+      output.commit();
+      return ExitCode::Done;
+    }
+    case Command::Decrypt: {
+      // A deciphered document is as private as its code: a new file is readable by
+      // its owner only.
+      OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::OwnerOnly);
+      const HeaderCheck outcome = decryptStream(derived.key, input.source(), output.sink(), input.expectedSize());
+      if (outcome != HeaderCheck::Good) {
+        report(input.displayName(), headerCheckMessage(outcome));
+        return exitCodeFor(outcome);
+      }
+      output.commit();
+      return ExitCode::Done;
+    }
+    case Command::Check: {
+      const HeaderCheck outcome = checkStream(derived.key, input.source(), input.expectedSize());
+      if (outcome != HeaderCheck::Good) {
+        report(input.displayName(), headerCheckMessage(outcome));
+      }
+      return exitCodeFor(outcome);
+    }
+    }
+  } catch (const StreamLengthChanged& error) {
+    report(input.displayName(), error.what());
+    return ExitCode::InputChanged;
+  }
+  return ExitCode::Usage;
+}
+
+} // namespace
+
+ExitCode runCryptTool(std::span<char* const> arguments) {
+  if (arguments.empty()) {
+    report({}, "нужна команда: encrypt, decrypt или check. Подробнее: scrivlet-crypt --help");
+    return ExitCode::Usage;
+  }
+  for (const std::string_view argument : arguments) {
+    if (argument == "--") {
+      break;
+    }
+    if (argument == "--help" || argument == "-h") {
+      writeAll(STDOUT_FILENO, textForTerminal(kHelp));
+      return ExitCode::Done;
+    }
+  }
+  const std::string_view first = arguments.front();
+  if (first == "--version") {
+    writeAll(STDOUT_FILENO, std::string(kToolName) + " " + SCRIVLET_VERSION + "\n");
+    return ExitCode::Done;
+  }
+  try {
+    return run(parseArguments(arguments));
+  } catch (const UsageError& error) {
+    report({}, error.sentence + ". Подробнее: scrivlet-crypt --help");
+    return ExitCode::Usage;
+  } catch (const ScrivletError& error) {
+    report({}, error.what());
+    return ExitCode::FileError;
+  }
+}
+
+} // namespace scrivlet::cli

@@ -1,0 +1,284 @@
+// scrivlet-crypt, run as a user runs it: the built binary in a temporary folder,
+// with files, pipes and the terminal's encoding.
+
+#include "cli/terminal_text.h"
+#include "encryption/code_text.h"
+#include "encryption/document_crypt.h"
+#include "encryption/key_schedule.h"
+#include "platform/code_page.h"
+
+#include "../encryption/reference_cipher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace scrivlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTool = SCRIVLET_CRYPT_PATH;
+
+const std::string kCodeText = "The quick brown fox jumps over the lazy dog 0123456789";
+const std::string kOtherCodeText = "Pack my box with five dozen liquor jugs!\r\nSphinx of black quartz";
+
+std::shared_ptr<const KeyMaterial> keyFor(const std::string& codeText) {
+  return deriveKeyDigits(codeTextFromFileBytes(codeText)).key;
+}
+
+std::string patterned(std::size_t length) {
+  std::string text(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) {
+    text[i] = static_cast<char>((i * 131 + (i >> 9)) % 256);
+  }
+  return text;
+}
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class CryptTool : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "scrivlet-crypt-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_folder = pattern;
+    write("code.txt", kCodeText);
+    write("other-code.txt", kOtherCodeText);
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  std::string path(const std::string& name) const { return (m_folder / name).string(); }
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+
+  std::string read(const std::string& name) const {
+    std::ifstream file(path(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+
+  bool exists(const std::string& name) const { return fs::exists(path(name)); }
+
+  // Runs the tool through the shell in the folder: `arguments` is shell text (the
+  // folder's names are plain), `before` an optional pipeline feeding standard input.
+  ToolRun run(const std::string& arguments, const std::string& before = {}, const std::string& locale = "C.UTF-8") {
+    const std::string command = "cd '" + m_folder.string() + "' && " + before + " LC_ALL=" + locale + " '" +
+                                kTool + "' " + arguments + " > stdout.bin 2> stderr.bin";
+    const int status = std::system(command.c_str());
+    ToolRun result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read("stdout.bin");
+    result.err = read("stderr.bin");
+    return result;
+  }
+
+private:
+  fs::path m_folder;
+};
+
+TEST_F(CryptTool, WritesTheProgramsBytesAndReadsThemBack) {
+  const auto key = keyFor(kCodeText);
+  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{99}, std::size_t{100},
+                                   std::size_t{12289}, std::size_t{3 * 1044480 + 7}}) {
+    SCOPED_TRACE(length);
+    const std::string text = patterned(length);
+    const std::string expected = encryptDocument(key, text);
+    write("doc.txt", text);
+
+    EXPECT_EQ(run("encrypt --code-file code.txt doc.txt doc.zek5").exitCode, 0);
+    EXPECT_TRUE(read("doc.zek5") == expected);
+
+    // From a pipe, whose length is not known beforehand, and to standard output.
+    const ToolRun piped = run("encrypt --code-file=code.txt - -", "cat doc.txt |");
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_TRUE(piped.out == expected);
+
+    EXPECT_EQ(run("check --code-file code.txt doc.zek5").exitCode, 0);
+    EXPECT_EQ(run("decrypt --code-file code.txt doc.zek5 back.txt").exitCode, 0);
+    EXPECT_TRUE(read("back.txt") == text);
+    const ToolRun fromPipe = run("decrypt --code-file code.txt - -", "cat doc.zek5 |");
+    EXPECT_EQ(fromPipe.exitCode, 0);
+    EXPECT_TRUE(fromPipe.out == text);
+    // Standard input redirected from a file has a known size.
+    const ToolRun redirected = run("decrypt --code-file code.txt - - < doc.zek5");
+    EXPECT_EQ(redirected.exitCode, 0);
+    EXPECT_TRUE(redirected.out == text);
+
+    fs::remove(path("doc.zek5"));
+    fs::remove(path("back.txt"));
+  }
+}
+
+TEST_F(CryptTool, RefusalsHaveTheProgramsSentencesAndTheirOwnExitCodes) {
+  const std::string text = "Some text of a document.\r\nSecond line.";
+  write("doc.txt", text);
+  write("doc.zek5", encryptDocument(keyFor(kCodeText), text));
+  const Header foreignType = testing::referenceSeal(*keyFor(kCodeText), true, testing::typeField("doc"));
+  write("picture.zek5", std::string(foreignType.begin(), foreignType.end()) + text);
+  write("blank-code.txt", "  \r\n\n  ");
+  write("short-code.txt", "abcdefghij klmnopqrst uvwxyz012");
+  write("nul-code.txt", std::string(100, '\0'));
+  write("short.zek5", "tiny");
+
+  struct Case {
+    const char* name;
+    std::string arguments;
+    int exitCode;
+    std::string sentence; // UTF-8, within standard error
+  };
+  const Case cases[] = {
+      {"not encrypted", "decrypt --code-file code.txt doc.txt out.txt", 4, "Этот файл не зашифрован"},
+      {"too short", "check --code-file code.txt short.zek5", 4, "Этот файл не зашифрован"},
+      {"wrong code", "decrypt --code-file other-code.txt doc.zek5 out.txt", 5, "С этим кодом файл не дешифруется"},
+      {"wrong code, check", "check --code-file other-code.txt doc.zek5", 5, "С этим кодом файл не дешифруется"},
+      {"not a text file", "decrypt --code-file code.txt picture.zek5 out.txt", 6, "ЭТО НЕ ТЕКСТОВЫЙ ФАЙЛ"},
+      {"no code", "encrypt --code-file blank-code.txt doc.txt out.zek5", 3, "Нет кода"},
+      {"too few code characters", "encrypt --code-file short-code.txt doc.txt out.zek5", 3,
+       "Мало символов кода. Должно быть боле 30 символов."},
+      {"no usable digits", "encrypt --code-file nul-code.txt doc.txt out.zek5", 3, "Из этого кода"},
+      {"output exists", "encrypt --code-file code.txt doc.txt doc.zek5", 7,
+       "Файл с таким именем  уже существует. Замените имя файла"},
+      {"input missing", "encrypt --code-file code.txt missing.txt out.zek5", 2, "missing.txt"},
+      {"code file missing", "encrypt --code-file missing.txt doc.txt out.zek5", 2, "missing.txt"},
+      {"output folder missing", "encrypt --code-file code.txt doc.txt no/such/out.zek5", 2, "out.zek5"},
+      {"input is a folder", "encrypt --code-file code.txt . out.zek5", 2, "Cannot open file"},
+      {"size changes while read", "encrypt --code-file code.txt /proc/self/status out.zek5", 8,
+       "Файл изменил размер во время чтения."},
+      {"no command", "", 1, "--help"},
+      {"unknown command", "scramble --code-file code.txt doc.txt", 1, "--help"},
+      {"no code file", "encrypt doc.txt out.zek5", 1, "--code-file"},
+      {"unknown option", "encrypt --code-file code.txt --fast doc.txt out.zek5", 1, "--fast"},
+      {"one file too few", "encrypt --code-file code.txt doc.txt", 1, "--help"},
+      {"one file too many", "check --code-file code.txt doc.zek5 other", 1, "--help"},
+      {"code and input both standard input", "check --code-file - -", 1, "--help"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_NE(result.err.find(c.sentence), std::string::npos) << result.err;
+    EXPECT_FALSE(exists("out.txt"));
+    EXPECT_FALSE(exists("out.zek5"));
+  }
+}
+
+TEST_F(CryptTool, ReplacesAnOutputOnlyWhenForcedAndOnlyWhenComplete) {
+  write("doc.txt", "The text.");
+  write("target.txt", "precious");
+  write("doc.zek5", encryptDocument(keyFor(kCodeText), "The text."));
+
+  EXPECT_EQ(run("decrypt --code-file code.txt doc.zek5 target.txt").exitCode, 7);
+  EXPECT_EQ(read("target.txt"), "precious");
+  // A refused file leaves the existing output as it was, even when forced.
+  EXPECT_EQ(run("decrypt --force --code-file other-code.txt doc.zek5 target.txt").exitCode, 5);
+  EXPECT_EQ(read("target.txt"), "precious");
+  EXPECT_EQ(run("decrypt --force --code-file code.txt doc.zek5 target.txt").exitCode, 0);
+  EXPECT_EQ(read("target.txt"), "The text.");
+  // An existing file keeps its permissions; a new deciphered file is the owner's only.
+  EXPECT_EQ(fs::status(path("target.txt")).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+  EXPECT_EQ(run("decrypt --code-file code.txt doc.zek5 fresh.txt").exitCode, 0);
+  EXPECT_EQ(fs::status(path("fresh.txt")).permissions() & (fs::perms::group_all | fs::perms::others_all),
+            fs::perms::none);
+  // Encrypting in place, over its own input, is safe: the input is read before the
+  // new file takes its place.
+  EXPECT_EQ(run("encrypt --force --code-file code.txt doc.txt doc.txt").exitCode, 0);
+  EXPECT_TRUE(read("doc.txt") == encryptDocument(keyFor(kCodeText), "The text."));
+  for (const auto& entry : fs::directory_iterator(path("."))) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".scrivlet-", 0), std::string::npos);
+  }
+}
+
+TEST_F(CryptTool, CodeFileIsReadAsTheCodeWindowReadsIt) {
+  // 6000 short lines: with each line end turned into CR LF, the 13000-character cut
+  // falls after 4334 code characters; taken raw, it would fall after 6500.
+  std::string lines;
+  for (std::size_t i = 0; i < 6000; ++i) {
+    lines += static_cast<char>('a' + i % 26);
+    lines += '\n';
+  }
+  std::string crLines = lines;
+  for (char& c : crLines) {
+    c = c == '\n' ? '\r' : c;
+  }
+  std::string crLfLines;
+  for (const char c : lines) {
+    crLfLines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  write("lf-code.txt", lines);
+  write("cr-code.txt", crLines);
+  write("crlf-code.txt", crLfLines);
+  write("doc.txt", "A document.");
+  const std::string expected = encryptDocument(deriveKeyDigits(crLfLines).key, "A document.");
+  ASSERT_NE(expected, encryptDocument(deriveKeyDigits(lines).key, "A document."));
+
+  for (const char* codeFile : {"lf-code.txt", "cr-code.txt", "crlf-code.txt"}) {
+    SCOPED_TRACE(codeFile);
+    EXPECT_EQ(run(std::string("encrypt --force --code-file ") + codeFile + " doc.txt doc.zek5").exitCode, 0);
+    EXPECT_TRUE(read("doc.zek5") == expected);
+  }
+  // The code may come from standard input when the document does not.
+  EXPECT_EQ(run("encrypt --force --code-file - doc.txt doc.zek5", "cat crlf-code.txt |").exitCode, 0);
+  EXPECT_TRUE(read("doc.zek5") == expected);
+}
+
+TEST_F(CryptTool, MessagesFollowTheTerminalsEncoding) {
+  write("doc.txt", "plain");
+  const ToolRun utf8 = run("check --code-file code.txt doc.txt", {}, "C.UTF-8");
+  EXPECT_NE(utf8.err.find("Этот файл не зашифрован"), std::string::npos);
+  const ToolRun ascii = run("check --code-file code.txt doc.txt", {}, "C");
+  EXPECT_EQ(ascii.exitCode, 4);
+  EXPECT_FALSE(ascii.err.empty());
+  for (const char c : ascii.err) {
+    EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+  }
+}
+
+TEST_F(CryptTool, HelpAndVersion) {
+  const ToolRun help = run("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* part : {"encrypt", "decrypt", "check", "--code-file", "--force", "0  готово", "8  "}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(run("decrypt --help").out, help.out);
+  const ToolRun version = run("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("scrivlet-crypt ") + SCRIVLET_VERSION + "\n");
+}
+
+TEST(TerminalText, SentencesInOtherEncodings) {
+  struct Case {
+    std::string codeset;
+    std::string expected;
+  };
+  const std::string sentence = "Нет кода";
+  const Case cases[] = {
+      {"UTF-8", sentence},
+      {"CP1251", cp1251FromUtf8(sentence)},
+      {"KOI8-R", "\xEE\xC5\xD4 \xCB\xCF\xC4\xC1"},
+      {"no-such-codeset", sentence},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cli::textForCodeset(sentence, c.codeset), c.expected) << c.codeset;
+  }
+  const std::string latin = cli::textForCodeset("Код ☃ x", "ISO-8859-1");
+  EXPECT_EQ(latin.back(), 'x');
+  for (const char c : latin) {
+    EXPECT_NE(c, '\0');
+  }
+}
+
+} // namespace
+} // namespace scrivlet
