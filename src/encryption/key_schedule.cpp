@@ -54,6 +54,22 @@ constexpr unsigned kShuffleCountTarget = 7;
 // element i - 1.
 using DigitString = std::vector<std::uint8_t>;
 
+// The schedule's working memory, about 0.7 MB, kept per thread from one derivation
+// to the next: taken fresh from the system each time, its page faults would cost
+// more than the derivation itself.
+struct Scratch {
+  DigitString digits; // E
+  DigitString filled; // D
+  DigitString folded; // F
+  std::vector<std::uint8_t> work; // T of the segment shuffle
+  KeyMaterial::Digits keyDigits{};
+};
+
+Scratch& threadScratch() {
+  thread_local const std::unique_ptr<Scratch> scratch = std::make_unique<Scratch>();
+  return *scratch;
+}
+
 Derivation countCodeCharacters(std::string_view cutText) {
   std::size_t seen = 0;
   for (const char character : cutText) {
@@ -79,8 +95,8 @@ std::string shuffleBlocks(const std::string& extended) {
 }
 
 // Bits to digits, with the phase cycling 1, 2, 3, 4 from the first byte on.
-DigitString digitsFromBits(std::string_view shuffled) {
-  DigitString digits;
+void digitsFromBits(std::string_view shuffled, DigitString& digits) {
+  digits.clear();
   digits.reserve(shuffled.size() * 8);
   for (std::size_t index = 0; index < shuffled.size(); ++index) {
     const auto byte = static_cast<unsigned char>(shuffled[index]);
@@ -94,18 +110,20 @@ DigitString digitsFromBits(std::string_view shuffled) {
       }
     }
   }
-  return digits;
 }
 
 // Fill to N digits cyclically, then fold from both ends: D[N], D[1], D[N-1], D[2], ...
-DigitString fillAndFold(const DigitString& digits) {
-  DigitString folded(kKeyDigitCount);
-  const auto fillDigit = [&](std::size_t position) { return digits[(position - 1) % digits.size()]; };
-  for (std::size_t k = 1; k <= kKeyDigitCount / 2; ++k) {
-    folded[2 * k - 2] = fillDigit(kKeyDigitCount - k + 1);
-    folded[2 * k - 1] = fillDigit(k);
+void fillAndFold(const DigitString& digits, DigitString& filled, DigitString& folded) {
+  filled.resize(kKeyDigitCount);
+  for (std::size_t start = 0; start < kKeyDigitCount; start += digits.size()) {
+    const std::size_t count = std::min(digits.size(), kKeyDigitCount - start);
+    std::copy_n(digits.begin(), count, filled.begin() + static_cast<std::ptrdiff_t>(start));
   }
-  return folded;
+  folded.resize(kKeyDigitCount);
+  for (std::size_t k = 1; k <= kKeyDigitCount / 2; ++k) {
+    folded[2 * k - 2] = filled[kKeyDigitCount - k];
+    folded[2 * k - 1] = filled[k - 1];
+  }
 }
 
 // The shuffle count: digits summed from position 30867 until the sum reaches 7. The
@@ -168,41 +186,42 @@ DerivationResult deriveKeyDigits(std::string_view codeText) {
   }
 
   const std::string extended = key_schedule::extendStrippedText(key_schedule::stripBlanks(cutText));
-  const DigitString digits = digitsFromBits(shuffleBlocks(extended));
+  Scratch& scratch = threadScratch();
+  digitsFromBits(shuffleBlocks(extended), scratch.digits);
 
   // A code text of bytes without set bits gives no digit at all (fill would divide
   // by zero), and one whose digits are all 0 would flip bit 0 in every toggle, so a
   // short document would be stored unenciphered. Both are refused.
   const auto isZero = [](std::uint8_t digit) { return digit == 0; };
-  if (std::all_of(digits.begin(), digits.end(), isZero)) {
+  if (std::all_of(scratch.digits.begin(), scratch.digits.end(), isZero)) {
     return {Derivation::NoUsableDigits, nullptr};
   }
 
-  const DigitString folded = fillAndFold(digits);
+  fillAndFold(scratch.digits, scratch.filled, scratch.folded);
+  const DigitString& folded = scratch.folded;
 
-  // Digits from position 30867 to N summing to less than 7 happen only when the
-  // digits hold one or two 1s among 0s: the key would again leave short documents
-  // practically unenciphered, so such a code text is refused like one of 0s only.
+  // Digits from position 30867 to N sum to less than 7 only when all digits but one
+  // or two are 0 (those summing to 1 or 2): such a key would again leave short
+  // documents practically unenciphered, so the text is refused like one of 0s only.
   const std::optional<unsigned> shuffles = shuffleCount(folded);
   if (!shuffles) {
     return {Derivation::NoUsableDigits, nullptr};
   }
 
   const std::size_t digitSum = std::accumulate(folded.begin(), folded.end(), std::size_t{0});
-  std::vector<std::uint8_t> work;
-  work.reserve(1 + kKeyDigitCount + digitSum + 16);
-  work.push_back(0);
-  work.insert(work.end(), folded.begin(), folded.end());
-  work.resize(1 + kKeyDigitCount + digitSum + 16, 0);
+  std::vector<std::uint8_t>& work = scratch.work;
+  work.resize(1 + kKeyDigitCount + digitSum + 16);
+  work[0] = 0;
+  std::copy(folded.begin(), folded.end(), work.begin() + 1);
   for (unsigned round = 0; round < *shuffles; ++round) {
     shuffleSegments(work, digitSum);
   }
 
-  auto keyDigits = std::make_unique<KeyMaterial::Digits>();
-  (*keyDigits)[0] = 0;
-  std::copy_n(work.begin() + 1, kKeyDigitCount, keyDigits->begin() + 1);
-  std::copy_n(work.begin() + 1, kKeyDigitCount, keyDigits->begin() + 1 + kKeyDigitCount);
-  return {Derivation::Derived, std::make_shared<const KeyMaterial>(*keyDigits)};
+  KeyMaterial::Digits& keyDigits = scratch.keyDigits;
+  keyDigits[0] = 0;
+  std::copy_n(work.begin() + 1, kKeyDigitCount, keyDigits.begin() + 1);
+  std::copy_n(work.begin() + 1, kKeyDigitCount, keyDigits.begin() + 1 + kKeyDigitCount);
+  return {Derivation::Derived, std::make_shared<const KeyMaterial>(keyDigits)};
 }
 
 } // namespace scrivlet
