@@ -2,6 +2,10 @@
 // header check and the body decipher under a fixed key, whole and streamed in
 // pieces. Both must agree, never read out of bounds, and a file that opens must
 // hold a body that enciphering its text gives back byte for byte.
+//
+// Seeds: a few files written under the fixed code below, for example
+//   printf 'A fixed code text for fuzzing, long enough.' > code.txt
+//   scrivlet-crypt encrypt --code-file code.txt some.txt corpus/seed1
 
 #include "encryption/document_crypt.h"
 #include "encryption/key_schedule.h"
