@@ -1,0 +1,58 @@
+#include "documents/text_file_form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace scrivlet {
+namespace {
+
+TEST(TextFileForm, SaveAsNameGetsTxtUnlessItEndsInExactlyTxt) {
+  struct Case {
+    const char* chosen;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"/home/u/letter", "/home/u/letter.txt"},
+      {"/home/u/letter.txt", "/home/u/letter.txt"},
+      {"/home/u/letter.TXT", "/home/u/letter.TXT.txt"},
+      {"/home/u/letter.Txt", "/home/u/letter.Txt.txt"},
+      {"/home/u/letter.zek5", "/home/u/letter.zek5.txt"},
+      {"/home/u/letter.", "/home/u/letter..txt"},
+      {"/home/u/v1.2/letter", "/home/u/v1.2/letter.txt"},
+      {"/home/u/\xEF\xE8\xF1\xFC\xEC\xEE.txt", "/home/u/\xEF\xE8\xF1\xFC\xEC\xEE.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(withTextExtension(c.chosen), c.written) << c.chosen;
+  }
+}
+
+TEST(TextFileForm, EveryLineEndMakesOneLine) {
+  struct Case {
+    std::string bytes;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"", 1},           {"one", 1},      {"a\r\nb", 2},        {"a\nb\rc\r\nd", 4},
+      {"\r\r\n", 3},     {"\n\n\n", 4},   {"a\r", 2},           {std::string("a\0b", 3), 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(countTextLines(c.bytes), c.lines) << c.bytes;
+  }
+}
+
+TEST(TextFileForm, TooManyLinesAreTold) {
+  const std::string atTheLimit(kMaxTextLines - 1, '\n');
+  EXPECT_FALSE(exceedsTextLines(atTheLimit));
+  EXPECT_TRUE(exceedsTextLines(atTheLimit + "\r"));
+  EXPECT_FALSE(exceedsTextLines(std::string(kMaxTextLines + 10, 'x')));
+  // CR LF is one line end, not two.
+  std::string crLf;
+  for (std::size_t i = 0; i + 1 < kMaxTextLines; ++i) {
+    crLf += "\r\n";
+  }
+  EXPECT_FALSE(exceedsTextLines(crLf));
+}
+
+} // namespace
+} // namespace scrivlet

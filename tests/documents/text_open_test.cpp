@@ -1,0 +1,175 @@
+#include "documents/document_test.h"
+#include "documents/text_file_form.h"
+#include "documents/unprivileged.h"
+#include "platform/ini_file.h"
+
+#include <QListWidget>
+
+#include <unistd.h>
+
+namespace scrivlet::testing {
+namespace {
+
+using TextOpen = DocumentTest;
+
+constexpr char kCyrillicText[] = "\xCF\xE5\xF0\xE2\xE0\xFF\r\n\xC2\xF2\xEE\xF0\xE0\xFF\r\nThird";
+
+TEST_F(TextOpen, DialogSetsItsFilterAndTheDocumentTakesThePath) {
+  const std::string path = document("\xEA\xED\xE8\xE3\xE0.txt", kCyrillicText); // книга.txt
+  form().Label4->show();
+  form().Memo1->setModified(true);
+  form().state.IsEncrypted = true;
+  form().OpenDialog1.filter = QStringLiteral("Зашифрованные файлы|*.zek5|");
+
+  openByDialog(path);
+
+  ASSERT_EQ(dialogs.openQuestions().size(), 1U);
+  EXPECT_EQ(dialogs.openQuestions()[0].filter, QStringLiteral("Текстовые файлы (*.txt);;Текстовые файлы (*.TXT)"));
+  EXPECT_EQ(shownText(), kCyrillicText);
+  const ProgramState& state = form().state;
+  EXPECT_EQ(state.CurrentFile, path);
+  EXPECT_EQ(state.SavePath, path);
+  EXPECT_TRUE(state.HasSavePath);
+  EXPECT_FALSE(state.IsEncrypted);
+  EXPECT_EQ(shownFileName(), "\xEA\xED\xE8\xE3\xE0.txt");
+  EXPECT_TRUE(form().Label4->isHidden());
+  EXPECT_FALSE(form().Memo1->isModified());
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(TextOpen, HandOverShowsNoDialogAndClearsThePendingFlag) {
+  const std::string path = document("UPPER.TXT", "text");
+  openByHandOver(path);
+  EXPECT_TRUE(dialogs.openQuestions().empty());
+  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_EQ(shownText(), "text");
+  EXPECT_EQ(shownFileName(), "UPPER.TXT");
+}
+
+TEST_F(TextOpen, CancelOrANameThatIsNoFileChangesNothingButTheIndicator) {
+  const std::string path = document("a.txt", "kept");
+  openByHandOver(path);
+  form().Memo1->setModified(true);
+  for (const std::optional<std::string>& answer : {std::optional<std::string>(), std::optional(workDir.file("typed.txt")),
+                                                    std::optional(workDir.path())}) {
+    form().Label4->show();
+    dialogs.answerOpen(answer);
+    form().mm14->trigger();
+    EXPECT_TRUE(form().Label4->isHidden());
+    EXPECT_EQ(shownText(), "kept");
+    EXPECT_EQ(form().state.CurrentFile, path);
+    EXPECT_TRUE(form().Memo1->isModified());
+  }
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(TextOpen, EveryLineEndBecomesOneLineAndEmptyFilesOpenEmpty) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+    int lineCount;
+  };
+  const Case cases[] = {
+      {"lf.txt", "one\ntwo\nthree\n", "one\r\ntwo\r\nthree\r\n", 3},
+      {"cr.txt", "one\rtwo", "one\r\ntwo", 2},
+      {"mixed.txt", "a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd", 4},
+      {"empty.txt", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string path = document(c.name, c.bytes);
+    openByHandOver(path);
+    EXPECT_EQ(shownText(), c.shown) << c.name;
+    EXPECT_EQ(form().Memo1->lineCount(), c.lineCount) << c.name;
+    EXPECT_EQ(form().state.CurrentFile, path);
+    EXPECT_EQ(shownFileName(), c.name);
+  }
+}
+
+TEST_F(TextOpen, ReopeningTheDocumentOnScreenKeepsItsCaretLine) {
+  const std::string path = document("book.txt", "zero\r\none\r\ntwo\r\nthree\r\nfour");
+  openByHandOver(path);
+  form().Memo1->putCaretOnLine(3);
+
+  openByDialog(path);
+
+  EXPECT_EQ(form().Memo1->caretLine(), 3);
+  EXPECT_FALSE(form().Memo1->isModified());
+  EXPECT_EQ(IniFile(form().state.BookmarksPath, SectionNames::AsFileNames).readInteger(path, "end", -1), 3);
+}
+
+TEST_F(TextOpen, OpeningAnotherDocumentStoresThePositionInTheOneLeft) {
+  const std::string first = document("first.txt", "a\r\nb\r\nc");
+  const std::string second = document("second.txt", "x\r\ny");
+  openByHandOver(first);
+  form().Memo1->putCaretOnLine(2);
+  openByHandOver(second);
+  const IniFile store(form().state.BookmarksPath, SectionNames::AsFileNames);
+  EXPECT_EQ(store.readInteger(first, "end", -1), 2);
+  EXPECT_FALSE(store.sectionExists(second));
+  EXPECT_EQ(form().Memo1->caretLine(), 0);
+}
+
+// What a failed open must leave alone: the document on screen and all it carries.
+struct ScreenSnapshot {
+  std::string text;
+  bool modified;
+  std::string currentFile;
+  std::string savePath;
+  bool isEncrypted;
+  QString fileLabel;
+  int bookmarkCount;
+
+  friend bool operator==(const ScreenSnapshot&, const ScreenSnapshot&) = default;
+};
+
+ScreenSnapshot snapshot(TForm1& form) {
+  return {form.Memo1->text(), form.Memo1->isModified(), form.state.CurrentFile, form.state.SavePath,
+          form.state.IsEncrypted, form.Label3->text(), form.ListBox1->count()};
+}
+
+class TextOpenFailure : public DocumentTest {
+protected:
+  void SetUp() override {
+    m_onScreen = document("on screen.txt", "line one\r\nline two");
+    IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames).writeInteger(m_onScreen, "mark", 0);
+    openByHandOver(m_onScreen);
+    form().Memo1->insertPlainText(QStringLiteral("edited "));
+    ASSERT_EQ(form().ListBox1->count(), 1);
+  }
+
+  std::string m_onScreen;
+};
+
+TEST_F(TextOpenFailure, UnreadableFileGivesThePlatformsOpenErrorAndKeepsTheDocument) {
+  const std::string locked = document("locked.txt", "secret");
+  const ScreenSnapshot before = snapshot(form());
+  {
+    UnprivilegedScope unprivileged(workDir.path());
+    PermissionChange unreadable(locked, 0200);
+    openByDialog(locked);
+  }
+  ASSERT_EQ(dialogs.messages().size(), 1U);
+  EXPECT_EQ(dialogs.messages()[0], "Cannot open file \"" + utf8FromCp1251(locked) + "\". Permission denied");
+  EXPECT_TRUE(snapshot(form()) == before);
+  // The document left has had its reading position stored all the same.
+  EXPECT_EQ(IniFile(form().state.BookmarksPath, SectionNames::AsFileNames).readInteger(m_onScreen, "end", -1), 0);
+}
+
+TEST_F(TextOpenFailure, FileBeyondTheCapacityIsRefusedBeforeItIsRead) {
+  // A sparse file: its size says too large without a byte on disk.
+  const std::string huge = document("huge.txt", "");
+  ASSERT_EQ(::truncate(workDir.file("huge.txt").c_str(), static_cast<off_t>(kMemoCapacity + 1)), 0);
+  const std::string manyLines = document("lines.txt", std::string(kMaxTextLines, '\n'));
+  const ScreenSnapshot before = snapshot(form());
+
+  openByHandOver(huge);
+  openByDialog(manyLines);
+
+  EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{"Text exceeds memo capacity", "Text exceeds memo capacity"}));
+  EXPECT_TRUE(snapshot(form()) == before);
+  EXPECT_FALSE(form().state.OpenPending);
+}
+
+} // namespace
+} // namespace scrivlet::testing
