@@ -35,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const DecryptedDocument whole = decryptDocument(key, file);
 
-  // Streamed in pieces whose size the first byte picks, with the size unknown.
+  // Streamed in pieces whose size the first byte picks; its low bit says whether the
+  // size is known beforehand (a file) or not (a pipe).
   const std::size_t piece = size > 0 ? 1 + data[0] * 97U : 1;
+  const bool sizeKnown = size > 0 && (data[0] & 1U) != 0;
   std::size_t position = 0;
   const ByteSource source = [&](std::span<unsigned char> buffer) {
     const std::size_t count = std::min({piece, buffer.size(), size - position});
@@ -46,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   std::string streamed;
   const ByteSink sink = [&](std::span<const unsigned char> bytes) { streamed.append(bytes.begin(), bytes.end()); };
-  const HeaderCheck outcome = decryptStream(key, source, sink, std::nullopt);
+  const HeaderCheck outcome =
+      decryptStream(key, source, sink, sizeKnown ? std::optional<std::uint64_t>(size) : std::nullopt);
 
   if (outcome != whole.outcome || streamed != whole.text) {
     std::abort();

@@ -18,6 +18,15 @@ constexpr std::size_t kStreamBufferSize = 85 * kCipherBlockSize;
 // transformed as if it were this long.
 constexpr std::uint64_t kLongBodyOfUnknownLength = std::numeric_limits<std::uint64_t>::max();
 
+// A buffer for a body: whole blocks, no bigger than a body of known length needs.
+std::vector<unsigned char> bodyBuffer(std::optional<std::uint64_t> expectedLength) {
+  if (!expectedLength || *expectedLength >= kStreamBufferSize) {
+    return std::vector<unsigned char>(kStreamBufferSize);
+  }
+  const auto blocks = std::max<std::size_t>(1, (*expectedLength + kCipherBlockSize - 1) / kCipherBlockSize);
+  return std::vector<unsigned char>(blocks * kCipherBlockSize);
+}
+
 // Reads until the buffer is full or the source ends; returns the count read.
 std::size_t fill(const ByteSource& source, std::span<unsigned char> buffer) {
   std::size_t filled = 0;
@@ -116,7 +125,7 @@ DecryptedDocument decryptDocument(const std::shared_ptr<const KeyMaterial>& key,
 
 std::uint64_t encryptStream(const std::shared_ptr<const KeyMaterial>& key, const ByteSource& source,
                             const ByteSink& sink, std::optional<std::uint64_t> expectedLength) {
-  std::vector<unsigned char> buffer(kStreamBufferSize);
+  std::vector<unsigned char> buffer = bodyBuffer(expectedLength);
   const std::size_t filled = fill(source, buffer);
   const bool ended = filled < buffer.size();
   std::uint64_t bodyLength = kLongBodyOfUnknownLength;
@@ -141,13 +150,15 @@ HeaderCheck decryptStream(const std::shared_ptr<const KeyMaterial>& key, const B
   if (header.count < kHeaderSize) {
     return CheckHeader(*key, std::span<const unsigned char>(header.bytes.data(), header.count), true);
   }
-  std::vector<unsigned char> buffer(kStreamBufferSize);
-  const std::size_t filled = fill(source, buffer);
-  const bool ended = filled < buffer.size();
   std::optional<std::uint64_t> expectedBodyLength;
-  std::uint64_t bodyLength = kLongBodyOfUnknownLength;
   if (expectedFileSize) {
     expectedBodyLength = *expectedFileSize - kHeaderSize;
+  }
+  std::vector<unsigned char> buffer = bodyBuffer(expectedBodyLength);
+  const std::size_t filled = fill(source, buffer);
+  const bool ended = filled < buffer.size();
+  std::uint64_t bodyLength = kLongBodyOfUnknownLength;
+  if (expectedBodyLength) {
     bodyLength = *expectedBodyLength;
   } else if (ended) {
     bodyLength = filled;
