@@ -1,15 +1,118 @@
-// Not built yet: these commands do nothing until their subsystem lands.
+// The bookmark store: every document's reading position and named bookmarks, one
+// section per document path in Bookmarks.ini, and its occasional purge at start-up.
+#include "platform/file_names.h"
+#include "platform/ini_file.h"
+#include "platform/qt_text.h"
 #include "shell/tform1.h"
 
-namespace scrivlet {
+#include <QListWidget>
 
-void TForm1::SaveReadingPosition() {
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace scrivlet {
+namespace {
+
+constexpr std::string_view kReadingPositionKey = "end";
+constexpr std::string_view kSettingsSection = "fon1";
+constexpr std::string_view kStartCounterKey = "sak1";
+
+/// The purge runs at the start that reads a counter above this.
+constexpr int kStartsBetweenPurges = 30;
+
+IniFile bookmarkStore(const ProgramState& state) {
+  return IniFile(state.BookmarksPath, SectionNames::AsFileNames);
 }
 
-void TForm1::LoadFileBookmarks(FillWhenWrapped /*fillWhenWrapped*/) {
+/// The folder that holds (or would hold) the file at path.
+std::string folderOf(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
+    return ".";
+  }
+  return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
+}
+
+bool canReadFolder(const std::string& folder) {
+  return ::faccessat(AT_FDCWD, nativeFileName(folder).c_str(), R_OK | X_OK, AT_EACCESS) == 0;
+}
+
+/// True only when the document is truly gone: no file at path, while the folder
+/// that would hold it exists and can be read. A file on a drive that is not mounted,
+/// or in a folder this user cannot read, may well still exist.
+bool isDocumentGone(const std::string& path) {
+  if (fileExists(path)) {
+    return false;
+  }
+  const std::string folder = folderOf(path);
+  return folderExists(folder) && canReadFolder(folder);
+}
+
+} // namespace
+
+void TForm1::SaveReadingPosition() {
+  // Lines count only with word wrap off.
+  if (Memo1->isWordWrapOn()) {
+    return;
+  }
+  if (state.CurrentFile.empty()) {
+    return;
+  }
+  if (Memo1->isEmpty()) {
+    return;
+  }
+  bookmarkStore(state).writeInteger(state.CurrentFile, kReadingPositionKey, Memo1->caretLine());
+}
+
+void TForm1::LoadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
+  // 1. to 3.
+  ListBox1->clear();
+  if (fillWhenWrapped == FillWhenWrapped::No && Memo1->isWordWrapOn()) {
+    return;
+  }
+  const IniFile store = bookmarkStore(state);
+  if (!store.sectionExists(state.CurrentFile)) {
+    return;
+  }
+  // 4. Every key, the reading position "end" included, in file order.
+  for (const std::string& name : store.keyNames(state.CurrentFile)) {
+    ListBox1->addItem(qStringFromCp1251(name));
+  }
+  ListBox1->setCurrentRow(-1);
+  // 5. to 7. A value that is not a whole number reads as -1, which is no line.
+  if (Memo1->isWordWrapOn()) {
+    return;
+  }
+  if (!store.valueExists(state.CurrentFile, kReadingPositionKey)) {
+    return;
+  }
+  const int line = store.readInteger(state.CurrentFile, kReadingPositionKey, -1);
+  // 8. Only a line of the text; a last empty line does not count.
+  if (line < 0 || line > Memo1->lineCount() - 1) {
+    return;
+  }
+  Memo1->setFocus();
+  Memo1->putCaretOnLine(line);
+  Memo1->setModified(false);
 }
 
 void TForm1::PurgeBookmarkStore() {
+  IniFile settings(state.SettingsPath, SectionNames::CaseBlind);
+  // 1.
+  int counter = settings.readInteger(kSettingsSection, kStartCounterKey, 0);
+  // 2. Sections of documents that are gone.
+  if (counter > kStartsBetweenPurges) {
+    IniFile store = bookmarkStore(state);
+    for (const std::string& section : store.sectionNames()) {
+      if (isDocumentGone(section)) {
+        store.eraseSection(section);
+      }
+    }
+    counter = 0;
+    ListBox1->clear();
+  }
+  // 3.
+  settings.writeInteger(kSettingsSection, kStartCounterKey, counter + 1);
 }
 
 } // namespace scrivlet

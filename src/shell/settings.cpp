@@ -1,12 +1,146 @@
-// Not built yet: these commands do nothing until their subsystem lands.
+// The settings file: loaded at start-up when it exists, written at close.
+#include "platform/file_names.h"
+#include "platform/ini_file.h"
+#include "platform/qt_colour.h"
+#include "platform/qt_text.h"
+#include "shell/font_style.h"
 #include "shell/tform1.h"
 
+#include <QApplication>
+#include <QTimer>
+
 namespace scrivlet {
+namespace {
+
+constexpr std::string_view kSection = "fon1";
+constexpr int kDesignedWidth = 715;
+constexpr int kDesignedHeight = 400;
+
+IniFile settingsFile(const ProgramState& state) {
+  return IniFile(state.SettingsPath, SectionNames::CaseBlind);
+}
+
+/// "red" counts modulo 256: only its lowest byte says whether the text is read-only.
+bool isReadOnlyValue(int value) {
+  return (static_cast<unsigned>(value) & 0xFFU) != 0;
+}
+
+bool isIntervalSeconds(int seconds) {
+  return seconds >= 1 && seconds <= 15;
+}
+
+} // namespace
 
 void TForm1::loadSettings() {
+  if (!fileExists(state.SettingsPath)) {
+    return;
+  }
+  IniFile settings = settingsFile(state);
+  // 1. Working values.
+  ColourNumber background = kWhite;
+  state.WindowWidth = kDesignedWidth;
+  state.WindowHeight = kDesignedHeight;
+  // 2. The keys, in this order.
+  FontChoice font;
+  font.pointSize = settings.readInteger(kSection, "ab1", 0);
+  const int styleCode = settings.readInteger(kSection, "ab4", 0);
+  state.WasMaximized = settings.readInteger(kSection, "ab10", state.WasMaximized);
+  font.colour = settings.readInteger(kSection, "ab2", kBlack);
+  background = settings.readInteger(kSection, "ab5", background);
+  state.WindowWidth = settings.readInteger(kSection, "ab7", kDesignedWidth);
+  state.WindowHeight = settings.readInteger(kSection, "ab8", kDesignedHeight);
+  font.name = qStringFromCp1251(settings.readString(kSection, "ab3", ""));
+  state.ReadOnlyMode = isReadOnlyValue(settings.readInteger(kSection, "red", state.ReadOnlyMode ? 1 : 0));
+  // 3. Read-only mode; "Редактировать текст" is marked while the text is editable.
+  state.ReadOnlyAtStart = state.ReadOnlyMode;
+  Memo1->setReadOnlyMode(state.ReadOnlyMode);
+  mm22->setChecked(!state.ReadOnlyMode);
+  // 4. Auto-scroll interval; other values are kept but change neither menu nor timer.
+  state.ScrollSeconds = settings.readInteger(kSection, "prok", state.ScrollSeconds);
+  if (isIntervalSeconds(state.ScrollSeconds)) {
+    intervalItems[static_cast<std::size_t>(state.ScrollSeconds - 1)]->setChecked(true);
+    Timer1->setInterval(state.ScrollSeconds * 1000);
+  }
+  // 5. Start counter, with the occasional purge. A settings file that cannot be
+  // written stops the start-up here.
+  PurgeBookmarkStore();
+  // 6. Font and colours; a code outside the table keeps the designed style.
+  font.styles = stylesOfCode(styleCode).value_or(currentTextFont().styles);
+  applyTextFont(font);
+  applyTextBackground(background);
+  // 7. Size (the window's minimum applies) and maximized state.
+  resize(state.WindowWidth, state.WindowHeight);
+  m_maximizeAtStart = state.WasMaximized == 1;
 }
 
 void TForm1::writeSettingsAtClose() {
+  IniFile settings = settingsFile(state);
+  // 1. and 2. The size only of a window that is not maximized, and only when changed.
+  const int width = this->width();
+  const int height = this->height();
+  int maximized = 1;
+  if (!isMaximized()) {
+    maximized = 0;
+    if (width != state.WindowWidth || height != state.WindowHeight) {
+      settings.writeInteger(kSection, "ab7", width);
+      settings.writeInteger(kSection, "ab8", height);
+    }
+  }
+  // 3. to 6.
+  if (maximized != state.WasMaximized) {
+    settings.writeInteger(kSection, "ab10", maximized);
+  }
+  settings.writeInteger(kSection, "prok", state.ScrollSeconds);
+  if (state.ReadOnlyMode != state.ReadOnlyAtStart) {
+    settings.writeInteger(kSection, "red", state.ReadOnlyMode ? 1 : 0);
+  }
+  if (!state.CurrentFile.empty()) {
+    settings.writeString(kSection, "ab9", state.CurrentFile);
+  }
+}
+
+void TForm1::applyTextFont(const FontChoice& choice) {
+  QFont font = Memo1->font();
+  font.setBold(choice.styles.bold);
+  font.setItalic(choice.styles.italic);
+  font.setUnderline(choice.styles.underline);
+  font.setStrikeOut(choice.styles.strikeOut);
+  if (choice.pointSize > 0) {
+    font.setPointSize(choice.pointSize);
+  } else {
+    font.setPointSizeF(QApplication::font().pointSizeF());
+  }
+  if (!choice.name.isEmpty()) {
+    font.setFamily(choice.name);
+  }
+  Memo1->setFont(font);
+  QPalette palette = Memo1->palette();
+  palette.setColor(QPalette::Text, qColorFromNumber(choice.colour, QApplication::palette().color(QPalette::Text)));
+  Memo1->setPalette(palette);
+}
+
+void TForm1::applyTextBackground(ColourNumber colour) {
+  QPalette palette = Memo1->palette();
+  palette.setColor(QPalette::Base, qColorFromNumber(colour, QApplication::palette().color(QPalette::Base)));
+  Memo1->setPalette(palette);
+}
+
+FontChoice TForm1::currentTextFont() const {
+  const QFont font = Memo1->font();
+  FontChoice choice;
+  choice.name = font.family();
+  choice.pointSize = font.pointSize();
+  if (choice.pointSize <= 0) {
+    // A font given in pixels (the designed one): its size in points on this screen.
+    choice.pointSize = qRound(font.pixelSize() * 72.0 / Memo1->logicalDpiY());
+  }
+  choice.colour = numberFromQColor(Memo1->palette().color(QPalette::Text));
+  choice.styles = FontStyles{font.bold(), font.italic(), font.underline(), font.strikeOut()};
+  return choice;
+}
+
+ColourNumber TForm1::currentTextBackground() const {
+  return numberFromQColor(Memo1->palette().color(QPalette::Base));
 }
 
 } // namespace scrivlet

@@ -151,6 +151,16 @@ public:
   /// Writes the settings at close.
   void writeSettingsAtClose();
 
+  /// Gives the text area a font: first the styles, then the size in points (0 means
+  /// the platform's default size), the colour, and the name (empty keeps the name).
+  void applyTextFont(const FontChoice& font);
+  /// Gives the text area its background colour.
+  void applyTextBackground(ColourNumber colour);
+  /// The text area's font as the font dialog offers it.
+  FontChoice currentTextFont() const;
+  /// The text area's background colour.
+  ColourNumber currentTextBackground() const;
+
   /// True while an encrypted open or save lets pending messages run: the document
   /// commands then do nothing, and a close request waits.
   bool isDocumentBusy() const { return m_documentBusy; }
