@@ -164,6 +164,9 @@ public:
   /// True while an encrypted open or save lets pending messages run: the document
   /// commands then do nothing, and a close request waits.
   bool isDocumentBusy() const { return m_documentBusy; }
+  /// Called when a document transform has finished: a close asked for while it ran
+  /// is asked again now (closing.cpp).
+  void runDeferredClose() noexcept;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -184,13 +187,17 @@ private:
   bool m_documentBusy = false;
   bool m_maximizeAtStart = false;
   bool m_acceptsDrops = false;
+  bool m_closeWhenIdle = false; ///< a close was refused while the document was busy
 };
 
 /// Marks the main window's document as busy while it lives.
 class DocumentBusyScope {
 public:
   explicit DocumentBusyScope(TForm1& form) : m_form(form) { m_form.m_documentBusy = true; }
-  ~DocumentBusyScope() { m_form.m_documentBusy = false; }
+  ~DocumentBusyScope() {
+    m_form.m_documentBusy = false;
+    m_form.runDeferredClose();
+  }
   DocumentBusyScope(const DocumentBusyScope&) = delete;
   DocumentBusyScope& operator=(const DocumentBusyScope&) = delete;
 

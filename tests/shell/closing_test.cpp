@@ -1,0 +1,261 @@
+// Closing the main window: the save-changes prompt and its answers, the saves it
+// asks for, the writes made once the close is certain, and the close that waits for
+// a running transform.
+
+#include "encryption/encryption_window_fixture.h"
+
+#include "bookmarks/files_window.h"
+#include "platform/file_names.h"
+#include "platform/ini_file.h"
+#include "platform/qt_text.h"
+#include "shell/save_prompt.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+
+namespace scrivlet::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const std::string kNotSaved = "Текст не сохранён";
+
+class ClosingTest : public EncryptionWindowTest {
+protected:
+  /// Answers the next save-changes prompt with a click on one of its panels:
+  /// "Panel1" Да, "Panel2" Нет, "Panel3" Отмена.
+  void answerPrompt(const QString& panel) {
+    dialogs.answerModal([panel](QDialog& dialog) {
+      ASSERT_EQ(dialog.objectName(), u"Form6"_s);
+      auto* button = dialog.findChild<PanelButton*>(panel);
+      ASSERT_NE(button, nullptr);
+      QTest::mouseClick(button, Qt::LeftButton);
+      EXPECT_FALSE(dialog.isVisible());
+    });
+  }
+
+  /// A plain document on disk, opened as a drop would open it.
+  std::string openTextDocument(const std::string& name, const std::string& text) {
+    const std::string path = workDir.file(name);
+    writeBytes(path, text);
+    form().state.PendingPath = path;
+    form().state.OpenPending = true;
+    form().mm14Click();
+    return path;
+  }
+
+  /// Types at the end of the text, which marks it as modified.
+  void typeAtEnd(const QString& text) {
+    form().Memo1->moveCursor(QTextCursor::End);
+    typeText(form().Memo1, text);
+    ASSERT_TRUE(form().Memo1->isModified());
+  }
+
+  IniFile bookmarkStore() { return IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames); }
+};
+
+TEST_F(ClosingTest, TextThatNeedsNoSavingClosesWithoutAPrompt) {
+  form().Memo1->setText("opened, not changed");
+  EXPECT_TRUE(closeProgram());
+  EXPECT_EQ(dialogs.modalCount(), 0);
+  EXPECT_TRUE(fileExists(workDir.file("Scrivlet.ini"))) << "the settings are written at close";
+
+  // An empty text area asks nothing even when its modified flag is set.
+  startProgram();
+  typeText(form().Memo1, u"a"_s);
+  QTest::keyClick(form().Memo1, Qt::Key_Backspace);
+  ASSERT_TRUE(form().Memo1->isEmpty());
+  ASSERT_TRUE(form().Memo1->isModified());
+  EXPECT_TRUE(closeProgram());
+  EXPECT_EQ(dialogs.modalCount(), 0);
+}
+
+TEST_F(ClosingTest, PromptAsDesigned) {
+  typeText(form().Memo1, u"новый текст"_s);
+  dialogs.answerModal([](QDialog& dialog) {
+    auto& prompt = dynamic_cast<TForm6&>(dialog);
+    EXPECT_EQ(prompt.windowTitle(), u"Scrivlet"_s);
+    EXPECT_EQ(prompt.size(), QSize(389, 149));
+    EXPECT_EQ(prompt.minimumSize(), prompt.maximumSize()) << "a fixed frame";
+    EXPECT_FALSE(prompt.windowFlags() & Qt::WindowMinMaxButtonsHint);
+    EXPECT_EQ(prompt.palette().color(QPalette::Window), QColor(79, 255, 167));
+    EXPECT_EQ(prompt.Label1->text(), u"Текст был изменён."_s);
+    EXPECT_EQ(prompt.Label1->pos(), QPoint(32, 24));
+    EXPECT_EQ(prompt.Label2->text(), u"Сохранить изменения ?"_s);
+    EXPECT_EQ(prompt.Label2->pos(), QPoint(32, 56));
+    const struct {
+      PanelButton* panel;
+      QString caption;
+      int left;
+      QColor colour;
+    } panels[] = {
+        {prompt.Panel1, u"Да"_s, 32, QColor(0, 255, 255)},
+        {prompt.Panel2, u"Нет"_s, 152, QColor(255, 174, 94)},
+        {prompt.Panel3, u"Отмена"_s, 272, QColor(117, 255, 255)},
+    };
+    for (const auto& expected : panels) {
+      EXPECT_EQ(expected.panel->caption(), expected.caption);
+      EXPECT_EQ(expected.panel->geometry(), QRect(expected.left, 104, 89, 25));
+      EXPECT_EQ(expected.panel->palette().color(QPalette::Window), expected.colour);
+      EXPECT_EQ(expected.panel->focusPolicy(), Qt::NoFocus);
+      EXPECT_EQ(expected.panel->bevelOuter(), Bevel::Lowered);
+      EXPECT_EQ(expected.panel->bevelInner(), Bevel::Raised);
+    }
+    // Enter and Esc do nothing.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+      QTest::keyClick(&prompt, key);
+      EXPECT_TRUE(prompt.isVisible()) << "key " << key;
+    }
+    QTest::mouseClick(prompt.Panel3, Qt::LeftButton);
+  });
+  EXPECT_FALSE(closeProgram());
+}
+
+TEST_F(ClosingTest, CancelAndThePromptsCloseBoxKeepTheWindowOpen) {
+  typeText(form().Memo1, u"unsaved"_s);
+  answerPrompt(u"Panel3"_s);
+  EXPECT_FALSE(closeProgram());
+  EXPECT_EQ(form().state.CloseAnswer, CloseReply::None);
+  EXPECT_FALSE(fileExists(workDir.file("Scrivlet.ini"))) << "a cancelled close writes nothing";
+
+  // The close box (and Alt+F4, which the platform turns into the same close).
+  dialogs.answerModal([](QDialog& dialog) { EXPECT_TRUE(dialog.close()); });
+  EXPECT_FALSE(closeProgram());
+  // Any other way out of the dialog is a cancel too.
+  dialogs.answerModal([](QDialog& dialog) { dialog.done(QDialog::Accepted); });
+  EXPECT_FALSE(closeProgram());
+
+  EXPECT_EQ(dialogs.modalCount(), 3);
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_EQ(form().Memo1->text(), "unsaved");
+  EXPECT_TRUE(form().Memo1->isModified());
+}
+
+TEST_F(ClosingTest, YesWithTheSaveDialogCancelledKeepsTheWindowAndAsksAgain) {
+  typeText(form().Memo1, u"typed from scratch"_s);
+  answerPrompt(u"Panel1"_s);
+  dialogs.answerSave(std::nullopt);
+  EXPECT_FALSE(closeProgram());
+  EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNotSaved});
+  EXPECT_TRUE(form().Memo1->isModified());
+
+  answerPrompt(u"Panel3"_s);
+  EXPECT_FALSE(closeProgram());
+  EXPECT_EQ(dialogs.modalCount(), 2);
+  EXPECT_EQ(dialogs.messages().size(), 1U);
+}
+
+TEST_F(ClosingTest, YesSavesATextToTheChosenFileAndCloses) {
+  typeText(form().Memo1, u"keep me"_s);
+  const std::string target = workDir.file("kept.txt");
+  answerPrompt(u"Panel1"_s);
+  dialogs.answerSave(target);
+  EXPECT_TRUE(closeProgram());
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_EQ(readBytes(target), "keep me");
+}
+
+TEST_F(ClosingTest, YesOnAnEncryptedDocumentWritesItEncryptedToItsPath) {
+  enterCode(firstCodeText());
+  const std::string path = writeEncrypted("secret.zek5", "line one\r\nline two\r\nline three", firstKey());
+  openPending(path);
+  ASSERT_TRUE(form().state.IsEncrypted);
+  typeAtEnd(u" and more"_s);
+  answerPrompt(u"Panel1"_s);
+  EXPECT_TRUE(closeProgram());
+  EXPECT_TRUE(dialogs.saveQuestions().empty()) << "written to the path it was opened from";
+  EXPECT_TRUE(dialogs.messages().empty());
+  const DecryptedDocument saved = decryptDocument(firstKey(), readBytes(path));
+  EXPECT_EQ(saved.outcome, HeaderCheck::Good);
+  EXPECT_EQ(saved.text, "line one\r\nline two\r\nline three and more");
+}
+
+TEST_F(ClosingTest, YesOnAnEncryptedDocumentWithoutACodeKeepsTheWindow) {
+  enterCode(firstCodeText());
+  const std::string path = writeEncrypted("secret.zek5", "one\r\ntwo", firstKey());
+  openPending(path);
+  form().state.KeyMissing = true; // as after a failed attempt at a new code
+  typeAtEnd(u"!"_s);
+  answerPrompt(u"Panel1"_s);
+  EXPECT_FALSE(closeProgram());
+  EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{"Нет кода, откройте окно - Код", kNotSaved}));
+}
+
+TEST_F(ClosingTest, NoClosesWithoutSavingAndStillStoresTheReadingPosition) {
+  const std::string text = "zero\r\none\r\ntwo\r\nthree\r\nfour";
+  const std::string path = openTextDocument("doc.txt", text);
+  form().Memo1->putCaretOnLine(3);
+  typeText(form().Memo1, u"x"_s);
+  answerPrompt(u"Panel2"_s);
+  EXPECT_TRUE(closeProgram());
+  EXPECT_EQ(readBytes(path), text) << "the changes are given up";
+  EXPECT_EQ(bookmarkStore().readInteger(path, "end", -1), 3);
+}
+
+TEST_F(ClosingTest, WithWordWrapOnNoReadingPositionIsStored) {
+  const std::string path = workDir.file("doc.txt");
+  bookmarkStore().writeInteger(path, "end", 4);
+  openTextDocument("doc.txt", "zero\r\none\r\ntwo\r\nthree\r\nfour");
+  form().Memo1->putCaretOnLine(1);
+  form().Memo1->setScrollBars(ScrollBars::Vertical);
+  EXPECT_TRUE(closeProgram());
+  EXPECT_EQ(bookmarkStore().readInteger(path, "end", -1), 4) << "the earlier position stays";
+}
+
+TEST_F(ClosingTest, UnwritableSettingsAndStoreAreReportedAndTheProgramStillCloses) {
+  startProgram();
+  // Folders in the places of the two files: nothing can be written there, whoever
+  // runs the test.
+  ASSERT_TRUE(QDir(qStringFromPath(workDir.path())).mkdir(u"Scrivlet.ini"_s));
+  ASSERT_TRUE(QDir(qStringFromPath(workDir.path())).mkdir(u"Bookmarks.ini"_s));
+  openTextDocument("doc.txt", "zero\r\none\r\ntwo");
+  dialogs.clearMessages();
+  EXPECT_TRUE(closeProgram());
+  EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{"Unable to write to " + workDir.file("Scrivlet.ini"),
+                                                          "Unable to write to " + workDir.file("Bookmarks.ini")}));
+}
+
+TEST_F(ClosingTest, ACloseDuringATransformWaitsForItToFinish) {
+  showAndActivate();
+  typeText(form().Memo1, u"unsaved"_s);
+  {
+    const DocumentBusyScope busy(form());
+    EXPECT_FALSE(form().close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(dialogs.modalCount(), 0) << "no prompt while the transform runs";
+  }
+  // Once the transform has finished, the close is asked again, prompt included.
+  answerPrompt(u"Panel2"_s);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs.modalCount(), 1);
+  EXPECT_FALSE(form().isVisible());
+
+  // A transform that finishes without a close having been asked closes nothing.
+  startProgram();
+  showAndActivate();
+  { const DocumentBusyScope busy(form()); }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form().isVisible());
+}
+
+TEST_F(ClosingTest, TheBookmarkedFilesWindowClosesWithTheMainWindow) {
+  showAndActivate();
+  form().mm20->trigger();
+  const QPointer<QWidget> files = form().findChild<QWidget*>(u"Form3"_s);
+  ASSERT_NE(form().Form3, nullptr);
+  ASSERT_TRUE(form().Form3->isVisible());
+  EXPECT_TRUE(form().close());
+  // It frees itself once the event loop runs again; until then it must be hidden,
+  // or the program would go on running for it.
+  const QWidget* remaining = files.data();
+  EXPECT_TRUE(remaining == nullptr || remaining->isHidden());
+  EXPECT_FALSE(form().state.FilesWindowOpen);
+  EXPECT_EQ(form().Form3, nullptr);
+}
+
+} // namespace
+} // namespace scrivlet::testing
