@@ -1,16 +1,123 @@
-// Not built yet: these commands do nothing until their subsystem lands.
+#include "shell/help_window.h"
+#include "shell/keep_awake.h"
 #include "shell/tform1.h"
+
+#include "platform/guard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 
 namespace scrivlet {
 
-bool TForm1::FormShortCut(int /*key*/, Qt::KeyboardModifiers /*modifiers*/) {
-  return false;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// Sees every key of the main window and of the bookmarked-files window before
+/// their controls do: F6 goes to FormShortCut whatever the modifier keys, and a
+/// key that is a main-menu shortcut reaches the menu even where the focused
+/// control has a use of its own for it (the editable text area takes Ctrl+A).
+/// Stands aside while a modal window or a popup menu is shown.
+class ShortcutFilter final : public QObject {
+public:
+  explicit ShortcutFilter(TForm1& form) : QObject(&form), m_form(form) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) {
+      return QObject::eventFilter(watched, event);
+    }
+    if (!isFormAcceptingInput()) {
+      return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyPress) {
+      return takeKeyPress(*key);
+    }
+    if (key->key() == Qt::Key_F6) {
+      // Claimed here so that no shortcut takes it; the key press that follows goes
+      // to FormShortCut.
+      key->accept();
+      return true;
+    }
+    if (isMenuShortcut(*key)) {
+      // Left unaccepted: no control overrides it, the menu shortcut runs.
+      key->ignore();
+      return true;
+    }
+    return false;
+  }
+
+private:
+  bool takeKeyPress(QKeyEvent& key) {
+    bool taken = false;
+    runGuarded([this, &key, &taken] { taken = m_form.FormShortCut(key.key(), key.modifiers()); });
+    if (taken) {
+      key.accept();
+    }
+    return taken;
+  }
+
+  /// The main window takes keys while it or the bookmarked-files window is the
+  /// active window, and no modal window or popup menu is in front of them.
+  bool isFormAcceptingInput() const {
+    if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr) {
+      return false;
+    }
+    const QWidget* active = QApplication::activeWindow();
+    if (active == nullptr) {
+      return false;
+    }
+    return active == &m_form || (active->objectName() == u"Form3"_s && active->parentWidget() == &m_form);
+  }
+
+  bool isMenuShortcut(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    const auto actions = m_form.findChildren<QAction*>(Qt::FindDirectChildrenOnly);
+    for (const QAction* action : actions) {
+      if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  TForm1& m_form;
+};
+
+} // namespace
+
+void TForm1::installShortcutFilter() {
+  qApp->installEventFilter(new ShortcutFilter(*this));
 }
 
+// Every key press of the window, before the menu shortcuts.
+bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers /*modifiers*/) {
+  // 1. F6 belongs to the main window whatever the modifier keys; it opens the
+  //    selected bookmark only while the bookmark panel is shown.
+  if (key != Qt::Key_F6) {
+    // 2. Any other key goes on to the menu shortcuts.
+    return false;
+  }
+  if (!Panel3->isHidden()) {
+    Panel5Click();
+  }
+  return true;
+}
+
+// Keep-awake tick, every 58 seconds for the life of the window.
 void TForm1::Timer2Timer() {
+  if (m_keepAwake == nullptr) {
+    m_keepAwake = new KeepAwake(this);
+  }
+  m_keepAwake->registerUserActivity();
 }
 
+// Справка
 void TForm1::mm23Click() {
+  TForm4 form(this);
+  runModal(form);
 }
 
 } // namespace scrivlet

@@ -89,6 +89,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   buildLayout();
   buildMenu();
   connectCommands();
+  installShortcutFilter();
   runGuarded([this] { FormCreate(); });
 }
 

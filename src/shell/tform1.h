@@ -27,6 +27,7 @@ class QTimer;
 
 namespace scrivlet {
 
+class KeepAwake;
 class PanelButton;
 class Shape;
 class TForm3;
@@ -182,12 +183,16 @@ private:
   void buildMenu();
   void connectCommands();
   void connectCommand(QAction* action, void (TForm1::*handler)());
+  /// Puts FormShortCut and the menu shortcuts in front of every key the window's
+  /// controls would otherwise take (shortcuts.cpp).
+  void installShortcutFilter();
 
   friend class DocumentBusyScope;
   bool m_documentBusy = false;
   bool m_maximizeAtStart = false;
   bool m_acceptsDrops = false;
   bool m_closeWhenIdle = false; ///< a close was refused while the document was busy
+  KeepAwake* m_keepAwake = nullptr; ///< made at the first keep-awake tick
 };
 
 /// Marks the main window's document as busy while it lives.

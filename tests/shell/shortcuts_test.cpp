@@ -1,0 +1,278 @@
+#include "platform/shape.h"
+#include "shell/help_window.h"
+#include "support/main_window_fixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <vector>
+
+namespace scrivlet::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+/// Records the F6 key events that reach a widget.
+class F6Recorder final : public QObject {
+public:
+  explicit F6Recorder(QObject* watched) { watched->installEventFilter(this); }
+  int count = 0;
+
+protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F6) {
+        ++count;
+      }
+    }
+    return false;
+  }
+};
+
+const Qt::KeyboardModifiers kModifierSets[] = {
+    Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+    Qt::ShiftModifier | Qt::ControlModifier,
+};
+
+std::string tenLines() {
+  std::string text;
+  for (int line = 0; line < 10; ++line) {
+    text += "line " + std::to_string(line) + "\r\n";
+  }
+  return text;
+}
+
+using Shortcuts = MainWindowTest;
+
+TEST_F(Shortcuts, F6WithTheBookmarkPanelHiddenReachesNothing) {
+  showAndActivate();
+  TForm1& f = form();
+  f.Memo1->setText("abc\r\ndef");
+  f.Memo1->setFocus();
+  F6Recorder recorder(f.Memo1);
+  for (const Qt::KeyboardModifiers modifiers : kModifierSets) {
+    QTest::keyClick(f.Memo1, Qt::Key_F6, modifiers);
+  }
+  EXPECT_EQ(recorder.count, 0);
+  EXPECT_EQ(f.Memo1->text(), "abc\r\ndef");
+  EXPECT_FALSE(f.Memo1->isModified());
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(Shortcuts, F6IsSwallowedInTheBookmarkedFilesWindowToo) {
+  showAndActivate();
+  TForm1& f = form();
+  // Stands in for the bookmarked-files window: a window of the main window's.
+  QWidget filesWindow(&f, Qt::Window);
+  filesWindow.setObjectName(u"Form3"_s);
+  auto* list = new QListWidget(&filesWindow);
+  filesWindow.show();
+  filesWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&filesWindow));
+  list->setFocus();
+  F6Recorder recorder(list);
+  for (const Qt::KeyboardModifiers modifiers : kModifierSets) {
+    QTest::keyClick(list, Qt::Key_F6, modifiers);
+  }
+  EXPECT_EQ(recorder.count, 0);
+}
+
+TEST_F(Shortcuts, F6InAnotherWindowIsLeftAlone) {
+  showAndActivate();
+  QWidget other;
+  auto* field = new QLineEdit(&other);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  field->setFocus();
+  F6Recorder recorder(field);
+  QTest::keyClick(field, Qt::Key_F6);
+  EXPECT_GT(recorder.count, 0);
+}
+
+TEST_F(Shortcuts, ShiftF6WithThePanelShownOpensTheSelectedBookmark) {
+  writeBytes(workDir.file("book.txt"), tenLines());
+  showAndActivate();
+  TForm1& f = form();
+  dialogs.answerOpen(workDir.file("book.txt"));
+  f.mm14Click();
+  ASSERT_EQ(f.Memo1->lineCount(), 10);
+  f.mm1Click();
+  ASSERT_FALSE(f.Panel3->isHidden());
+
+  // A bookmark at line 6, made with the panel's own Add.
+  f.Memo1->putCaretOnLine(6);
+  f.Edit1->setText(u"mark"_s);
+  f.Panel7Click();
+  ASSERT_TRUE(dialogs.messages().empty());
+  f.Memo1->putCaretOnLine(1);
+
+  const QList<QListWidgetItem*> marks = f.ListBox1->findItems(u"mark"_s, Qt::MatchExactly);
+  ASSERT_EQ(marks.size(), 1);
+  f.ListBox1->setCurrentItem(marks.front());
+  f.ListBox1->setFocus();
+  QTest::keyClick(f.ListBox1, Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_EQ(f.Memo1->caretLine(), 6);
+  EXPECT_TRUE(f.Memo1->hasFocus());
+  EXPECT_FALSE(f.Memo1->isModified());
+}
+
+TEST_F(Shortcuts, MenuShortcutsComeBeforeTheFocusedControl) {
+  showAndActivate();
+  TForm1& f = form();
+  f.Memo1->setText("one\r\ntwo");
+  f.Panel3->show();
+  f.Edit1->setText(u"name"_s);
+  f.Edit1->setFocus();
+  // The name field has a select-all of its own; the menu's Ctrl+A selects the
+  // document instead.
+  QTest::keyClick(f.Edit1, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(f.Memo1->hasFocus());
+  EXPECT_EQ(f.Memo1->textCursor().selectedText(), u"one\u2029two"_s);
+  EXPECT_FALSE(f.Edit1->hasSelectedText());
+}
+
+/// What a main-window shortcut would visibly change.
+struct Observed {
+  bool panelShown;
+  bool scrolling;
+  bool wrapped;
+  bool readOnly;
+  bool selection;
+  bool filesWindowOpen;
+  friend bool operator==(const Observed&, const Observed&) = default;
+};
+
+Observed observe(const TForm1& f) {
+  return {!f.Panel3->isHidden(),        f.Timer1->isActive(),
+          f.Memo1->isWordWrapOn(),      f.Memo1->isReadOnly(),
+          f.Memo1->textCursor().hasSelection(), f.state.FilesWindowOpen};
+}
+
+TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
+  showAndActivate();
+  TForm1& f = form();
+  f.Memo1->setText("one\r\ntwo\r\nthree");
+  const Observed before = observe(f);
+  const QKeyCombination keys[] = {
+      Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7,
+      Qt::ControlModifier | Qt::Key_A, Qt::ControlModifier | Qt::Key_R,
+  };
+  bool helpWasOpen = false;
+  dialogs.answerModal([&](QDialog& help) {
+    help.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+    helpWasOpen = true;
+    auto* text = help.findChild<QPlainTextEdit*>(u"Memo1"_s);
+    ASSERT_NE(text, nullptr);
+    for (const QKeyCombination key : keys) {
+      QTest::keyClick(text, key.key(), key.keyboardModifiers());
+      QTest::keyClick(&help, key.key(), key.keyboardModifiers());
+      EXPECT_EQ(observe(f), before) << QKeySequence(key).toString().toStdString();
+    }
+    // Enter and Esc do not close it; the close box does.
+    QTest::keyClick(text, Qt::Key_Escape);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClick(&help, Qt::Key_Escape);
+    EXPECT_TRUE(help.isVisible());
+    help.close();
+    EXPECT_FALSE(help.isVisible());
+  });
+  QTest::keyClick(f.Memo1, Qt::Key_F1);
+  EXPECT_TRUE(helpWasOpen);
+  EXPECT_EQ(dialogs.modalCount(), 1);
+  EXPECT_EQ(observe(f), before);
+
+  // Back in the main window the shortcuts work again.
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.Memo1->setFocus();
+  QTest::keyClick(f.Memo1, Qt::Key_F7);
+  EXPECT_TRUE(f.Memo1->isWordWrapOn());
+}
+
+TEST_F(Shortcuts, HelpShowsTheFixedText) {
+  // The help text, written out here independently: en dashes in lines 15 to 20,
+  // hyphens in 21 to 23, blanks at line ends kept.
+  const std::vector<QString> expected = {
+      u""_s,
+      u"Поместите \"Scrivlet\" в папку и выведите ярлык."_s,
+      u"Программа предназначена для чтения и редактирования текстовых"_s,
+      u"файлов. Перетащите файл в окно программы или откройте его."_s,
+      u"Открытые файлы можно сохранить в зашифрованном или "_s,
+      u" в обычном виде. Для зашифрованных файлов необходимо ввести "_s,
+      u"код."_s,
+      u"Во время чтения текста есть функция автоматической "_s,
+      u"прокрутки текста, с выбранной  скоростью. В тексте можно делать "_s,
+      u"закладки (Необходимо только выключить перенос по словам), "_s,
+      u"открыв любую закладку, курсор окажется в нужном месте "_s,
+      u"текста.  В программе имеется список файлов с закладками."_s,
+      u""_s,
+      u"Клавиши быстрого вызова:"_s,
+      u"Справка \u2013 F1"_s,
+      u"Закладка \u2013 F2"_s,
+      u"Последний файл \u2013 F3"_s,
+      u"Прокрутка \u2013 F4"_s,
+      u"Файлы с закладками \u2013 F5"_s,
+      u"Открыть закладку \u2013 F6"_s,
+      u"Перенос по словам - F7"_s,
+      u"Страница вперёд - Page Up"_s,
+      u"Страница назад - Page Down"_s,
+      u""_s,
+  };
+  TForm4 help(&form());
+  const QStringList lines = help.Memo1->toPlainText().split(u'\n');
+  ASSERT_EQ(lines.size(), 31);
+  for (std::size_t line = 0; line < expected.size(); ++line) {
+    EXPECT_EQ(lines[static_cast<qsizetype>(line)], expected[line]) << "line " << line + 1;
+  }
+  EXPECT_EQ(lines[24], u"Scrivlet "_s + QStringLiteral(SCRIVLET_VERSION));
+  for (qsizetype line = 25; line < 31; ++line) {
+    EXPECT_EQ(lines[line], QString()) << "line " << line + 1;
+  }
+
+  EXPECT_EQ(help.windowTitle(), u"Справка"_s);
+  EXPECT_EQ(help.size(), QSize(542, 366));
+  EXPECT_EQ(help.minimumSize(), help.maximumSize());
+  EXPECT_EQ(help.Memo1->geometry(), QRect(8, 8, 525, 350));
+  EXPECT_EQ(help.palette().color(QPalette::Window), QColor(69, 231, 202));
+  EXPECT_EQ(help.Memo1->palette().color(QPalette::Base), QColor(27, 205, 174));
+  EXPECT_EQ(help.Memo1->palette().color(QPalette::Text), QColor(Qt::black));
+  EXPECT_EQ(help.Memo1->font().family(), u"Times New Roman"_s);
+  EXPECT_EQ(help.Memo1->font().pixelSize(), 16);
+  EXPECT_EQ(help.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST_F(Shortcuts, TextTypedIntoTheHelpWindowIsGoneAtTheNextF1) {
+  showAndActivate();
+  TForm1& f = form();
+  QString fixedText;
+  dialogs.answerModal([&](QDialog& help) {
+    auto* text = help.findChild<QPlainTextEdit*>(u"Memo1"_s);
+    ASSERT_NE(text, nullptr);
+    fixedText = text->toPlainText();
+    text->setFocus();
+    text->selectAll();
+    typeText(text, u"Заметка"_s);
+    EXPECT_EQ(text->toPlainText(), u"Заметка"_s);
+    help.close();
+  });
+  QTest::keyClick(f.Memo1, Qt::Key_F1);
+
+  QString secondText;
+  dialogs.answerModal([&](QDialog& help) {
+    secondText = help.findChild<QPlainTextEdit*>(u"Memo1"_s)->toPlainText();
+    help.close();
+  });
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  QTest::keyClick(f.Memo1, Qt::Key_F1);
+  EXPECT_EQ(dialogs.modalCount(), 2);
+  EXPECT_EQ(secondText, fixedText);
+}
+
+} // namespace
+} // namespace scrivlet::testing
