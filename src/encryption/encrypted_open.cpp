@@ -2,6 +2,7 @@
 // encrypted document, after checking that the file is one, that it was saved under
 // the code now in force and that it holds text.
 
+#include "documents/text_file_form.h"
 #include "encryption/cipher.h"
 #include "encryption/document_reader.h"
 #include "encryption/messages.h"
@@ -114,9 +115,14 @@ void TForm1::mm4Click() {
   TransformPause pause(*this);
   // 10.
   const auto length = static_cast<std::size_t>(bodyLength);
-  const auto text = decipherBody(reader, key, length, pause);
+  const auto deciphered = decipherBody(reader, key, length, pause);
+  const std::string_view text(reinterpret_cast<const char*>(deciphered.get()), length);
+  // A text of little but line breaks would cost the text area far more than its bytes.
+  if (exceedsTextLines(text)) {
+    throw ScrivletError("Text exceeds memo capacity");
+  }
   // 11.
-  Memo1->setText(std::string_view(reinterpret_cast<const char*>(text.get()), length));
+  Memo1->setText(text);
   // 12.
   state.SavePath = path;
   state.HasSavePath = true;

@@ -1,0 +1,195 @@
+// Speed of Шифрование > Открыть against Файл > Открыть of the same text, on a real
+// main window (offscreen), in one run: both read the file, put the text into the text
+// area and restore the reading position; the encrypted open also checks the header,
+// deciphers block by block and lets pending messages run between blocks. The ratio
+// of the two is printed at the end.
+//
+// The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
+
+#include "encryption/document_crypt.h"
+#include "encryption/key_schedule.h"
+#include "platform/code_page.h"
+#include "platform/dialogs.h"
+#include "platform/file_io.h"
+#include "platform/qt_text.h"
+#include "shell/tform1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace scrivlet;
+
+/// Any dialog or message during the benchmark is a fault: it would wait for a user.
+class NoDialogs final : public DialogHost {
+public:
+  std::optional<QString> askOpenFileName(QWidget*, const QString&, const QString&) override { fail("open"); }
+  std::optional<QString> askSaveFileName(QWidget*, const QString&, const QString&) override { fail("save"); }
+  std::optional<FontChoice> askFont(QWidget*, const FontChoice&) override { fail("font"); }
+  std::optional<ColourNumber> askColour(QWidget*, ColourNumber) override { fail("colour"); }
+  void showMessage(QWidget*, const QString& text) override { fail(text.toStdString().c_str()); }
+  void runModal(QDialog&) override { fail("modal"); }
+
+private:
+  [[noreturn]] static void fail(const char* what) {
+    std::fprintf(stderr, "unexpected dialog during the benchmark: %s\n", what);
+    std::abort();
+  }
+};
+
+std::size_t documentBytes() {
+  const char* mebibytes = std::getenv("SCRIVLET_BENCH_MIB");
+  const long value = mebibytes != nullptr ? std::strtol(mebibytes, nullptr, 10) : 50;
+  return static_cast<std::size_t>(value > 0 ? value : 50) << 20;
+}
+
+/// Russian prose-like 1251 text with CR LF after every line of about 70 bytes.
+std::string documentText(std::size_t length) {
+  const std::string words[] = {cp1251FromUtf8("слово "), cp1251FromUtf8("текст "), cp1251FromUtf8("и "),
+                               cp1251FromUtf8("документ, "), "Scrivlet ", cp1251FromUtf8("строка. ")};
+  std::string text;
+  text.reserve(length + 80);
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; text.size() < length; ++i) {
+    text += words[(i * 7 + i / 5) % std::size(words)];
+    if (text.size() - lineStart >= 70) {
+      text += "\r\n";
+      lineStart = text.size();
+    }
+  }
+  text.resize(length);
+  return text;
+}
+
+struct Setup {
+  QTemporaryDir folder;
+  std::string plainPath;
+  std::string encryptedPath;
+  std::unique_ptr<TForm1> form;
+};
+
+Setup& setup() {
+  static Setup* instance = [] {
+    auto* made = new Setup;
+    QDir::setCurrent(made->folder.path());
+    const std::string folder = pathFromQStringOrThrow(made->folder.path());
+    const std::string text = documentText(documentBytes());
+    const auto key = deriveKeyDigits("The quick brown fox jumps over the lazy dog 0123456789").key;
+    made->plainPath = folder + "/document.txt";
+    made->encryptedPath = folder + "/document.zek5";
+    writeWholeFile(made->plainPath, text);
+    writeWholeFile(made->encryptedPath, encryptDocument(key, text));
+    made->form = std::make_unique<TForm1>();
+    made->form->state.KeyDigits = key;
+    made->form->state.KeyMissing = false;
+    return made;
+  }();
+  return *instance;
+}
+
+template <void (TForm1::*open)()>
+void openKnownPath(benchmark::State& state, const std::string& path) {
+  TForm1& form = *setup().form;
+  for (auto _ : state) {
+    form.state.PendingPath = path;
+    form.state.OpenPending = true;
+    (form.*open)();
+    if (form.state.CurrentFile != path) {
+      state.SkipWithError("the document did not open");
+      return;
+    }
+    // Leave the next open nothing to store, as for a first open.
+    state.PauseTiming();
+    form.state.CurrentFile.clear();
+    form.Memo1->setText({});
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(documentBytes()));
+}
+
+void BM_PlainOpen(benchmark::State& state) {
+  openKnownPath<&TForm1::mm14Click>(state, setup().plainPath);
+}
+
+void BM_EncryptedOpen(benchmark::State& state) {
+  openKnownPath<&TForm1::mm4Click>(state, setup().encryptedPath);
+}
+
+// Repetitions are interleaved at random (see main), so both see the same states of
+// the page cache and the heap.
+BENCHMARK(BM_PlainOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_EncryptedOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
+
+/// Prints the encrypted open's time as a multiple of the plain open's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        m_medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void printRatio() const {
+    const auto plain = m_medians.find("BM_PlainOpen");
+    const auto encrypted = m_medians.find("BM_EncryptedOpen");
+    if (plain == m_medians.end() || encrypted == m_medians.end()) {
+      return;
+    }
+    std::printf("document %zu MiB, medians: plain open %.0f ms (CPU %.0f ms), encrypted open %.0f ms (CPU %.0f "
+                "ms): encrypted = %.3fx plain in real time, %.3fx in CPU time\n",
+                documentBytes() >> 20, plain->second.real, plain->second.cpu, encrypted->second.real,
+                encrypted->second.cpu, encrypted->second.real / plain->second.real,
+                encrypted->second.cpu / plain->second.cpu);
+  }
+
+private:
+  struct Times {
+    double real = 0;
+    double cpu = 0;
+  };
+  std::map<std::string, Times> m_medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QApplication application(argc, argv);
+  NoDialogs noDialogs;
+  installDialogHost(&noDialogs);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> arguments{argv[0], interleave.data()};
+  for (int i = 1; i < argc; ++i) {
+    arguments.push_back(argv[i]);
+  }
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+    return 1;
+  }
+  setup();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio();
+  benchmark::Shutdown();
+  setup().form.reset();
+  installDialogHost(nullptr);
+  return 0;
+}

@@ -1,0 +1,192 @@
+// The code window: its controls, loading and saving a code text, and "Код".
+
+#include "encryption_window_fixture.h"
+
+#include "encryption/key_schedule.h"
+#include "platform/file_names.h"
+#include "platform/qt_text.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace scrivlet::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using CodeWindowTest = EncryptionWindowTest;
+
+const std::string kNoCode = "Нет кода";
+const std::string kTooFew = "Мало символов кода. Должно быть боле 30 символов.";
+const std::string kFileExists = "Файл с таким именем  уже существует. Замените имя файла";
+
+TEST_F(CodeWindowTest, ShowsItsControlsAndAFreshMemoEveryTime) {
+  bool checked = false;
+  withCodeWindow([&checked](TForm2& window) {
+    EXPECT_EQ(window.objectName(), u"Form2"_s);
+    EXPECT_EQ(window.windowTitle(), u"Код"_s);
+    EXPECT_EQ(window.size(), QSize(592, 366));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0, 204, 204));
+    EXPECT_EQ(window.Memo1->geometry(), QRect(0, 0, 592, 329));
+    EXPECT_EQ(window.Memo1->scrollBars(), ScrollBars::Vertical);
+    EXPECT_TRUE(window.Memo1->isWordWrapOn());
+    struct Expected {
+      PanelButton* panel;
+      QString caption;
+      QRect geometry;
+    };
+    for (const auto& [panel, caption, geometry] : {Expected{window.Panel2, u"Открыть"_s, {160, 336, 70, 25}},
+                                                   Expected{window.Panel3, u"Сохранить"_s, {304, 336, 80, 25}},
+                                                   Expected{window.Panel1, u"Код"_s, {472, 336, 70, 25}}}) {
+      EXPECT_EQ(panel->caption(), caption);
+      EXPECT_EQ(panel->geometry(), geometry);
+      EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0, 255, 255));
+      EXPECT_EQ(panel->cursor().shape(), Qt::PointingHandCursor);
+    }
+    EXPECT_TRUE(window.Memo1->isEmpty());
+    typeText(window.Memo1, u"секрет"_s);
+    checked = true;
+  });
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(form().findChildren<TForm2*>().size(), 0) << "the closed window is destroyed";
+
+  withCodeWindow([](TForm2& window) { EXPECT_TRUE(window.Memo1->isEmpty()); });
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(CodeWindowTest, AcceptedCodeReplacesTheKeyAndClosesTheWindow) {
+  bool closed = false;
+  withCodeWindow([&closed](TForm2& window) {
+    typeText(window.Memo1, QString::fromStdString(firstCodeText()));
+    QTest::mouseClick(window.Panel1, Qt::LeftButton);
+    closed = !window.isVisible();
+  });
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(form().state.KeyMissing);
+  ASSERT_NE(form().state.KeyDigits, nullptr);
+  EXPECT_EQ(form().state.KeyDigits->digits(), firstKey()->digits());
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_FALSE(QGuiApplication::overrideCursor()) << "busy cursor restored";
+
+  // A second code replaces the first.
+  enterCode(secondCodeText());
+  EXPECT_EQ(form().state.KeyDigits->digits(), secondKey()->digits());
+}
+
+TEST_F(CodeWindowTest, RejectedCodeDisablesTheKeyAndKeepsTheWindowOpen) {
+  struct Case {
+    std::string codeText;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", kNoCode},
+      {" \r\n  \r\n", kNoCode},
+      {"abcdefghij klmnopqrst\r\nuvwxyz012", kTooFew}, // 29 non-blank characters
+      {std::string(12990, ' ') + std::string(29, 'x') + "yyyy", kTooFew}, // only 13000 count
+  };
+  enterCode(firstCodeText());
+  for (const Case& rejected : cases) {
+    SCOPED_TRACE(rejected.codeText.size());
+    dialogs.clearMessages();
+    bool stayedOpen = false;
+    std::string textAfter;
+    withCodeWindow([&](TForm2& window) {
+      window.Memo1->setText(rejected.codeText);
+      QTest::mouseClick(window.Panel1, Qt::LeftButton);
+      stayedOpen = window.isVisible();
+      textAfter = window.Memo1->text();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(textAfter, rejected.codeText);
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{rejected.message});
+    EXPECT_TRUE(form().state.KeyMissing);
+    // The old digits stay in memory, no longer read; a later success re-enables.
+    EXPECT_EQ(form().state.KeyDigits->digits(), firstKey()->digits());
+    enterCode(firstCodeText());
+    EXPECT_FALSE(form().state.KeyMissing);
+  }
+}
+
+TEST_F(CodeWindowTest, OpensACodeTextFileAndGivesTheSameKey) {
+  // Lone CR and LF become line breaks; the derivation ignores them anyway.
+  const std::string bytes = "The quick brown fox\njumps over\rthe lazy dog 0123456789";
+  writeBytes(workDir.file("code.txt"), bytes);
+
+  dialogs.answerOpen(std::nullopt);                     // cancelled: nothing
+  dialogs.answerOpen(workDir.file("missing.txt"));      // no such file: nothing
+  dialogs.answerOpen(workDir.file("code.txt"));
+  std::vector<std::string> loaded;
+  withCodeWindow([&loaded](TForm2& window) {
+    window.Memo1->setText("old text");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      QTest::mouseClick(window.Panel2, Qt::LeftButton);
+      loaded.push_back(window.Memo1->text());
+    }
+    QTest::mouseClick(window.Panel1, Qt::LeftButton);
+  });
+  EXPECT_EQ(loaded, (std::vector<std::string>{"old text", "old text",
+                                              "The quick brown fox\r\njumps over\r\nthe lazy dog 0123456789"}));
+  ASSERT_EQ(dialogs.openQuestions().size(), 3U);
+  EXPECT_EQ(dialogs.openQuestions()[0].filter, u"Текстовые файлы (*.txt);;Текстовые файлы (*.TXT)"_s);
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_FALSE(form().state.KeyMissing);
+  EXPECT_EQ(form().state.KeyDigits->digits(), deriveKeyDigits(bytes).key->digits());
+}
+
+TEST_F(CodeWindowTest, SavesTheCodeTextUnderATxtNameForItsOwnerOnly) {
+  struct Case {
+    std::string chosen;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"notes", "notes.txt"},
+      {"plans.txt", "plans.txt"},
+      {"list.TXT", "list.TXT.txt"},
+      {"key.dat", "key.dat.txt"},
+      {cp1251("Ключ"), cp1251("Ключ.txt")},
+  };
+  const std::string codeText = cp1251("первая строка\r\nвторая строка\r\n");
+  for (const Case& saved : cases) {
+    SCOPED_TRACE(saved.chosen);
+    dialogs.answerSave(workDir.file(saved.chosen));
+    withCodeWindow([&codeText](TForm2& window) {
+      window.Memo1->setText(codeText);
+      QTest::mouseClick(window.Panel3, Qt::LeftButton);
+    });
+    const std::string path = workDir.file(saved.written);
+    EXPECT_EQ(readBytes(path), codeText);
+    struct stat status {};
+    ASSERT_EQ(::stat(nativeFileName(path).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+  }
+  ASSERT_EQ(dialogs.saveQuestions().size(), std::size(cases));
+  EXPECT_EQ(dialogs.saveQuestions()[0].fileName, qStringFromPath(workDir.file("Scrivlet.txt")));
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_TRUE(form().state.KeyMissing) << "saving derives nothing";
+}
+
+TEST_F(CodeWindowTest, NeverSavesOverAnExistingFile) {
+  writeBytes(workDir.file("Scrivlet.txt"), "kept");
+  dialogs.answerSave(std::nullopt);                      // cancelled
+  dialogs.answerSave(workDir.file("Scrivlet.txt"));      // the preset name, taken
+  dialogs.answerSave(workDir.file("Scrivlet"));          // the same file once ".txt" is added
+  bool stayedOpen = false;
+  withCodeWindow([&stayedOpen](TForm2& window) {
+    window.Memo1->setText("a code text that must not reach the file");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      QTest::mouseClick(window.Panel3, Qt::LeftButton);
+    }
+    stayedOpen = window.isVisible();
+  });
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(readBytes(workDir.file("Scrivlet.txt")), "kept");
+  EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{kFileExists, kFileExists}));
+  EXPECT_FALSE(fileExists(workDir.file("Scrivlet.txt.txt")));
+}
+
+} // namespace
+} // namespace scrivlet::testing

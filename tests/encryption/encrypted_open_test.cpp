@@ -1,0 +1,218 @@
+// Шифрование > Открыть: the round trip with the save, the refusals, and the checks
+// made before anything on screen changes.
+
+#include "encryption_window_fixture.h"
+
+#include "documents/text_file_form.h"
+#include "encryption/format_constants.h"
+#include "platform/file_names.h"
+#include "platform/qt_text.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+
+namespace scrivlet::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using EncryptedOpenTest = EncryptionWindowTest;
+
+const std::string kNoKey = "Нет кода, откройте окно - Код";
+const std::string kNotEncrypted = "Этот файл не зашифрован";
+const std::string kWrongCode = "С этим кодом файл не дешифруется";
+const std::string kNotText = "ЭТО НЕ ТЕКСТОВЫЙ ФАЙЛ";
+
+TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
+  typeLines(form().Memo1, {u"Первая строка"_s, u"вторая"_s, u"третья"_s, u"четвёртая"_s, u"пятая"_s});
+  const std::string typed = memoText();
+  ASSERT_EQ(typed, cp1251("Первая строка\r\nвторая\r\nтретья\r\nчетвёртая\r\nпятая"));
+  enterCode(firstCodeText());
+  dialogs.answerSave(workDir.file("doc"));
+  form().mm6->trigger();
+  const std::string path = workDir.file("doc.zek5");
+  ASSERT_EQ(readBytes(path), encryptDocument(firstKey(), typed));
+  EXPECT_FALSE(form().Memo1->isModified());
+
+  // The command-line tool writes the same bytes for the same text and code.
+  writeBytes(workDir.file("code.txt"), firstCodeText());
+  writeBytes(workDir.file("typed.txt"), typed);
+  QProcess tool;
+  tool.start(QStringLiteral(SCRIVLET_CRYPT_PATH),
+             {u"encrypt"_s, u"--code-file"_s, qStringFromPath(workDir.file("code.txt")),
+              qStringFromPath(workDir.file("typed.txt")), qStringFromPath(workDir.file("tool.zek5"))});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  EXPECT_EQ(readBytes(workDir.file("tool.zek5")), readBytes(path));
+
+  // Leave the document with the caret on line 3 for another one, then come back.
+  form().Memo1->putCaretOnLine(3);
+  openPending(writeEncrypted("other.zek5", "another document", firstKey()));
+  ASSERT_EQ(memoText(), "another document");
+  EXPECT_EQ(form().Label3->text(), u"other.zek5"_s);
+
+  dialogs.answerOpen(path);
+  form().mm4->trigger();
+  EXPECT_EQ(memoText(), typed);
+  EXPECT_TRUE(form().state.IsEncrypted);
+  EXPECT_EQ(form().state.CurrentFile, path);
+  EXPECT_EQ(form().state.SavePath, path);
+  EXPECT_TRUE(form().state.HasSavePath);
+  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_EQ(form().Label3->text(), u"doc.zek5"_s);
+  EXPECT_TRUE(form().Label4->isHidden());
+  EXPECT_EQ(form().Memo1->caretLine(), 3);
+  EXPECT_FALSE(form().Memo1->isModified());
+  ASSERT_EQ(form().ListBox1->count(), 1);
+  EXPECT_EQ(form().ListBox1->item(0)->text(), u"end"_s);
+  ASSERT_EQ(dialogs.openQuestions().size(), 1U);
+  EXPECT_EQ(dialogs.openQuestions()[0].filter, u"Зашифрованные файлы (*.zek5)"_s);
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_FALSE(QGuiApplication::overrideCursor()) << "busy cursor restored";
+}
+
+TEST_F(EncryptedOpenTest, TextsOfEveryLengthClassRoundTrip) {
+  // Short and long rules; one last block; full blocks and a last block of 1 byte.
+  enterCode(secondCodeText());
+  for (const std::size_t length : {1U, 99U, 100U, 12288U, 12289U, 24576U, 40000U}) {
+    SCOPED_TRACE(length);
+    const std::string text = documentText(length);
+    form().Memo1->setText(text);
+    ASSERT_EQ(memoText(), text);
+    const std::string name = "length" + std::to_string(length);
+    dialogs.answerSave(workDir.file(name));
+    form().mm6->trigger();
+    const std::string path = workDir.file(name + ".zek5");
+    const std::string file = readBytes(path);
+    EXPECT_EQ(file.size(), kHeaderSize + length);
+    EXPECT_EQ(file, encryptDocument(secondKey(), text));
+
+    form().Memo1->setText("");
+    openPending(path);
+    EXPECT_EQ(memoText(), text);
+  }
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+class EncryptedOpenRefusalTest : public EncryptionWindowTest {
+protected:
+  void SetUp() override {
+    form().Memo1->setText("text on screen\r\nsecond line");
+    form().Memo1->putCaretOnLine(1);
+    form().state.CurrentFile = workDir.file("screen.txt");
+    form().state.IsEncrypted = false;
+    form().Label3->setText(u"screen.txt"_s);
+    form().ListBox1->addItem(u"mark"_s);
+  }
+
+  /// Nothing of the document on screen changed, and its reading position was not
+  /// stored.
+  void expectScreenUnchanged() {
+    EXPECT_EQ(memoText(), "text on screen\r\nsecond line");
+    EXPECT_EQ(form().state.CurrentFile, workDir.file("screen.txt"));
+    EXPECT_FALSE(form().state.HasSavePath);
+    EXPECT_FALSE(form().state.IsEncrypted);
+    EXPECT_FALSE(form().state.OpenPending);
+    EXPECT_EQ(form().Label3->text(), u"screen.txt"_s);
+    EXPECT_EQ(form().ListBox1->count(), 1);
+    EXPECT_FALSE(fileExists(form().state.BookmarksPath));
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+  }
+};
+
+TEST_F(EncryptedOpenRefusalTest, WithoutACodeNothingOpensAndThePendingPathIsDropped) {
+  const std::string path = writeEncrypted("doc.zek5", "secret", firstKey());
+  form().Label4->show();
+  openPending(path);
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoKey});
+  EXPECT_TRUE(form().Label4->isHidden());
+  expectScreenUnchanged();
+
+  form().mm4->trigger(); // through the menu: no dialog either
+  EXPECT_EQ(dialogs.openQuestions().size(), 0U);
+}
+
+TEST_F(EncryptedOpenRefusalTest, FilesThatAreNotDocumentsOfThisCodeAreRefused) {
+  enterCode(firstCodeText());
+  Header notText = SealHeader(*firstKey(), true);
+  notText[16] ^= static_cast<unsigned char>('t' ^ 'd'); // the sealed type now reads "dxt"
+  std::string notTextFile(notText.begin(), notText.end());
+  notTextFile += "abc";
+  const std::string full = encryptDocument(firstKey(), "some text");
+
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"plain.txt", "A plain text file, long enough to hold a header.", {kNotEncrypted}},
+      {"short.zek5", full.substr(0, 24), {kNotEncrypted}},
+      {"other-code.zek5", encryptDocument(secondKey(), "some text"), {kWrongCode}},
+      {"not-text.zek5", notTextFile, {kNotText}},
+      {"empty.zek5", "", {}},
+  };
+  for (const Case& refused : cases) {
+    SCOPED_TRACE(refused.name);
+    dialogs.clearMessages();
+    writeBytes(workDir.file(refused.name), refused.bytes);
+    dialogs.answerOpen(workDir.file(refused.name));
+    form().mm4->trigger();
+    EXPECT_EQ(dialogs.messages(), refused.messages);
+    expectScreenUnchanged();
+  }
+
+  // A cancelled dialog and a typed name with no file behind it: silence.
+  dialogs.clearMessages();
+  dialogs.answerOpen(std::nullopt);
+  form().mm4->trigger();
+  dialogs.answerOpen(workDir.file("typed.zek5"));
+  form().mm4->trigger();
+  EXPECT_TRUE(dialogs.messages().empty());
+  expectScreenUnchanged();
+
+  // Deriving the code the document was saved under opens it.
+  enterCode(secondCodeText());
+  openPending(workDir.file("other-code.zek5"));
+  EXPECT_EQ(memoText(), "some text");
+}
+
+TEST_F(EncryptedOpenRefusalTest, ABodyBeyondTheTextAreaCapacityIsRefusedBeforeReading) {
+  enterCode(firstCodeText());
+  const Header header = SealHeader(*firstKey(), false);
+  const std::string path = workDir.file("huge.zek5");
+  writeBytes(path, std::string(header.begin(), header.end()));
+  QFile file(qStringFromPath(path));
+  ASSERT_TRUE(file.resize(static_cast<qint64>(kHeaderSize + kMemoCapacity + 1))); // sparse
+  openPending(path);
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
+  expectScreenUnchanged();
+}
+
+TEST_F(EncryptedOpenRefusalTest, ATextOfTooManyLinesIsRefusedBeforeItReachesTheScreen) {
+  enterCode(firstCodeText());
+  const std::string path = writeEncrypted("lines.zek5", std::string(kMaxTextLines, '\n'), firstKey());
+  openPending(path);
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
+  EXPECT_EQ(memoText(), "text on screen\r\nsecond line");
+  EXPECT_EQ(form().state.CurrentFile, workDir.file("screen.txt"));
+  EXPECT_FALSE(form().state.IsEncrypted);
+  EXPECT_EQ(form().Label3->text(), u"screen.txt"_s);
+  EXPECT_FALSE(form().isDocumentBusy());
+}
+
+TEST_F(EncryptedOpenRefusalTest, AFileThatCannotBeReadGivesTheStandardErrorReport) {
+  enterCode(firstCodeText());
+  ASSERT_TRUE(QDir().mkdir(qStringFromPath(workDir.file("folder.zek5"))));
+  openPending(workDir.file("folder.zek5"));
+  ASSERT_EQ(dialogs.messages().size(), 1U);
+  EXPECT_EQ(dialogs.messages()[0].rfind("Cannot open file \"" + workDir.path() + "/folder.zek5\".", 0), 0U)
+      << dialogs.messages()[0];
+  expectScreenUnchanged();
+}
+
+} // namespace
+} // namespace scrivlet::testing

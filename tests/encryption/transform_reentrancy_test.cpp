@@ -1,0 +1,159 @@
+// While an encrypted open or save lets pending messages run, the user can reach
+// other commands. They must do nothing: no file corrupted, nothing marked as saved
+// that was not saved, the window never destroyed under the running transform.
+
+#include "encryption_window_fixture.h"
+
+#include "platform/qt_text.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace scrivlet::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class TransformReentrancyTest : public EncryptionWindowTest {
+protected:
+  /// Runs one interference per pass of the message loop while command runs, and
+  /// checks that each ran while the document was busy. Returns how many ran.
+  std::size_t runWithInterference(const std::function<void()>& command,
+                                  const std::vector<std::function<void()>>& interference) {
+    std::size_t done = 0;
+    QTimer meddler;
+    meddler.setInterval(0);
+    QObject::connect(&meddler, &QTimer::timeout, [&] {
+      if (done == interference.size()) {
+        return;
+      }
+      EXPECT_TRUE(form().isDocumentBusy()) << "interference " << done;
+      interference[done++]();
+    });
+    meddler.start();
+    command();
+    meddler.stop();
+    return done;
+  }
+
+  QStringList filesInWorkDir() const {
+    return QDir(qStringFromPath(workDir.path())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
+};
+
+TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTruthfulFlags) {
+  enterCode(firstCodeText());
+  const std::string text = documentText(3'000'000);
+  form().Memo1->setText(text);
+  form().Memo1->setModified(true);
+  form().state.SavePath = workDir.file("opened.zek5"); // a second Save would write here
+  form().state.HasSavePath = true;
+  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
+  const std::string otherPath = writeEncrypted("other.zek5", "another document", firstKey());
+  const int modalWindowsBefore = dialogs.modalCount();
+  bool closeWentAhead = false;
+
+  dialogs.answerSave(workDir.file("doc"));
+  const std::size_t ran = runWithInterference([this] { form().mm6->trigger(); },
+                                              {
+                                                  [this] { typeText(form().Memo1, u"Ж"_s); },
+                                                  [this] { form().mm5->trigger(); },
+                                                  [this] { form().mm6->trigger(); },
+                                                  [this, &otherPath] { openPending(otherPath); },
+                                                  [this] { form().mm4->trigger(); },
+                                                  [this] { form().mm3->trigger(); },
+                                                  // A new key in force must not change the file being written.
+                                                  [this] { form().state.KeyDigits = secondKey(); },
+                                                  [this, &closeWentAhead] { closeWentAhead = form().close(); },
+                                              });
+  ASSERT_EQ(ran, 8U) << "the save let pending messages run between its blocks";
+
+  // Exactly one complete document: the text as it was when the save began, under
+  // the key in force then.
+  EXPECT_EQ(readBytes(workDir.file("doc.zek5")), encryptDocument(firstKey(), text));
+  EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"other.zek5"_s}));
+  // The edit made meanwhile is on screen and still counts as unsaved.
+  EXPECT_EQ(memoText(), cp1251("Ж") + text);
+  EXPECT_TRUE(form().Memo1->isModified());
+  // The file was written completely, so the save reports it; nothing else ran.
+  EXPECT_EQ(form().state.CloseAnswer, CloseReply::None);
+  EXPECT_TRUE(form().state.IsEncrypted);
+  EXPECT_EQ(form().state.CurrentFile, workDir.file("doc.zek5"));
+  EXPECT_EQ(form().state.SavePath, workDir.file("opened.zek5"));
+  EXPECT_FALSE(form().state.SaveToKnownPath);
+  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_FALSE(form().isDocumentBusy());
+  EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
+  EXPECT_TRUE(dialogs.openQuestions().empty());
+  EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore);
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_FALSE(QGuiApplication::overrideCursor());
+  RecordProperty("closeWentAhead", closeWentAhead ? 1 : 0);
+
+  // Saved again with nothing changed meanwhile, the text counts as saved.
+  form().state.KeyDigits = firstKey();
+  dialogs.answerSave(workDir.file("again"));
+  form().mm6->trigger();
+  EXPECT_FALSE(form().Memo1->isModified());
+  EXPECT_EQ(readBytes(workDir.file("again.zek5")), encryptDocument(firstKey(), memoText()));
+}
+
+TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
+  enterCode(firstCodeText());
+  const std::string text = documentText(3'000'000);
+  const std::string path = writeEncrypted("doc.zek5", text, firstKey());
+  const std::string otherPath = writeEncrypted("other.zek5", "another document", firstKey());
+  form().Memo1->setText("the old text");
+  form().state.SavePath = workDir.file("opened.zek5");
+  form().state.HasSavePath = true;
+
+  dialogs.answerOpen(path);
+  const std::size_t ran = runWithInterference([this] { form().mm4->trigger(); },
+                                              {
+                                                  [this] { form().mm5->trigger(); },
+                                                  [this] { form().mm6->trigger(); },
+                                                  [this, &otherPath] { openPending(otherPath); },
+                                                  [this] { form().mm3->trigger(); },
+                                                  [this] { form().state.KeyDigits = secondKey(); },
+                                                  [this] { static_cast<void>(form().close()); },
+                                              });
+  ASSERT_EQ(ran, 6U);
+  EXPECT_EQ(memoText(), text);
+  EXPECT_FALSE(form().Memo1->isModified());
+  EXPECT_EQ(form().state.CurrentFile, path);
+  EXPECT_EQ(form().state.SavePath, path);
+  EXPECT_TRUE(form().state.IsEncrypted);
+  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_FALSE(form().state.SaveToKnownPath);
+  EXPECT_FALSE(form().isDocumentBusy());
+  EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"other.zek5"_s}));
+  EXPECT_TRUE(dialogs.saveQuestions().empty());
+  EXPECT_EQ(dialogs.openQuestions().size(), 1U);
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(TransformReentrancyTest, AFiftyMegabyteDocumentOpensWithTheWindowProcessingEvents) {
+  enterCode(secondCodeText());
+  const std::size_t length = 50U * 1024 * 1024;
+  const std::string path = writeEncrypted("big.zek5", documentText(length), secondKey());
+
+  int ticks = 0;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start();
+  openPending(path);
+  ticker.stop();
+
+  // One pass of the message loop after each full block: 4266 of them.
+  EXPECT_GT(ticks, 1000);
+  EXPECT_EQ(memoText(), documentText(length));
+  EXPECT_TRUE(dialogs.messages().empty());
+  RecordProperty("timerTicksDuringOpen", ticks);
+}
+
+} // namespace
+} // namespace scrivlet::testing
