@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include "platform/font_dialog.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 
@@ -7,23 +8,10 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QMessageBox>
 
 namespace scrivlet {
 namespace {
-
-QFont qFontFromChoice(const FontChoice& choice) {
-  QFont font(choice.name);
-  if (choice.pointSize > 0) {
-    font.setPointSize(choice.pointSize);
-  }
-  font.setBold(choice.styles.bold);
-  font.setItalic(choice.styles.italic);
-  font.setUnderline(choice.styles.underline);
-  font.setStrikeOut(choice.styles.strikeOut);
-  return font;
-}
 
 class QtDialogHost final : public DialogHost {
 public:
@@ -47,17 +35,11 @@ public:
   }
 
   std::optional<FontChoice> askFont(QWidget* parent, const FontChoice& current) override {
-    bool accepted = false;
-    const QFont font = QFontDialog::getFont(&accepted, qFontFromChoice(current), parent);
-    if (!accepted) {
+    FontColourDialog dialog(current, parent);
+    if (dialog.exec() != QDialog::Accepted) {
       return std::nullopt;
     }
-    FontChoice choice;
-    choice.name = font.family();
-    choice.pointSize = font.pointSize();
-    choice.colour = current.colour;
-    choice.styles = FontStyles{font.bold(), font.italic(), font.underline(), font.strikeOut()};
-    return choice;
+    return dialog.choice();
   }
 
   std::optional<ColourNumber> askColour(QWidget* parent, ColourNumber current) override {
