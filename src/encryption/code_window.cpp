@@ -1,9 +1,11 @@
 #include "encryption/code_window.h"
 
+#include "documents/text_file_form.h"
 #include "encryption/command_messages.h"
 #include "encryption/key_schedule.h"
 #include "encryption/messages.h"
 #include "platform/busy_cursor.h"
+#include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/guard.h"
@@ -48,6 +50,24 @@ std::string withTextExtension(std::string path) {
     path += ".txt";
   }
   return path;
+}
+
+[[noreturn]] void refuseAsTooLarge() {
+  throw ScrivletError("Text exceeds memo capacity");
+}
+
+/// The bytes of a code-text file. Only the first 13000 characters count, but the
+/// memo shows the whole file, so a file beyond what a text area takes is refused
+/// before it is read, as the document opens refuse it.
+std::string readCodeTextFile(const std::string& path) {
+  if (const auto size = fileSize(path); size && *size > kMemoCapacity) {
+    refuseAsTooLarge();
+  }
+  std::string bytes = readWholeFile(path);
+  if (bytes.size() > kMemoCapacity || exceedsTextLines(bytes)) {
+    refuseAsTooLarge();
+  }
+  return bytes;
 }
 
 } // namespace
@@ -99,7 +119,7 @@ void TForm2::Panel2Click() {
     return;
   }
   BusyCursor busy;
-  Memo1->setText(readWholeFile(OpenDialog1.fileName));
+  Memo1->setText(readCodeTextFile(OpenDialog1.fileName));
 }
 
 // Сохранить: writes the code text to a new file, never over an existing one.

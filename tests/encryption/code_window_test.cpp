@@ -6,7 +6,7 @@
 #include "platform/file_names.h"
 #include "platform/qt_text.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <sys/stat.h>
 
@@ -135,6 +135,23 @@ TEST_F(CodeWindowTest, OpensACodeTextFileAndGivesTheSameKey) {
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(form().state.KeyMissing);
   EXPECT_EQ(form().state.KeyDigits->digits(), deriveKeyDigits(bytes).key->digits());
+}
+
+TEST_F(CodeWindowTest, ACodeTextFileBeyondTheMemoCapacityIsRefused) {
+  const std::string path = workDir.file("huge.txt");
+  writeBytes(path, "");
+  QFile file(qStringFromPath(path));
+  ASSERT_TRUE(file.resize(static_cast<qint64>(kMemoCapacity + 1))); // sparse
+  dialogs.answerOpen(path);
+  std::string textAfter;
+  withCodeWindow([&textAfter](TForm2& window) {
+    window.Memo1->setText("kept");
+    QTest::mouseClick(window.Panel2, Qt::LeftButton);
+    textAfter = window.Memo1->text();
+  });
+  EXPECT_EQ(textAfter, "kept");
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
+  EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
 TEST_F(CodeWindowTest, SavesTheCodeTextUnderATxtNameForItsOwnerOnly) {
