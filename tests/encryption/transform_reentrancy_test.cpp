@@ -5,6 +5,7 @@
 #include "encryption_window_fixture.h"
 
 #include "platform/qt_text.h"
+#include "shell/save_prompt.h"
 
 #include <QDir>
 #include <QTimer>
@@ -53,6 +54,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   form().state.HasSavePath = true;
   form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
   const std::string otherPath = writeEncrypted("other.zek5", "another document", firstKey());
+  form().show();
   const int modalWindowsBefore = dialogs.modalCount();
   bool closeWentAhead = false;
 
@@ -91,14 +93,20 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore);
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(QGuiApplication::overrideCursor());
-  RecordProperty("closeWentAhead", closeWentAhead ? 1 : 0);
+  EXPECT_FALSE(closeWentAhead) << "the close waits for the save";
+  EXPECT_TRUE(form().isVisible());
 
-  // Saved again with nothing changed meanwhile, the text counts as saved.
-  form().state.KeyDigits = firstKey();
-  dialogs.answerSave(workDir.file("again"));
-  form().mm6->trigger();
+  // The close asked for meanwhile runs once the save has finished, as usual: the
+  // edit made during the save is unsaved, so it asks, and "Да" saves it (Save, to
+  // the save path, under the key now in force) and closes the window.
+  dialogs.answerModal([](QDialog& dialog) {
+    QTest::mouseClick(dynamic_cast<TForm6&>(dialog).Panel1, Qt::LeftButton);
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore + 1);
+  EXPECT_EQ(readBytes(workDir.file("opened.zek5")), encryptDocument(secondKey(), memoText()));
   EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_EQ(readBytes(workDir.file("again.zek5")), encryptDocument(firstKey(), memoText()));
+  EXPECT_FALSE(form().isVisible());
 }
 
 TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
@@ -109,6 +117,8 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
   form().Memo1->setText("the old text");
   form().state.SavePath = workDir.file("opened.zek5");
   form().state.HasSavePath = true;
+  form().show();
+  bool closeWentAhead = false;
 
   dialogs.answerOpen(path);
   const std::size_t ran = runWithInterference([this] { form().mm4->trigger(); },
@@ -118,7 +128,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
                                                   [this, &otherPath] { openPending(otherPath); },
                                                   [this] { form().mm3->trigger(); },
                                                   [this] { form().state.KeyDigits = secondKey(); },
-                                                  [this] { static_cast<void>(form().close()); },
+                                                  [this, &closeWentAhead] { closeWentAhead = form().close(); },
                                               });
   ASSERT_EQ(ran, 6U);
   EXPECT_EQ(memoText(), text);
@@ -133,6 +143,14 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
   EXPECT_TRUE(dialogs.saveQuestions().empty());
   EXPECT_EQ(dialogs.openQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.messages().empty());
+
+  // The close waited for the open and runs now; nothing is unsaved, so no prompt.
+  EXPECT_FALSE(closeWentAhead);
+  EXPECT_TRUE(form().isVisible());
+  const int modalWindowsBefore = dialogs.modalCount();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form().isVisible());
+  EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore);
 }
 
 TEST_F(TransformReentrancyTest, AFiftyMegabyteDocumentOpensWithTheWindowProcessingEvents) {
