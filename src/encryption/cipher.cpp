@@ -74,22 +74,34 @@ std::vector<unsigned char> buildWindow(const KeyMaterial& key, std::size_t block
   return window;
 }
 
-// XORs three shifted views of a window into the block: 16 bytes at a time through
-// the compiler's vector type, so the transform runs at the speed of memory.
-using Lanes = unsigned char __attribute__((vector_size(16)));
+// XORs three shifted views of a window into the block, 32 bytes at a time through
+// the compiler's vector type, so the transform keeps pace with memory. Where the
+// processor has AVX2 a clone of the function uses it (one instruction per 32 bytes);
+// elsewhere the same code runs on the baseline vector unit.
+using Lanes = unsigned char __attribute__((vector_size(32)));
 
-Lanes loadLanes(const unsigned char* bytes) {
-  Lanes lanes;
-  std::memcpy(&lanes, bytes, sizeof lanes);
-  return lanes;
-}
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define SCRIVLET_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef SCRIVLET_VECTOR_CLONES
+#define SCRIVLET_VECTOR_CLONES
+#endif
 
-void applyWindows(unsigned char* bytes, std::size_t count, const unsigned char* first,
-                  const unsigned char* second, const unsigned char* third) {
+SCRIVLET_VECTOR_CLONES void applyWindows(unsigned char* bytes, std::size_t count, const unsigned char* first,
+                                         const unsigned char* second, const unsigned char* third) {
   std::size_t index = 0;
   for (; index + sizeof(Lanes) <= count; index += sizeof(Lanes)) {
-    const Lanes mixed = loadLanes(bytes + index) ^ loadLanes(first + index) ^ loadLanes(second + index) ^
-                        loadLanes(third + index);
+    Lanes mixed;
+    Lanes part;
+    std::memcpy(&mixed, bytes + index, sizeof mixed);
+    std::memcpy(&part, first + index, sizeof part);
+    mixed ^= part;
+    std::memcpy(&part, second + index, sizeof part);
+    mixed ^= part;
+    std::memcpy(&part, third + index, sizeof part);
+    mixed ^= part;
     std::memcpy(bytes + index, &mixed, sizeof mixed);
   }
   for (; index < count; ++index) {
