@@ -76,6 +76,7 @@ FontColourDialog::FontColourDialog(const FontChoice& current, QWidget* parent)
   // Qt's font dialog, held as an ordinary child widget without buttons of its own.
   m_fonts = new QFontDialog(this);
   m_fonts->setWindowFlags(Qt::Widget);
+  m_fonts->setSizeGripEnabled(false);
   m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
   m_fonts->setCurrentFont(withMatchingFace(qFontFromChoice(current)));
   // Still a dialog inside: Esc would close only the chooser, so it closes the
