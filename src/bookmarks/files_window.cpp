@@ -278,6 +278,7 @@ void TForm1::mm20Click() {
   }
   Form3 = new TForm3(*this);
   Form3->show();
+  Form3->activateWindow();
 }
 
 } // namespace scrivlet
