@@ -1,15 +1,99 @@
-// Not built yet: these commands do nothing until their subsystem lands.
 #include "shell/tform1.h"
+
+#include "platform/file_names.h"
+#include "platform/ini_file.h"
+#include "platform/qt_text.h"
+
+#include <QTextDocument>
 
 namespace scrivlet {
 
-void TForm1::WMDropFiles(const QStringList& /*droppedFiles*/) {
+namespace {
+
+/// A dropped path is cut to the 255 characters the drop's path buffer holds.
+constexpr std::size_t kDroppedPathLimit = 255;
+
+/// Tells whether the text of a text area changed while the watch lived: an open
+/// command that opened a document has put its text there; one that stopped (no
+/// code, a wrong code, a file that is not a text) has left the text alone.
+class TextChangeWatch {
+public:
+  explicit TextChangeWatch(const Memo& memo)
+      : m_connection(QObject::connect(memo.document(), &QTextDocument::contentsChanged, [this] { m_changed = true; })) {}
+  ~TextChangeWatch() { QObject::disconnect(m_connection); }
+  TextChangeWatch(const TextChangeWatch&) = delete;
+  TextChangeWatch& operator=(const TextChangeWatch&) = delete;
+
+  bool changed() const { return m_changed; }
+
+private:
+  bool m_changed = false;
+  QMetaObject::Connection m_connection;
+};
+
+} // namespace
+
+// A file dropped anywhere on the main window, the text area included.
+void TForm1::WMDropFiles(const QStringList& droppedFiles) {
+  if (isDocumentBusy() || droppedFiles.isEmpty()) {
+    return;
+  }
+  // 1. The first file only, at most 255 characters of it. A name the program's
+  //    code page cannot hold is refused with a message, never opened mangled.
+  std::string path = pathFromQStringOrThrow(droppedFiles.front());
+  if (path.size() > kDroppedPathLimit) {
+    path.resize(kDroppedPathLimit);
+  }
+  // 2.
+  bool opened = false;
+  if (fileExists(path)) {
+    const TextChangeWatch watch(*Memo1);
+    opened = OpenByExtension(path) && watch.changed();
+  }
+  // 3. Qt releases the drop by itself.
+  // 4. Only a document actually opened is marked as not modified: a drop that opened
+  //    nothing leaves unsaved text marked as unsaved, so closing still asks.
+  if (opened) {
+    Memo1->setModified(false);
+  }
 }
 
+// Последний файл
 void TForm1::mm12Click() {
+  if (isDocumentBusy()) {
+    return;
+  }
+  // 1. Only on an empty text area.
+  if (!Memo1->isEmpty()) {
+    return;
+  }
+  // 2.
+  state.OpenPending = false;
+  // 3. Without the key, the path handed over last stays.
+  state.PendingPath = IniFile(state.SettingsPath, SectionNames::CaseBlind).readString("fon1", "ab9", state.PendingPath);
+  // 4. A missing file does nothing, silently.
+  if (!fileExists(state.PendingPath)) {
+    return;
+  }
+  const std::string path = state.PendingPath;
+  OpenByExtension(path);
 }
 
-bool TForm1::OpenByExtension(const std::string& /*path*/) {
+bool TForm1::OpenByExtension(const std::string& path) {
+  const std::string_view extension = extensionOf(path);
+  if (extension == ".txt") {
+    state.PendingPath = path;
+    state.OpenPending = true;
+    mm14Click();
+    return true;
+  }
+  if (extension == ".zek5") {
+    state.PendingPath = path;
+    state.OpenPending = true;
+    mm4Click();
+    return true;
+  }
+  // Any other extension, ".TXT" included: nothing, and the hand-over stays as it was.
   return false;
 }
 

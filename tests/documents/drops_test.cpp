@@ -1,0 +1,253 @@
+// Files dropped on the main window and Последний файл (F3): the first file only,
+// the 255-character rule, the choice by extension, and the modified flag, which
+// only a drop that opened a document clears.
+
+#include "platform/file_names.h"
+#include "platform/ini_file.h"
+#include "platform/panel_button.h"
+#include "platform/qt_text.h"
+#include "support/main_window_fixture.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace scrivlet::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const std::string kNoCode = "Нет кода, откройте окно - Код";
+
+class Drops : public MainWindowTest {
+protected:
+  std::string document(const std::string& name, const std::string& text) {
+    const std::string path = workDir.file(name);
+    writeBytes(path, text);
+    return path;
+  }
+
+  /// Sends a real drop of the files to the widget Qt would hand it at a point of
+  /// the text area: the widget under the point, or the first of its parents that
+  /// takes drops. Returns that widget.
+  QWidget* dropOnTextArea(const std::vector<std::string>& paths) {
+    const QPoint inWindow = form().Memo1->viewport()->mapTo(&form(), QPoint(20, 20));
+    QWidget* target = form().childAt(inWindow);
+    while (target != nullptr && !target->acceptDrops()) {
+      target = target->parentWidget();
+    }
+    if (target == nullptr) {
+      ADD_FAILURE() << "no widget takes the drop";
+      return nullptr;
+    }
+    sendDrop(target, target->mapFrom(&form(), inWindow), paths);
+    return target;
+  }
+
+  /// Sends a drag over a widget and the drop of the files on it.
+  static void sendDrop(QWidget* target, QPoint at, const std::vector<std::string>& paths) {
+    QMimeData mimeData;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) {
+      urls << QUrl::fromLocalFile(qStringFromPath(path));
+    }
+    mimeData.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mimeData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the drag is welcome";
+    QDragMoveEvent move(at, Qt::CopyAction, &mimeData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mimeData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  }
+
+  /// Unsaved text on screen.
+  void typeUnsavedText() {
+    typeText(form().Memo1, u"unsaved"_s);
+    ASSERT_TRUE(form().Memo1->isModified());
+  }
+
+  /// Closes the program and tells whether the save-changes prompt asked (it is
+  /// answered "Отмена", so the window stays).
+  bool closingAsks() {
+    const int before = dialogs.modalCount();
+    dialogs.answerModal([](QDialog& dialog) {
+      QTest::mouseClick(dialog.findChild<PanelButton*>(u"Panel3"_s), Qt::LeftButton);
+    });
+    const bool closed = closeProgram();
+    const bool asked = dialogs.modalCount() > before;
+    if (closed || !asked) {
+      ADD_FAILURE() << "closing went ahead without a question";
+    }
+    return asked;
+  }
+
+  IniFile settings() { return IniFile(workDir.file("Scrivlet.ini"), SectionNames::CaseBlind); }
+};
+
+TEST_F(Drops, ADropOnTheTextAreaOpensTheFileAndInsertsNoText) {
+  const std::string path = document("dropped.txt", "dropped text\r\nsecond line");
+  showAndActivate();
+  typeUnsavedText();
+  const QWidget* target = dropOnTextArea({path});
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(target == form().Memo1->viewport() || target->isAncestorOf(form().Memo1)) << target->objectName().toStdString();
+  EXPECT_EQ(form().Memo1->text(), "dropped text\r\nsecond line") << "no question, and no address inserted";
+  EXPECT_EQ(form().state.CurrentFile, path);
+  EXPECT_FALSE(form().Memo1->isModified());
+  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_TRUE(closeProgram()) << "nothing left to ask about";
+}
+
+TEST_F(Drops, ADropSentToTheTextAreasViewportItselfOpensTheFile) {
+  const std::string path = document("dropped.txt", "dropped text");
+  showAndActivate();
+  typeUnsavedText();
+  sendDrop(form().Memo1->viewport(), QPoint(20, 20), {path});
+  EXPECT_EQ(form().Memo1->text(), "dropped text");
+  EXPECT_FALSE(form().Memo1->isModified());
+}
+
+TEST_F(Drops, OnlyTheFirstOfSeveralFilesOpens) {
+  const std::string first = document("first.txt", "first");
+  const std::string second = document("second.txt", "second");
+  const std::string third = document("third.zek5", "third");
+  showAndActivate();
+  dropOnTextArea({first, second, third});
+  EXPECT_EQ(form().Memo1->text(), "first");
+  EXPECT_EQ(form().state.CurrentFile, first);
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(Drops, ADropThatOpensNothingKeepsUnsavedTextMarkedAsModified) {
+  const std::string folder = workDir.file("folder.txt");
+  ASSERT_TRUE(QDir().mkpath(qStringFromPath(folder)));
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"upper-case extension", document("upper.TXT", "upper")},
+      {"no extension", document("README", "readme")},
+      {"another extension", document("notes.text", "notes")},
+      {"a folder", folder},
+      {"a missing file", workDir.file("missing.txt")},
+  };
+  showAndActivate();
+  typeUnsavedText();
+  for (const auto& c : cases) {
+    form().WMDropFiles({qStringFromPath(c.path)});
+    EXPECT_EQ(form().Memo1->text(), "unsaved") << c.what;
+    EXPECT_TRUE(form().Memo1->isModified()) << c.what;
+    EXPECT_FALSE(form().state.OpenPending) << c.what;
+  }
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_TRUE(closingAsks());
+}
+
+TEST_F(Drops, AnEncryptedFileBeforeAnyCodeIsRefusedAndKeepsTheFlag) {
+  const std::string path = document("secret.zek5", std::string(40, 'x'));
+  showAndActivate();
+  typeUnsavedText();
+  dropOnTextArea({path});
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoCode});
+  EXPECT_EQ(form().Memo1->text(), "unsaved");
+  EXPECT_TRUE(form().Memo1->isModified());
+  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_TRUE(closingAsks());
+}
+
+TEST_F(Drops, APathIsCutAt255Characters) {
+  // Folders of long names make paths of exactly 255 and of 256 characters.
+  const std::string base = workDir.path() + "/";
+  const std::size_t folderLength = 200 - base.size();
+  const std::string folder = base + std::string(folderLength, 'd');
+  ASSERT_TRUE(QDir().mkpath(qStringFromPath(folder)));
+  const std::string fits = folder + "/" + std::string(255 - folder.size() - 5, 'f') + ".txt";
+  ASSERT_EQ(fits.size(), 255U);
+  writeBytes(fits, "fits");
+  const std::string tooLong = folder + "/" + std::string(256 - folder.size() - 5, 'g') + ".txt";
+  ASSERT_EQ(tooLong.size(), 256U);
+  writeBytes(tooLong, "too long");
+
+  form().WMDropFiles({qStringFromPath(tooLong)});
+  EXPECT_TRUE(form().Memo1->isEmpty()) << "cut, the path names no file";
+  form().WMDropFiles({qStringFromPath(fits)});
+  EXPECT_EQ(form().Memo1->text(), "fits");
+}
+
+TEST_F(Drops, NothingOpensWhileATransformRuns) {
+  const std::string path = document("dropped.txt", "dropped");
+  settings().writeString("fon1", "ab9", path);
+  {
+    const DocumentBusyScope busy(form());
+    form().WMDropFiles({qStringFromPath(path)});
+    form().mm12->trigger();
+  }
+  EXPECT_TRUE(form().Memo1->isEmpty());
+  EXPECT_FALSE(form().state.OpenPending);
+}
+
+using LastFile = Drops;
+
+TEST_F(LastFile, F3OpensTheFileNamedInTheSettingsOnlyOnAnEmptyTextArea) {
+  const std::string path = document("last.txt", "last document");
+  settings().writeString("fon1", "ab9", path);
+  showAndActivate();
+  form().Memo1->setText("on screen");
+  QTest::keyClick(form().Memo1, Qt::Key_F3);
+  EXPECT_EQ(form().Memo1->text(), "on screen");
+  EXPECT_EQ(form().state.PendingPath, "") << "it stops before reading the settings";
+
+  // A line break alone is text too.
+  form().Memo1->setText("\r\n");
+  QTest::keyClick(form().Memo1, Qt::Key_F3);
+  EXPECT_EQ(form().Memo1->text(), "\r\n");
+
+  form().Memo1->setText("");
+  QTest::keyClick(form().Memo1, Qt::Key_F3);
+  EXPECT_EQ(form().Memo1->text(), "last document");
+  EXPECT_EQ(form().state.CurrentFile, path);
+  EXPECT_FALSE(form().state.OpenPending);
+}
+
+TEST_F(LastFile, AMissingOrUnopenableLastFileDoesNothingSilently) {
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"deleted", workDir.file("deleted.txt")},
+      {"another extension", document("last.TXT", "upper")},
+      {"a folder", workDir.path()},
+  };
+  for (const auto& c : cases) {
+    settings().writeString("fon1", "ab9", c.path);
+    form().mm12->trigger();
+    EXPECT_TRUE(form().Memo1->isEmpty()) << c.what;
+    EXPECT_EQ(form().state.CurrentFile, "") << c.what;
+  }
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(LastFile, WithoutTheKeyThePathHandedOverLastIsOpened) {
+  // An earlier drop left its path in the hand-over.
+  const std::string dropped = document("dropped.txt", "dropped");
+  form().WMDropFiles({qStringFromPath(dropped)});
+  ASSERT_EQ(form().state.PendingPath, dropped);
+  form().Memo1->setText("");
+  form().mm12->trigger();
+  EXPECT_EQ(form().Memo1->text(), "dropped");
+
+  // With an empty hand-over, nothing.
+  form().Memo1->setText("");
+  form().state.PendingPath.clear();
+  form().state.CurrentFile.clear();
+  form().mm12->trigger();
+  EXPECT_TRUE(form().Memo1->isEmpty());
+  EXPECT_EQ(form().state.CurrentFile, "");
+}
+
+} // namespace
+} // namespace scrivlet::testing
