@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -129,32 +130,50 @@ void BM_EncryptedOpen(benchmark::State& state) {
 
 // Repetitions are interleaved at random (see main), so both see the same states of
 // the page cache and the heap.
-BENCHMARK(BM_PlainOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
-BENCHMARK(BM_EncryptedOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
+// On a shared machine the fastest repetition is the one least disturbed by others.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_PlainOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest)
+    ->UseRealTime();
+BENCHMARK(BM_EncryptedOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest)
+    ->UseRealTime();
 
 /// Prints the encrypted open's time as a multiple of the plain open's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        m_medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      if (run.run_type == Run::RT_Aggregate && (run.aggregate_name == "median" || run.aggregate_name == "min")) {
+        m_times[run.aggregate_name][run.run_name.function_name] = {run.GetAdjustedRealTime(),
+                                                                   run.GetAdjustedCPUTime()};
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  void printRatio() const {
-    const auto plain = m_medians.find("BM_PlainOpen");
-    const auto encrypted = m_medians.find("BM_EncryptedOpen");
-    if (plain == m_medians.end() || encrypted == m_medians.end()) {
-      return;
+  void printRatios() const {
+    for (const auto& [statistic, times] : m_times) {
+      const auto plain = times.find("BM_PlainOpen");
+      const auto encrypted = times.find("BM_EncryptedOpen");
+      if (plain == times.end() || encrypted == times.end()) {
+        continue;
+      }
+      std::printf("document %zu MiB, %s: plain open %.0f ms (CPU %.0f ms), encrypted open %.0f ms (CPU %.0f ms): "
+                  "encrypted = %.3fx plain in real time, %.3fx in CPU time\n",
+                  documentBytes() >> 20, statistic.c_str(), plain->second.real, plain->second.cpu,
+                  encrypted->second.real, encrypted->second.cpu, encrypted->second.real / plain->second.real,
+                  encrypted->second.cpu / plain->second.cpu);
     }
-    std::printf("document %zu MiB, medians: plain open %.0f ms (CPU %.0f ms), encrypted open %.0f ms (CPU %.0f "
-                "ms): encrypted = %.3fx plain in real time, %.3fx in CPU time\n",
-                documentBytes() >> 20, plain->second.real, plain->second.cpu, encrypted->second.real,
-                encrypted->second.cpu, encrypted->second.real / plain->second.real,
-                encrypted->second.cpu / plain->second.cpu);
   }
 
 private:
@@ -162,7 +181,8 @@ private:
     double real = 0;
     double cpu = 0;
   };
-  std::map<std::string, Times> m_medians;
+  /// By statistic ("median", "min"), then by benchmark.
+  std::map<std::string, std::map<std::string, Times>> m_times;
 };
 
 } // namespace
@@ -187,7 +207,7 @@ int main(int argc, char** argv) {
   setup();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio();
+  reporter.printRatios();
   benchmark::Shutdown();
   setup().form.reset();
   installDialogHost(nullptr);
