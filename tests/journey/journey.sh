@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# A new user's first session with the real program in a real X server, driven from
+# outside with xdotool: type Cyrillic text, save it through the real file dialog,
+# enter a code, save encrypted, open the encrypted file, add a bookmark, close with
+# changes and answer the prompt, start again and press F3. Checks the files on disk
+# and the INI files, and saves screenshots of every window as artifacts.
+#
+# usage: journey.sh <scrivlet> <journey_x11> <artifact-folder>
+set -euo pipefail
+
+program=$1
+x11_helper=$2
+artifacts=$3
+
+if [ -z "${JOURNEY_IN_XVFB:-}" ]; then
+  if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "skipped: the journey needs Xvfb and xdotool (scripts/install-deps.sh installs them)"
+    exit 77
+  fi
+  export JOURNEY_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
+
+mkdir -p "$artifacts"
+folder=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$folder"' EXIT
+cd "$folder"
+export QT_QPA_PLATFORM=xcb
+unset QT_QPA_PLATFORMTHEME
+
+step() { echo "== $*"; }
+fail() { echo "FAILED: $*"; shot_root "failure"; exit 1; }
+pause() { sleep "${1:-0.4}"; }
+shot_root() { /usr/bin/import -window root "$artifacts/$1.png" 2>/dev/null || true; }
+shot() { /usr/bin/import -window "$1" "$artifacts/$2.png"; }
+
+# The one visible window of that exact title other than the ones given.
+wait_window() {
+  local title=$1; shift
+  for _ in $(seq 1 100); do
+    for id in $(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null); do
+      local other=0
+      for known in "$@"; do [ "$id" = "$known" ] && other=1; done
+      [ $other = 0 ] && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+wait_gone() {
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+focus() { xdotool windowfocus --sync "$1"; pause 0.2; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; pause; }
+# Opens menu number $1 of the bar (0 = Закладка) and chooses its item number $2.
+menu() {
+  focus "$main"
+  xdotool key alt; pause 0.3
+  for _ in $(seq 1 "$1"); do xdotool key Right; done
+  xdotool key Down; pause 0.3
+  for _ in $(seq 1 "$2"); do xdotool key Down; done
+  xdotool key Return; pause
+}
+# Answers the file dialog titled $1 with a path.
+answer_file_dialog() {
+  local dialog
+  dialog=$(wait_window "$1") || fail "no \"$1\" dialog"
+  focus "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 40 "$2"
+  xdotool key Return
+  wait_gone "$1" || fail "the \"$1\" dialog stayed open"
+  pause
+}
+main_size() { xdotool getwindowgeometry --shell "$main" | grep -E '^(WIDTH|HEIGHT)='; }
+utf8() { iconv -f CP1251 -t UTF-8 "$1"; }
+# The lines of one section of an INI file, as UTF-8 without CR.
+ini_section() { utf8 "$1" | tr -d '\r' | awk -v s="[$2]" '$0 == s { f = 1; next } /^\[/ { f = 0 } f'; }
+
+start_program() {
+  "$program" &
+  program_pid=$!
+  main=$(wait_window Scrivlet) || fail "the main window did not appear"
+  pause 1
+  focus "$main"
+}
+
+"$x11_helper" map-cyrillic || fail "cannot put Cyrillic letters on the keyboard"
+
+step "start in a fresh working folder"
+start_program
+eval "$(main_size)"
+[ "$WIDTH" = 715 ] && [ "$HEIGHT" = 400 ] || fail "main window is ${WIDTH}x${HEIGHT}, not 715x400"
+
+step "type Cyrillic text"
+xdotool type --delay 60 "Первая строка"; xdotool key Return
+xdotool type --delay 60 "Вторая строка"; xdotool key Return
+xdotool type --delay 60 "Третья строка"; xdotool key Return
+xdotool type --delay 60 "Четвёртая строка"
+pause
+shot "$main" main
+
+step "save it as plain text through the file dialog"
+menu 5 2 # Файл > Сохранить как
+answer_file_dialog "Сохранить как" "$folder/doc"
+[ -f doc.txt ] || fail "doc.txt was not written"
+expected=$(printf 'Первая строка\r\nВторая строка\r\nТретья строка\r\nЧетвёртая строка')
+[ "$(utf8 doc.txt)" = "$expected" ] || fail "doc.txt holds $(utf8 doc.txt | od -c | head)"
+grep -q "^ab9=$folder/doc.txt" Scrivlet.ini || fail "Scrivlet.ini does not name doc.txt as the last file"
+
+step "derive a code in the code window"
+menu 1 0 # Шифрование > Код
+code=$(wait_window "Код") || fail "no code window"
+focus "$code"
+xdotool type --delay 40 "Мой длинный код для шифрования документа 2026"
+shot "$code" code-window
+click "$code" 507 348 # the "Код" panel-button
+wait_gone "Код" || fail "the code window stayed open after a good code"
+
+step "save encrypted"
+menu 1 3 # Шифрование > Сохранить как
+answer_file_dialog "Сохранить как" "$folder/secret"
+[ -f secret.zek5 ] || fail "secret.zek5 was not written"
+size=$(stat -c %s secret.zek5)
+[ "$size" = $((25 + $(stat -c %s doc.txt))) ] || fail "secret.zek5 has $size bytes"
+cmp -s <(tail -c +26 secret.zek5) doc.txt && fail "secret.zek5 holds the text in the clear"
+
+step "open the encrypted file"
+xdotool key ctrl+a; xdotool key BackSpace
+menu 1 1 # Шифрование > Открыть
+answer_file_dialog "Открыть" "$folder/secret.zek5"
+shot "$main" main-encrypted-open
+
+step "open the plain file again and add a bookmark on its third line"
+menu 5 0 # Файл > Открыть
+answer_file_dialog "Открыть" "$folder/doc.txt"
+focus "$main"
+xdotool key ctrl+Home Down Down
+xdotool key F2; pause
+xdotool key Tab
+xdotool type --delay 60 "Глава"
+eval "$(main_size)"
+click "$main" 70 $((HEIGHT - 17 - 10)) # "Добавить закладку"
+ini_section Bookmarks.ini "$folder/doc.txt" | grep -qx 'Глава=2' || fail "the bookmark was not stored: $(utf8 Bookmarks.ini)"
+shot "$main" main-bookmarks
+
+step "the bookmarked-files window and the help window"
+xdotool key F5; pause
+files=$(wait_window "Файлы с закладками") || fail "no bookmarked-files window"
+shot "$files" files-window
+focus "$files" # no window manager activates a new window here
+xdotool key End
+wait_gone "Файлы с закладками" || fail "End did not close the bookmarked-files window"
+focus "$main"
+xdotool key F1
+help=$(wait_window "Справка") || fail "no help window"
+focus "$help"
+xdotool key Escape Return
+pause
+xdotool search --onlyvisible --name '^Справка$' >/dev/null || fail "Esc or Enter closed the help window"
+shot "$help" help-window
+"$x11_helper" close "$help"
+wait_gone "Справка" || fail "the help window did not close"
+
+step "change the text and close, answering Да"
+focus "$main"
+xdotool key ctrl+End
+xdotool type --delay 60 " и ещё"
+xdotool key ctrl+Home Down
+"$x11_helper" close "$main"
+prompt=$(wait_window Scrivlet "$main") || fail "no save prompt"
+shot "$prompt" save-prompt
+click "$prompt" 76 116 # "Да"
+for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after Да"
+[ "$(utf8 doc.txt)" = "$expected и ещё" ] || fail "doc.txt after closing holds $(utf8 doc.txt)"
+grep -q "^ab9=$folder/doc.txt" Scrivlet.ini || fail "Scrivlet.ini does not name doc.txt as the last file"
+grep -q '^prok=3' Scrivlet.ini || fail "Scrivlet.ini lacks prok"
+ini_section Bookmarks.ini "$folder/doc.txt" | grep -qx 'end=1' || fail "the reading position was not stored: $(utf8 Bookmarks.ini)"
+
+step "start again and press F3"
+start_program
+xdotool key F3; pause
+xdotool type --delay 60 "X"
+menu 5 1 # Файл > Сохранить
+wait_gone "Сохранить как" || true
+shot "$main" main-after-f3
+second_line=$(utf8 doc.txt | sed -n 2p)
+[ "$second_line" = $'XВторая строка\r' ] || fail "F3 did not reopen doc.txt at its reading position: line 2 is '$second_line'"
+"$x11_helper" close "$main"
+for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
+
+echo "--- Scrivlet.ini"; utf8 Scrivlet.ini
+echo "--- Bookmarks.ini"; utf8 Bookmarks.ini
+echo "--- files"; ls -l "$folder"
+echo "journey OK; screenshots in $artifacts"
