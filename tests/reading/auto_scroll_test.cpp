@@ -82,11 +82,13 @@ TEST_F(AutoScroll, TickMovesTheCaretOnlyWhileTheTextAreaHasTheFocus) {
     QWidget* widget;
     int caretLineAfterTick;
   };
+  // "another window" follows "text area", so that the text area is still the
+  // focused control of the main window while the other window is active.
   const Case cases[] = {
       {"text area", f.Memo1, 3},
+      {"another window", otherField, 2},
       {"bookmark list", f.ListBox1, 2},
       {"bookmark name", f.Edit1, 2},
-      {"another window", otherField, 2},
   };
   for (const Case& c : cases) {
     f.Memo1->setText(numberedLines(6));
@@ -94,7 +96,7 @@ TEST_F(AutoScroll, TickMovesTheCaretOnlyWhileTheTextAreaHasTheFocus) {
     QWidget* window = c.widget->window();
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << c.focus;
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; })) << c.focus;
     c.widget->setFocus();
     f.Timer1Timer();
     EXPECT_EQ(f.Memo1->caretLine(), c.caretLineAfterTick) << c.focus;
@@ -126,7 +128,7 @@ TEST_F(AutoScroll, TheRunningTimerMovesTheCaretInReadOnlyModeToo) {
   QTest::keyClick(f.Memo1, Qt::Key_F4);
   ASSERT_TRUE(isScrolling());
   EXPECT_EQ(f.Timer1->interval(), 1000);
-  QTRY_VERIFY_WITH_TIMEOUT(f.Memo1->caretLine() >= 2, 10000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return f.Memo1->caretLine() >= 2; }, 10000));
   EXPECT_FALSE(f.Memo1->isModified());
 }
 

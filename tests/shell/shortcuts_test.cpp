@@ -1,3 +1,4 @@
+#include "bookmarks/files_window.h"
 #include "platform/shape.h"
 #include "shell/help_window.h"
 #include "support/main_window_fixture.h"
@@ -71,7 +72,8 @@ TEST_F(Shortcuts, F6IsSwallowedInTheBookmarkedFilesWindowToo) {
   auto* list = new QListWidget(&filesWindow);
   filesWindow.show();
   filesWindow.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&filesWindow));
+  // qWaitForWindowActive answers too early for a window that has a parent.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &filesWindow; }));
   list->setFocus();
   F6Recorder recorder(list);
   for (const Qt::KeyboardModifiers modifiers : kModifierSets) {
@@ -86,38 +88,58 @@ TEST_F(Shortcuts, F6InAnotherWindowIsLeftAlone) {
   auto* field = new QLineEdit(&other);
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
   field->setFocus();
   F6Recorder recorder(field);
   QTest::keyClick(field, Qt::Key_F6);
   EXPECT_GT(recorder.count, 0);
 }
 
-TEST_F(Shortcuts, ShiftF6WithThePanelShownOpensTheSelectedBookmark) {
-  writeBytes(workDir.file("book.txt"), tenLines());
-  showAndActivate();
+class BookmarkShortcuts : public MainWindowTest {
+protected:
+  /// Opens a document of ten lines, shows the bookmark panel, adds the bookmark
+  /// "mark" at line 6 with the panel's own Add, selects it and leaves the caret on
+  /// line 1.
+  void prepareBookmark() {
+    writeBytes(workDir.file("book.txt"), tenLines());
+    showAndActivate();
+    TForm1& f = form();
+    dialogs.answerOpen(workDir.file("book.txt"));
+    f.mm14Click();
+    ASSERT_EQ(f.Memo1->lineCount(), 10);
+    f.mm1Click();
+    ASSERT_FALSE(f.Panel3->isHidden());
+    f.Memo1->putCaretOnLine(6);
+    f.Edit1->setText(u"mark"_s);
+    f.Panel7Click();
+    ASSERT_TRUE(dialogs.messages().empty());
+    f.Memo1->putCaretOnLine(1);
+    const QList<QListWidgetItem*> marks = f.ListBox1->findItems(u"mark"_s, Qt::MatchExactly);
+    ASSERT_EQ(marks.size(), 1);
+    f.ListBox1->setCurrentItem(marks.front());
+  }
+};
+
+TEST_F(BookmarkShortcuts, ShiftF6WithThePanelShownOpensTheSelectedBookmark) {
+  ASSERT_NO_FATAL_FAILURE(prepareBookmark());
   TForm1& f = form();
-  dialogs.answerOpen(workDir.file("book.txt"));
-  f.mm14Click();
-  ASSERT_EQ(f.Memo1->lineCount(), 10);
-  f.mm1Click();
-  ASSERT_FALSE(f.Panel3->isHidden());
-
-  // A bookmark at line 6, made with the panel's own Add.
-  f.Memo1->putCaretOnLine(6);
-  f.Edit1->setText(u"mark"_s);
-  f.Panel7Click();
-  ASSERT_TRUE(dialogs.messages().empty());
-  f.Memo1->putCaretOnLine(1);
-
-  const QList<QListWidgetItem*> marks = f.ListBox1->findItems(u"mark"_s, Qt::MatchExactly);
-  ASSERT_EQ(marks.size(), 1);
-  f.ListBox1->setCurrentItem(marks.front());
   f.ListBox1->setFocus();
   QTest::keyClick(f.ListBox1, Qt::Key_F6, Qt::ShiftModifier);
   EXPECT_EQ(f.Memo1->caretLine(), 6);
   EXPECT_TRUE(f.Memo1->hasFocus());
   EXPECT_FALSE(f.Memo1->isModified());
+}
+
+TEST_F(BookmarkShortcuts, F6InTheBookmarkedFilesWindowOpensTheMainWindowsBookmark) {
+  ASSERT_NO_FATAL_FAILURE(prepareBookmark());
+  TForm1& f = form();
+  QTest::keyClick(f.ListBox1, Qt::Key_F5);
+  ASSERT_NE(f.Form3, nullptr);
+  QWidget* filesWindow = f.Form3;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == filesWindow; }));
+  QTest::keyClick(filesWindow->focusWidget() ? filesWindow->focusWidget() : filesWindow, Qt::Key_F6);
+  EXPECT_EQ(f.Memo1->caretLine(), 6);
+  EXPECT_TRUE(f.state.FilesWindowOpen) << "F6 must not reach the bookmarked-files window";
 }
 
 TEST_F(Shortcuts, MenuShortcutsComeBeforeTheFocusedControl) {
