@@ -186,7 +186,7 @@ TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
   bool helpWasOpen = false;
   dialogs.answerModal([&](QDialog& help) {
     help.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &help; }));
     helpWasOpen = true;
     auto* text = help.findChild<QPlainTextEdit*>(u"Memo1"_s);
     ASSERT_NE(text, nullptr);
