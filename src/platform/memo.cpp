@@ -7,12 +7,29 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <array>
 
 namespace scrivlet {
 namespace {
 
 bool isLineBreak(QChar character) {
   return character == QChar::ParagraphSeparator || character == QChar::LineSeparator;
+}
+
+/// The character of every 1251 byte, from the one code-page table, built once: a
+/// large document converts with one lookup a byte instead of a call.
+const std::array<char16_t, 256>& charactersOfBytes() {
+  static const std::array<char16_t, 256> table = [] {
+    std::array<char16_t, 256> characters{};
+    for (unsigned byte = 0; byte < characters.size(); ++byte) {
+      characters[byte] = unicodeFromCp1251(static_cast<unsigned char>(byte));
+    }
+    return characters;
+  }();
+  return table;
 }
 
 /// Text as an 8-bit edit control would keep it: characters 1251 lacks become '?'.
@@ -48,21 +65,43 @@ std::string Memo::text() const {
 }
 
 void Memo::setText(std::string_view text) {
-  QString converted(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-  QChar* out = converted.data();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') {
-        ++i;
+  // setPlainText would want the whole text as one QString: twice the document's size
+  // in fresh memory on top of what the document keeps, and its page faults cost more
+  // than the conversion. Converting and inserting a slice at a time, in one edit
+  // block without undo, gives the same document through one small buffer.
+  setPlainText(QString());
+  QTextDocument* const doc = document();
+  const bool undoRedo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  const std::array<char16_t, 256>& characters = charactersOfBytes();
+  constexpr qsizetype kSliceLength = qsizetype{1} << 20;
+  QString slice;
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  while (in != end) {
+    slice.resize(kSliceLength);
+    QChar* out = slice.data();
+    const QChar* const full = out + kSliceLength;
+    while (in != end && out != full) {
+      const auto byte = static_cast<unsigned char>(*in++);
+      if (byte == '\r') {
+        // CR LF is one line end, also when a slice ends between the two.
+        if (in != end && *in == '\n') {
+          ++in;
+        }
+        *out++ = QChar(u'\n');
+        continue;
       }
-      *out++ = QChar(u'\n');
-      continue;
+      *out++ = QChar(characters[byte]);
     }
-    *out++ = QChar(byte == '\n' ? u'\n' : unicodeFromCp1251(byte));
+    slice.truncate(out - slice.constData());
+    cursor.insertText(slice);
   }
-  converted.truncate(out - converted.constData());
-  setPlainText(converted);
+  cursor.endEditBlock();
+  doc->setUndoRedoEnabled(undoRedo);
+  setTextCursor(QTextCursor(doc));
   setModified(false);
 }
 

@@ -86,6 +86,39 @@ TEST_F(TextOpen, EveryLineEndBecomesOneLineAndEmptyFilesOpenEmpty) {
   }
 }
 
+/// n bytes of short lines ending in LF, each byte a character of its own.
+std::string shortLines(std::size_t n) {
+  std::string lines;
+  while (lines.size() < n) {
+    lines += std::string(99, '\xE0') + "\n";
+  }
+  lines.resize(n, 'x');
+  return lines;
+}
+
+TEST_F(TextOpen, LargeDocumentKeepsEveryLineEnd) {
+  // The text area takes its text a megabyte of characters at a time: a CR LF whose
+  // CR ends a slice, and a lone CR that ends the next one, are one line end each.
+  const std::size_t mebibyte = std::size_t{1} << 20;
+  const std::string head = shortLines(mebibyte - 1);
+  const std::string middle = shortLines(mebibyte - 1);
+  const std::string tail = shortLines(1050);
+  const std::string path = document("large.txt", head + "\r\n" + middle + "\r" + tail);
+  openByHandOver(path);
+  const auto crLf = [](std::string text) {
+    std::string normalised;
+    for (const char byte : text) {
+      normalised += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    }
+    return normalised;
+  };
+  EXPECT_TRUE(shownText() == crLf(head) + "\r\n" + crLf(middle) + "\r\n" + crLf(tail));
+  EXPECT_EQ(static_cast<std::size_t>(form().Memo1->lineCount()), countTextLines(head + "\n" + middle + "\n" + tail));
+  EXPECT_EQ(form().Memo1->caretLine(), 0);
+  EXPECT_FALSE(form().Memo1->isModified());
+  EXPECT_FALSE(form().Memo1->document()->isUndoAvailable());
+}
+
 TEST_F(TextOpen, ReopeningTheDocumentOnScreenKeepsItsCaretLine) {
   const std::string path = document("book.txt", "zero\r\none\r\ntwo\r\nthree\r\nfour");
   openByHandOver(path);
@@ -154,6 +187,20 @@ TEST_F(TextOpenFailure, UnreadableFileGivesThePlatformsOpenErrorAndKeepsTheDocum
   EXPECT_TRUE(snapshot(form()) == before);
   // The document left has had its reading position stored all the same.
   EXPECT_EQ(IniFile(form().state.BookmarksPath, SectionNames::AsFileNames).readInteger(m_onScreen, "end", -1), 0);
+}
+
+TEST_F(TextOpenFailure, UnwritableBookmarkStoreStopsTheOpenBeforeLoading) {
+  const std::string next = document("next.txt", "next");
+  const std::string store = workDir.file("Bookmarks.ini");
+  const ScreenSnapshot before = snapshot(form());
+  {
+    UnprivilegedScope unprivileged(workDir.path());
+    PermissionChange readOnly(store, 0444);
+    openByHandOver(next);
+  }
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to write to " + store});
+  EXPECT_TRUE(snapshot(form()) == before);
+  EXPECT_FALSE(form().state.OpenPending);
 }
 
 TEST_F(TextOpenFailure, FileBeyondTheCapacityIsRefusedBeforeItIsRead) {

@@ -1,6 +1,6 @@
 #include "documents/document_test.h"
 #include "documents/unprivileged.h"
-#include "encryption/cipher.h"
+#include "encryption/document_crypt.h"
 #include "encryption/key_schedule.h"
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
@@ -247,27 +247,17 @@ TEST_F(TextSave, UnwritableSettingsStopTheSaveAfterTheText) {
   EXPECT_TRUE(form().state.IsEncrypted);
 }
 
-/// An encrypted document as the encrypted save writes it.
-std::string encryptedDocument(const std::string& body) {
-  const DerivationResult derived = deriveKeyDigits("a code text of well over thirty characters, 0123456789");
-  EXPECT_EQ(derived.outcome, Derivation::Derived);
-  const Header header = SealHeader(*derived.key, isShortBody(body.size()));
-  std::string bytes(header.begin(), header.end());
-  std::string sealed = body;
-  BodyTransform transform(derived.key, sealed.size());
-  transform.CryptBlock(reinterpret_cast<unsigned char*>(sealed.data()), sealed.size());
-  return bytes + sealed;
-}
-
 TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
-  const std::string sealed = encryptedDocument("the secret text");
+  const DerivationResult derived = deriveKeyDigits("a code text of well over thirty characters, 0123456789");
+  ASSERT_EQ(derived.outcome, Derivation::Derived);
+  const std::string sealed = encryptDocument(derived.key, "the secret text");
   const std::string path = document("a.zek5", sealed);
-  // The state an encrypted open of a.zek5 leaves, then a Save As to a plain copy.
-  form().Memo1->setText("the secret text");
-  form().state.SavePath = path;
-  form().state.HasSavePath = true;
-  form().state.CurrentFile = path;
-  form().state.IsEncrypted = true;
+  form().state.KeyDigits = derived.key;
+  form().state.KeyMissing = false;
+  form().state.PendingPath = path;
+  form().state.OpenPending = true;
+  form().mm4Click();
+  ASSERT_EQ(shownText(), "the secret text");
   dialogs.answerSave(workDir.file("copy"));
   form().mm16->trigger();
   typeIntoDocument(QStringLiteral(", edited"));
