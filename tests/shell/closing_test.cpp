@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 namespace scrivlet::testing {
 namespace {
@@ -131,6 +132,45 @@ TEST_F(ClosingTest, CancelAndThePromptsCloseBoxKeepTheWindowOpen) {
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_EQ(form().Memo1->text(), "unsaved");
   EXPECT_TRUE(form().Memo1->isModified());
+}
+
+TEST_F(ClosingTest, ThePromptRunsItsOwnModalLoopToTheEnd) {
+  // Qt's own modal loop, as in the program, answered from the loop itself.
+  installDialogHost(nullptr);
+  // Should a loop fail to end, the test fails instead of hanging.
+  QTimer guard;
+  guard.setSingleShot(true);
+  guard.setInterval(5000);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (auto* prompt = dynamic_cast<TForm6*>(QApplication::activeModalWidget())) {
+      ADD_FAILURE() << "the prompt's loop did not end";
+      prompt->QDialog::done(QDialog::Rejected);
+    }
+  });
+  auto answerWith = [&guard](const std::function<void(TForm6&)>& act) {
+    QTimer::singleShot(0, [act] {
+      auto* prompt = dynamic_cast<TForm6*>(QApplication::activeModalWidget());
+      if (prompt == nullptr) {
+        ADD_FAILURE() << "no prompt shown";
+        return;
+      }
+      act(*prompt);
+    });
+    guard.start();
+  };
+  typeText(form().Memo1, u"unsaved"_s);
+
+  answerWith([](TForm6& prompt) {
+    QTest::keyClick(&prompt, Qt::Key_Escape);
+    QTest::keyClick(&prompt, Qt::Key_Return);
+    EXPECT_TRUE(prompt.isVisible());
+    prompt.close(); // the close box
+  });
+  EXPECT_FALSE(closeProgram());
+
+  answerWith([](TForm6& prompt) { QTest::mouseClick(prompt.Panel2, Qt::LeftButton); });
+  EXPECT_TRUE(closeProgram());
+  installDialogHost(&dialogs);
 }
 
 TEST_F(ClosingTest, YesWithTheSaveDialogCancelledKeepsTheWindowAndAsksAgain) {
