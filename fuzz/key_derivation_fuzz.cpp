@@ -12,11 +12,15 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace scrivlet::fuzzing {
+testing::ReferenceDerivation referenceDerivation(std::string_view codeText);
+} // namespace scrivlet::fuzzing
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace scrivlet;
   const std::string_view codeText(reinterpret_cast<const char*>(data), size);
   const DerivationResult result = deriveKeyDigits(codeText);
-  const auto reference = testing::referenceDerive(codeText);
+  const auto reference = fuzzing::referenceDerivation(codeText);
   if (result.outcome != reference.outcome || (result.key != nullptr) != (result.outcome == Derivation::Derived)) {
     std::abort();
   }
