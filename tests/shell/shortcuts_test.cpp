@@ -216,6 +216,24 @@ TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
   EXPECT_TRUE(f.Memo1->isWordWrapOn());
 }
 
+TEST_F(Shortcuts, EnterAndEscDoNotEndTheHelpWindowsModalLoop) {
+  TForm4 help(&form());
+  bool stillOpen = false;
+  QTimer::singleShot(0, &help, [&] {
+    QTest::keyClick(help.Memo1, Qt::Key_Escape);
+    QTest::keyClick(help.Memo1, Qt::Key_Return);
+    QTest::keyClick(&help, Qt::Key_Escape);
+    QTest::keyClick(&help, Qt::Key_Enter);
+    stillOpen = help.isVisible();
+    help.close();
+  });
+  // Guard: a broken test must not hang.
+  QTimer::singleShot(10000, &help, [&] { help.done(QDialog::Rejected); });
+  help.exec();
+  EXPECT_TRUE(stillOpen);
+  EXPECT_FALSE(help.isVisible());
+}
+
 TEST_F(Shortcuts, HelpShowsTheFixedText) {
   // The help text, written out here independently: en dashes in lines 15 to 20,
   // hyphens in 21 to 23, blanks at line ends kept.
