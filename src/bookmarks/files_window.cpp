@@ -6,12 +6,12 @@
 #include "platform/ini_file.h"
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
+#include "platform/window_look.h"
 #include "shell/tform1.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -39,12 +39,6 @@ const QColor kButtonColour(0, 255, 255); // aqua
 /// The path stored with every list entry, as the store spells it (1251 bytes).
 constexpr int kPathRole = Qt::UserRole;
 
-QFont msSansSerif13() {
-  QFont font(u"MS Sans Serif"_s);
-  font.setPixelSize(13);
-  return font;
-}
-
 /// Enter (either key) and End, whatever the modifier keys.
 bool isWindowKey(int key) {
   return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_End;
@@ -65,7 +59,7 @@ TForm3::TForm3(TForm1& owner) : QWidget(&owner, Qt::Window), m_owner(owner) {
 
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName(u"ListBox1"_s);
-  ListBox1->setFont(msSansSerif13());
+  ListBox1->setFont(msSansSerif(13));
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBox1->setSortingEnabled(false);
   ListBox1->setUniformItemSizes(true);
@@ -78,7 +72,7 @@ TForm3::TForm3(TForm1& owner) : QWidget(&owner, Qt::Window), m_owner(owner) {
   auto makePanel = [this](const QString& name, const QString& caption, PressedLook look) {
     auto* panel = new PanelButton(caption, look, this);
     panel->setObjectName(name);
-    panel->setFont(msSansSerif13());
+    panel->setFont(msSansSerif(13));
     panel->setColour(kButtonColour);
     return panel;
   };
@@ -228,11 +222,7 @@ void TForm3::showEvent(QShowEvent* event) {
   if (event->spontaneous()) {
     return; // restored from the task bar: not a new showing
   }
-  if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  centreOnScreen(*this);
   runGuarded([this] { FormShow(); });
 }
 

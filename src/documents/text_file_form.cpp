@@ -1,5 +1,7 @@
 #include "documents/text_file_form.h"
 
+#include "platform/error.h"
+#include "platform/file_io.h"
 #include "platform/file_names.h"
 
 #include <algorithm>
@@ -25,6 +27,18 @@ std::size_t countTextLines(std::string_view bytes) {
     }
   }
   return lineEnds + 1;
+}
+
+std::string readTextForTextArea(const std::string& path) {
+  const auto refuseAsTooLarge = [] { throw ScrivletError("Text exceeds memo capacity"); };
+  if (const auto size = fileSize(path); size && *size > kMemoCapacity) {
+    refuseAsTooLarge();
+  }
+  std::string bytes = readWholeFile(path);
+  if (bytes.size() > kMemoCapacity || exceedsTextLines(bytes)) {
+    refuseAsTooLarge();
+  }
+  return bytes;
 }
 
 bool exceedsTextLines(std::string_view bytes) {

@@ -5,10 +5,18 @@
 // exactly; line breaks are normalised by the text area, not here.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace scrivlet {
+
+/// The largest text, in bytes, that a text area takes. The open commands check a
+/// document's size against it before reading it and refuse a larger one with
+/// "Text exceeds memo capacity". A text area holds about eight bytes of memory per
+/// byte of text, so 256 MiB of text is some 2 GB in memory; Qt's text positions
+/// would allow up to 2^31 characters.
+inline constexpr std::uint64_t kMemoCapacity = std::uint64_t{256} * 1024 * 1024;
 
 /// The most lines a text area takes. Besides its bytes, every line costs the text
 /// area about a hundred bytes of memory and a few microseconds to lay in, so a file
@@ -26,6 +34,12 @@ bool exceedsTextLines(std::string_view bytes);
 /// The name under which Save As writes a document: the chosen name itself when its
 /// extension is exactly ".txt" (byte for byte), else the name with ".txt" appended.
 std::string withTextExtension(std::string_view chosenName);
+
+/// The bytes of a text file for a text area. A file larger than the text area takes
+/// (kMemoCapacity bytes or kMaxTextLines lines) is refused with ScrivletError
+/// "Text exceeds memo capacity": by its size before it is read, and again after
+/// reading in case it grew meanwhile. Other failures as readWholeFile.
+std::string readTextForTextArea(const std::string& path);
 
 /// Up to count bytes from the start of a file; fewer when the file is shorter, and
 /// empty when it cannot be read. For questions about a file's kind, never for its

@@ -13,28 +13,6 @@ namespace scrivlet {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-[[noreturn]] void refuseAsTooLarge() {
-  throw ScrivletError("Text exceeds memo capacity");
-}
-
-/// The bytes of a plain document, refused before they are read when the text area
-/// could not hold them.
-std::string readTextDocument(const std::string& path) {
-  if (const auto size = fileSize(path); size && *size > kMemoCapacity) {
-    refuseAsTooLarge();
-  }
-  std::string bytes = readWholeFile(path);
-  // The file may have grown since its size was asked.
-  if (bytes.size() > kMemoCapacity || exceedsTextLines(bytes)) {
-    refuseAsTooLarge();
-  }
-  return bytes;
-}
-
-} // namespace
-
 // Файл > Открыть
 void TForm1::mm14Click() {
   if (isDocumentBusy()) {
@@ -62,7 +40,7 @@ void TForm1::mm14Click() {
   // 4. to 11. under the busy cursor, which ends on every way out.
   const BusyCursor busy;
   // 5. A failure here leaves the document on screen as it was.
-  Memo1->setText(readTextDocument(path));
+  Memo1->setText(readTextForTextArea(path));
   // 6.
   state.SavePath = path;
   state.HasSavePath = true;

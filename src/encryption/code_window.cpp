@@ -11,9 +11,9 @@
 #include "platform/guard.h"
 #include "platform/memo.h"
 #include "platform/panel_button.h"
+#include "platform/window_look.h"
 #include "shell/tform1.h"
 
-#include <QScreen>
 
 namespace scrivlet {
 
@@ -27,12 +27,6 @@ constexpr int kMemoHeight = 329;
 const QColor kWindowColour(0, 204, 204);
 const QColor kPanelButtonColour(0, 255, 255);
 
-QFont msSansSerif(int pixelSize) {
-  QFont font(u"MS Sans Serif"_s);
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
 PanelButton* makePanelButton(const QString& name, const QString& caption, const QRect& geometry,
                              QWidget* parent) {
   auto* button = new PanelButton(caption, PressedLook::OuterLowered, parent);
@@ -41,33 +35,6 @@ PanelButton* makePanelButton(const QString& name, const QString& caption, const 
   button->setFont(msSansSerif(13));
   button->setGeometry(geometry);
   return button;
-}
-
-/// The chosen code-text name with ".txt" appended unless it already ends in exactly
-/// ".txt" (".TXT" does not count).
-std::string withTextExtension(std::string path) {
-  if (extensionOf(path) != ".txt") {
-    path += ".txt";
-  }
-  return path;
-}
-
-[[noreturn]] void refuseAsTooLarge() {
-  throw ScrivletError("Text exceeds memo capacity");
-}
-
-/// The bytes of a code-text file. Only the first 13000 characters count, but the
-/// memo shows the whole file, so a file beyond what a text area takes is refused
-/// before it is read, as the document opens refuse it.
-std::string readCodeTextFile(const std::string& path) {
-  if (const auto size = fileSize(path); size && *size > kMemoCapacity) {
-    refuseAsTooLarge();
-  }
-  std::string bytes = readWholeFile(path);
-  if (bytes.size() > kMemoCapacity || exceedsTextLines(bytes)) {
-    refuseAsTooLarge();
-  }
-  return bytes;
 }
 
 } // namespace
@@ -84,11 +51,7 @@ TForm2::TForm2(TForm1& owner) : QDialog(&owner), m_owner(owner) {
   setAutoFillBackground(true);
   buildLayout();
   connectCommands();
-  if (const QScreen* screen = owner.screen()) {
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  centreOnScreen(*this);
 }
 
 void TForm2::buildLayout() {
@@ -119,7 +82,7 @@ void TForm2::Panel2Click() {
     return;
   }
   BusyCursor busy;
-  Memo1->setText(readCodeTextFile(OpenDialog1.fileName));
+  Memo1->setText(readTextForTextArea(OpenDialog1.fileName));
 }
 
 // Сохранить: writes the code text to a new file, never over an existing one.

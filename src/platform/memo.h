@@ -13,13 +13,6 @@
 
 namespace scrivlet {
 
-/// The largest text, in bytes, that a text area takes. The open commands check a
-/// document's size against it before reading it and refuse a larger one with
-/// "Text exceeds memo capacity". A text area holds about eight bytes of memory per
-/// byte of text, so 256 MiB of text is some 2 GB in memory; Qt's text positions
-/// would allow up to 2^31 characters.
-inline constexpr std::uint64_t kMemoCapacity = std::uint64_t{256} * 1024 * 1024;
-
 /// Both scroll bars mean word wrap is off; the vertical one alone means it is on.
 enum class ScrollBars { Both, Vertical };
 

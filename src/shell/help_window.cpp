@@ -1,8 +1,9 @@
 #include "shell/help_window.h"
 
+#include "platform/window_look.h"
+
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QScreen>
 
 namespace scrivlet {
 
@@ -98,11 +99,7 @@ void TForm4::keyPressEvent(QKeyEvent* event) {
 
 void TForm4::showEvent(QShowEvent* event) {
   // Centred on the screen, not on the main window.
-  if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  centreOnScreen(*this);
   QDialog::showEvent(event);
 }
 

@@ -2,11 +2,11 @@
 
 #include "platform/guard.h"
 #include "platform/panel_button.h"
+#include "platform/window_look.h"
 #include "shell/program_state.h"
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QScreen>
 
 namespace scrivlet {
 
@@ -17,12 +17,6 @@ namespace {
 constexpr int kClientWidth = 389;
 constexpr int kClientHeight = 149;
 const QColor kWindowColour(79, 255, 167);
-
-QFont msSansSerif16() {
-  QFont font(u"MS Sans Serif"_s);
-  font.setPixelSize(16);
-  return font;
-}
 
 } // namespace
 
@@ -42,7 +36,7 @@ TForm6::TForm6(QWidget* owner, ProgramState& state) : QDialog(owner), m_state(st
   auto makeLabel = [this](const QString& name, const QString& text, int top) {
     auto* label = new QLabel(text, this);
     label->setObjectName(name);
-    label->setFont(msSansSerif16());
+    label->setFont(msSansSerif(16));
     label->move(32, top);
     label->adjustSize();
     return label;
@@ -54,7 +48,7 @@ TForm6::TForm6(QWidget* owner, ProgramState& state) : QDialog(owner), m_state(st
   auto makePanel = [this](const QString& name, const QString& caption, int left, const QColor& colour) {
     auto* panel = new PanelButton(caption, PressedLook::DoubleBevel, this);
     panel->setObjectName(name);
-    panel->setFont(msSansSerif16());
+    panel->setFont(msSansSerif(16));
     panel->setColour(colour);
     panel->setGeometry(left, 104, 89, 25);
     return panel;
@@ -108,11 +102,7 @@ void TForm6::closeEvent(QCloseEvent* event) {
 
 void TForm6::showEvent(QShowEvent* event) {
   // Centred on the screen, not on the main window.
-  if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  centreOnScreen(*this);
   QDialog::showEvent(event);
 }
 

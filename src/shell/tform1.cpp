@@ -4,6 +4,7 @@
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
 #include "platform/shape.h"
+#include "platform/window_look.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -16,7 +17,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,19 +34,6 @@ constexpr int kBookmarkPanelWidth = 140;
 const QColor kPanelColour(0, 232, 232);
 const QColor kBottomStripColour(0, 92, 92);
 const QColor kPanelButtonColour(0, 255, 255);
-
-void paintBackground(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, colour);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
-
-QFont msSansSerif(int pixelSize) {
-  QFont font(u"MS Sans Serif"_s);
-  font.setPixelSize(pixelSize);
-  return font;
-}
 
 PanelButton* makePanelButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* button = new PanelButton(caption, PressedLook::OuterLowered, parent);
@@ -381,11 +368,7 @@ void TForm1::showAtStart() {
     showMaximized();
     return;
   }
-  if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  centreOnScreen(*this);
   show();
 }
 

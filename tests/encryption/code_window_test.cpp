@@ -1,5 +1,6 @@
 // The code window: its controls, loading and saving a code text, and "Код".
 
+#include "documents/text_file_form.h"
 #include "encryption_window_fixture.h"
 
 #include "encryption/key_schedule.h"
