@@ -6,6 +6,7 @@
 //
 // The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
 
+#include "bench_support.h"
 #include "encryption/document_crypt.h"
 #include "encryption/key_schedule.h"
 #include "platform/code_page.h"
@@ -31,47 +32,7 @@
 namespace {
 
 using namespace scrivlet;
-
-/// Any dialog or message during the benchmark is a fault: it would wait for a user.
-class NoDialogs final : public DialogHost {
-public:
-  std::optional<QString> askOpenFileName(QWidget*, const QString&, const QString&) override { fail("open"); }
-  std::optional<QString> askSaveFileName(QWidget*, const QString&, const QString&) override { fail("save"); }
-  std::optional<FontChoice> askFont(QWidget*, const FontChoice&) override { fail("font"); }
-  std::optional<ColourNumber> askColour(QWidget*, ColourNumber) override { fail("colour"); }
-  void showMessage(QWidget*, const QString& text) override { fail(text.toStdString().c_str()); }
-  void runModal(QDialog&) override { fail("modal"); }
-
-private:
-  [[noreturn]] static void fail(const char* what) {
-    std::fprintf(stderr, "unexpected dialog during the benchmark: %s\n", what);
-    std::abort();
-  }
-};
-
-std::size_t documentBytes() {
-  const char* mebibytes = std::getenv("SCRIVLET_BENCH_MIB");
-  const long value = mebibytes != nullptr ? std::strtol(mebibytes, nullptr, 10) : 50;
-  return static_cast<std::size_t>(value > 0 ? value : 50) << 20;
-}
-
-/// Russian prose-like 1251 text with CR LF after every line of about 70 bytes.
-std::string documentText(std::size_t length) {
-  const std::string words[] = {cp1251FromUtf8("слово "), cp1251FromUtf8("текст "), cp1251FromUtf8("и "),
-                               cp1251FromUtf8("документ, "), "Scrivlet ", cp1251FromUtf8("строка. ")};
-  std::string text;
-  text.reserve(length + 80);
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; text.size() < length; ++i) {
-    text += words[(i * 7 + i / 5) % std::size(words)];
-    if (text.size() - lineStart >= 70) {
-      text += "\r\n";
-      lineStart = text.size();
-    }
-  }
-  text.resize(length);
-  return text;
-}
+using namespace scrivlet::bench;
 
 struct Setup {
   QTemporaryDir folder;

@@ -12,6 +12,7 @@
 //
 // The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
 
+#include "bench_support.h"
 #include "platform/code_page.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
@@ -38,48 +39,8 @@
 namespace {
 
 using namespace scrivlet;
+using namespace scrivlet::bench;
 using namespace Qt::StringLiterals;
-
-/// Any dialog or message during the benchmark is a fault: it would wait for a user.
-class NoDialogs final : public DialogHost {
-public:
-  std::optional<QString> askOpenFileName(QWidget*, const QString&, const QString&) override { fail("open"); }
-  std::optional<QString> askSaveFileName(QWidget*, const QString&, const QString&) override { fail("save"); }
-  std::optional<FontChoice> askFont(QWidget*, const FontChoice&) override { fail("font"); }
-  std::optional<ColourNumber> askColour(QWidget*, ColourNumber) override { fail("colour"); }
-  void showMessage(QWidget*, const QString& text) override { fail(text.toStdString().c_str()); }
-  void runModal(QDialog&) override { fail("modal"); }
-
-private:
-  [[noreturn]] static void fail(const char* what) {
-    std::fprintf(stderr, "unexpected dialog during the benchmark: %s\n", what);
-    std::abort();
-  }
-};
-
-std::size_t documentBytes() {
-  const char* mebibytes = std::getenv("SCRIVLET_BENCH_MIB");
-  const long value = mebibytes != nullptr ? std::strtol(mebibytes, nullptr, 10) : 50;
-  return static_cast<std::size_t>(value > 0 ? value : 50) << 20;
-}
-
-/// Russian prose-like 1251 text with CR LF after every line of about 70 bytes.
-std::string documentText(std::size_t length) {
-  const std::string words[] = {cp1251FromUtf8("слово "), cp1251FromUtf8("текст "), cp1251FromUtf8("и "),
-                               cp1251FromUtf8("документ, "), "Scrivlet ", cp1251FromUtf8("строка. ")};
-  std::string text;
-  text.reserve(length + 80);
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; text.size() < length; ++i) {
-    text += words[(i * 7 + i / 5) % std::size(words)];
-    if (text.size() - lineStart >= 70) {
-      text += "\r\n";
-      lineStart = text.size();
-    }
-  }
-  text.resize(length);
-  return text;
-}
 
 /// The text as the toolkit takes it: every 1251 byte through the one table, CR LF
 /// as '\n'.
@@ -224,10 +185,11 @@ struct Resident {
   double peakMiB = 0;
 };
 
-/// Runs this program as a child that measures one contender.
-std::optional<Resident> residentOf(const char* program, const std::string& contender) {
+/// Runs this program as a child that measures one contender. The program is found by
+/// its absolute path: the benchmark has left the folder it was started from.
+std::optional<Resident> residentOf(const std::string& contender) {
   QProcess child;
-  child.start(QString::fromLocal8Bit(program),
+  child.start(QCoreApplication::applicationFilePath(),
               {QString::fromLatin1(kResidentOption) + QString::fromStdString(contender), qStringFromPath(setup().path)});
   if (!child.waitForFinished(-1) || child.exitCode() != 0) {
     return std::nullopt;
@@ -253,15 +215,15 @@ public:
     ConsoleReporter::ReportRuns(runs);
   }
 
-  void printSummary(const char* program) const {
+  void printSummary() const {
     const auto open = m_medians.find("BM_TextOpen");
     const auto floor = m_medians.find("BM_ToolkitFloor");
     if (open != m_medians.end() && floor != m_medians.end()) {
       std::printf("document %zu MiB: open %.0f ms, setPlainText %.0f ms, open = %.3fx floor\n",
                   documentBytes() >> 20, open->second, floor->second, open->second / floor->second);
     }
-    const auto openResident = residentOf(program, "open");
-    const auto floorResident = residentOf(program, "floor");
+    const auto openResident = residentOf("open");
+    const auto floorResident = residentOf("floor");
     if (!openResident || !floorResident) {
       std::printf("resident memory: a measuring child failed\n");
       return;
@@ -302,7 +264,7 @@ int main(int argc, char** argv) {
   setup();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printSummary(argv[0]);
+  reporter.printSummary();
   benchmark::Shutdown();
   setup().form.reset();
   setup().edit.reset();
