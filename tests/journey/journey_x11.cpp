@@ -59,10 +59,18 @@ int mapCyrillic(Display* display) {
   int perKeycode = 0;
   KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
                                     &perKeycode);
+  // Keys that act as modifiers stay as they are, even without a symbol.
+  std::vector<bool> isModifier(static_cast<std::size_t>(maxKeycode) + 1, false);
+  XModifierKeymap* modifiers = XGetModifierMapping(display);
+  for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
+    isModifier[modifiers->modifiermap[i]] = true;
+  }
+  XFreeModifiermap(modifiers);
+
   std::size_t next = 0;
   for (int keycode = maxKeycode; keycode >= minKeycode && next < letters.size(); --keycode) {
     const KeySym* syms = map + (keycode - minKeycode) * perKeycode;
-    if (!isSpareKey(syms, perKeycode)) {
+    if (isModifier[static_cast<std::size_t>(keycode)] || !isSpareKey(syms, perKeycode)) {
       continue;
     }
     KeySym pair[2] = {letters[next].first, letters[next].second};
