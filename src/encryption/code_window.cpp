@@ -41,14 +41,8 @@ PanelButton* makePanelButton(const QString& name, const QString& caption, const 
 
 TForm2::TForm2(TForm1& owner) : QDialog(&owner), m_owner(owner) {
   setObjectName(u"Form2"_s);
-  setWindowTitle(u"Код"_s);
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(kClientWidth, kClientHeight);
+  setUpFixedDialog(*this, u"Код"_s, QSize(kClientWidth, kClientHeight), kWindowColour);
   setFont(msSansSerif(11));
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, kWindowColour);
-  setPalette(palette);
-  setAutoFillBackground(true);
   buildLayout();
   connectCommands();
   centreOnScreen(*this);

@@ -1,6 +1,7 @@
 #include "platform/window_look.h"
 
 #include <QColor>
+#include <QDialog>
 #include <QScreen>
 #include <QWidget>
 
@@ -17,6 +18,15 @@ void paintBackground(QWidget* widget, const QColor& colour) {
   palette.setColor(QPalette::Window, colour);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
+}
+
+void setUpFixedDialog(QDialog& dialog, const QString& caption, const QSize& clientSize, const QColor& background) {
+  dialog.setWindowTitle(caption);
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                        Qt::MSWindowsFixedSizeDialogHint);
+  dialog.setModal(true);
+  dialog.setFixedSize(clientSize);
+  paintBackground(&dialog, background);
 }
 
 void centreOnScreen(QWidget& window) {

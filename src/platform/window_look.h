@@ -5,6 +5,9 @@
 #include <QFont>
 
 class QColor;
+class QDialog;
+class QSize;
+class QString;
 class QWidget;
 
 namespace scrivlet {
@@ -14,6 +17,10 @@ QFont msSansSerif(int pixelSize);
 
 /// Fills a widget's background with a colour.
 void paintBackground(QWidget* widget, const QColor& colour);
+
+/// Makes a dialog a fixed-size modal window whose frame has only the close box, with
+/// its caption and background colour.
+void setUpFixedDialog(QDialog& dialog, const QString& caption, const QSize& clientSize, const QColor& background);
 
 /// Puts a top-level window in the middle of its screen (not of its owner).
 void centreOnScreen(QWidget& window);

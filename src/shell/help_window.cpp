@@ -58,16 +58,7 @@ QStringList helpLines() {
 
 TForm4::TForm4(QWidget* owner) : QDialog(owner) {
   setObjectName(u"Form4"_s);
-  setWindowTitle(u"Справка"_s);
-  // A fixed frame whose only button is the close box.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setModal(true);
-  setFixedSize(kClientWidth, kClientHeight);
-  QPalette windowPalette = palette();
-  windowPalette.setColor(QPalette::Window, kWindowColour);
-  setPalette(windowPalette);
-  setAutoFillBackground(true);
+  setUpFixedDialog(*this, u"Справка"_s, QSize(kClientWidth, kClientHeight), kWindowColour);
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(u"Memo1"_s);

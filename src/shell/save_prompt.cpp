@@ -22,16 +22,7 @@ const QColor kWindowColour(79, 255, 167);
 
 TForm6::TForm6(QWidget* owner, ProgramState& state) : QDialog(owner), m_state(state) {
   setObjectName(u"Form6"_s);
-  setWindowTitle(u"Scrivlet"_s);
-  // A fixed frame whose only button is the close box.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setModal(true);
-  setFixedSize(kClientWidth, kClientHeight);
-  QPalette windowPalette = palette();
-  windowPalette.setColor(QPalette::Window, kWindowColour);
-  setPalette(windowPalette);
-  setAutoFillBackground(true);
+  setUpFixedDialog(*this, u"Scrivlet"_s, QSize(kClientWidth, kClientHeight), kWindowColour);
 
   auto makeLabel = [this](const QString& name, const QString& text, int top) {
     auto* label = new QLabel(text, this);
