@@ -8,9 +8,9 @@
 # usage: journey.sh <scrivlet> <journey_x11> <artifact-folder>
 set -euo pipefail
 
-program=$1
-x11_helper=$2
-artifacts=$3
+program=$(realpath "$1")
+x11_helper=$(realpath "$2")
+artifacts=$(realpath -m "$3")
 
 if [ -z "${JOURNEY_IN_XVFB:-}" ]; then
   if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
