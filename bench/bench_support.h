@@ -8,11 +8,14 @@
 
 #include <QString>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace scrivlet::bench {
 
@@ -55,6 +58,20 @@ inline std::string documentText(std::size_t length) {
   }
   text.resize(length);
   return text;
+}
+
+/// Initialises Google Benchmark with the repetitions of the contenders interleaved at
+/// random, so a busy spell of the machine does not fall on one contender alone.
+/// False when the command line holds an argument the library does not know.
+inline bool initialiseInterleavedBenchmarks(int argc, char** argv) {
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> arguments{argv[0], interleave.data()};
+  for (int i = 1; i < argc; ++i) {
+    arguments.push_back(argv[i]);
+  }
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  return !benchmark::ReportUnrecognizedArguments(count, arguments.data());
 }
 
 } // namespace scrivlet::bench

@@ -251,14 +251,7 @@ int main(int argc, char** argv) {
   }
   NoDialogs noDialogs;
   installDialogHost(&noDialogs);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> arguments{argv[0], interleave.data()};
-  for (int i = 1; i < argc; ++i) {
-    arguments.push_back(argv[i]);
-  }
-  int count = static_cast<int>(arguments.size());
-  benchmark::Initialize(&count, arguments.data());
-  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+  if (!initialiseInterleavedBenchmarks(argc, argv)) {
     return 1;
   }
   setup();
