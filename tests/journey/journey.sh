@@ -12,19 +12,41 @@ program=$(realpath "$1")
 x11_helper=$(realpath "$2")
 artifacts=$(realpath -m "$3")
 
-if [ -z "${JOURNEY_IN_XVFB:-}" ]; then
-  if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
-    echo "skipped: the journey needs Xvfb and xdotool (scripts/install-deps.sh installs them)"
+for tool in Xvfb xdotool xdpyinfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: the journey needs $tool (scripts/install-deps.sh installs it)"
     exit 77
   fi
-  export JOURNEY_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
-fi
+done
 
 mkdir -p "$artifacts"
 folder=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$folder"' EXIT
 cd "$folder"
+
+# A private X server. -noreset: without it the server starts afresh whenever its last
+# client leaves (the keyboard helper, a closing program), which throws away the Cyrillic
+# key mapping and refuses a client that connects during the reset. -displayfd: the
+# server picks a free display itself and writes its number once it accepts clients, so
+# no lock files are raced.
+start_x_server() {
+  local number_file=$folder/.display
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$number_file" 2>"$artifacts/xvfb.log" &
+  local server_pid=$!
+  for _ in $(seq 1 100); do
+    [ -s "$number_file" ] && break
+    kill -0 "$server_pid" 2>/dev/null || { echo "FAILED: Xvfb did not start: $(cat "$artifacts/xvfb.log")"; exit 1; }
+    sleep 0.1
+  done
+  export DISPLAY=":$(head -n 1 "$number_file")"
+  for _ in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "FAILED: the X server on $DISPLAY does not answer"
+  exit 1
+}
+start_x_server
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME
 
@@ -82,6 +104,7 @@ utf8() { iconv -f CP1251 -t UTF-8 "$1"; }
 ini_section() { utf8 "$1" | tr -d '\r' | awk -v s="[$2]" '$0 == s { f = 1; next } /^\[/ { f = 0 } f'; }
 
 start_program() {
+  keys_ready
   "$program" &
   program_pid=$!
   main=$(wait_window Scrivlet) || fail "the main window did not appear"
@@ -90,6 +113,9 @@ start_program() {
 }
 
 "$x11_helper" map-cyrillic || fail "cannot put Cyrillic letters on the keyboard"
+# Typing Cyrillic relies on that mapping: check it is still there before each session.
+keys_ready() { "$x11_helper" check-cyrillic || fail "the Cyrillic key mapping was lost"; }
+type_text() { keys_ready; xdotool type --delay "${2:-60}" "$1"; }
 
 step "start in a fresh working folder"
 start_program
@@ -97,10 +123,10 @@ eval "$(main_size)"
 [ "$WIDTH" = 715 ] && [ "$HEIGHT" = 400 ] || fail "main window is ${WIDTH}x${HEIGHT}, not 715x400"
 
 step "type Cyrillic text"
-xdotool type --delay 60 "Первая строка"; xdotool key Return
-xdotool type --delay 60 "Вторая строка"; xdotool key Return
-xdotool type --delay 60 "Третья строка"; xdotool key Return
-xdotool type --delay 60 "Четвёртая строка"
+type_text "Первая строка"; xdotool key Return
+type_text "Вторая строка"; xdotool key Return
+type_text "Третья строка"; xdotool key Return
+type_text "Четвёртая строка"
 pause
 shot "$main" main
 
@@ -116,7 +142,7 @@ step "derive a code in the code window"
 menu 1 0 # Шифрование > Код
 code=$(wait_window "Код") || fail "no code window"
 focus "$code"
-xdotool type --delay 40 "Мой длинный код для шифрования документа 2026"
+type_text "Мой длинный код для шифрования документа 2026" 40
 shot "$code" code-window
 click "$code" 507 348 # the "Код" panel-button
 wait_gone "Код" || fail "the code window stayed open after a good code"
@@ -142,7 +168,7 @@ focus "$main"
 xdotool key ctrl+Home Down Down
 xdotool key F2; pause
 xdotool key Tab
-xdotool type --delay 60 "Глава"
+type_text "Глава"
 eval "$(main_size)"
 click "$main" 70 $((HEIGHT - 17 - 10)) # "Добавить закладку"
 ini_section Bookmarks.ini "$folder/doc.txt" | grep -qx 'Глава=2' || fail "the bookmark was not stored: $(utf8 Bookmarks.ini)"
@@ -169,7 +195,7 @@ wait_gone "Справка" || fail "the help window did not close"
 step "change the text and close, answering Да"
 focus "$main"
 xdotool key ctrl+End
-xdotool type --delay 60 " и ещё"
+type_text " и ещё"
 xdotool key ctrl+Home Down
 "$x11_helper" close "$main"
 prompt=$(wait_window Scrivlet "$main") || fail "no save prompt"
@@ -185,7 +211,7 @@ ini_section Bookmarks.ini "$folder/doc.txt" | grep -qx 'end=1' || fail "the read
 step "start again and press F3"
 start_program
 xdotool key F3; pause
-xdotool type --delay 60 "X"
+type_text "X"
 menu 5 1 # Файл > Сохранить
 wait_gone "Сохранить как" || true
 shot "$main" main-after-f3

@@ -6,7 +6,9 @@
 //                                   on a spare key (lower case plain, upper case with
 //                                   Shift), so xdotool can type Cyrillic text without
 //                                   remapping keys while it types, which drops letters;
-//                                   and turns key repeat off.
+//                                   and turns key repeat off;
+//   journey_x11 check-cyrillic      succeeds when every such letter is still on a key
+//                                   (a server reset would have thrown the mapping away).
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -44,14 +46,43 @@ int closeWindow(Display* display, const char* windowId) {
   return 0;
 }
 
-int mapCyrillic(Display* display) {
-  // Lower- and upper-case pairs а..я and ё, as the Unicode keysyms xdotool looks for.
+// Lower- and upper-case pairs а..я and ё, as the Unicode keysyms xdotool looks for.
+std::vector<std::pair<KeySym, KeySym>> cyrillicLetters() {
   constexpr KeySym kUnicode = 0x1000000;
   std::vector<std::pair<KeySym, KeySym>> letters;
   for (KeySym lower = 0x430; lower <= 0x44F; ++lower) {
     letters.emplace_back(kUnicode + lower, kUnicode + lower - 0x20);
   }
   letters.emplace_back(kUnicode + 0x451, kUnicode + 0x401);
+  return letters;
+}
+
+int checkCyrillic(Display* display) {
+  int minKeycode = 0;
+  int maxKeycode = 0;
+  XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+  int perKeycode = 0;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
+                                    &perKeycode);
+  const int total = (maxKeycode - minKeycode + 1) * perKeycode;
+  int missing = 0;
+  for (const auto& [lower, upper] : cyrillicLetters()) {
+    bool found = false;
+    for (int i = 0; i + 1 < total && !found; i += perKeycode) {
+      found = map[i] == lower && map[i + 1] == upper;
+    }
+    missing += found ? 0 : 1;
+  }
+  XFree(map);
+  if (missing > 0) {
+    std::fprintf(stderr, "journey_x11: %d Cyrillic letters are not on the keyboard\n", missing);
+    return 1;
+  }
+  return 0;
+}
+
+int mapCyrillic(Display* display) {
+  const std::vector<std::pair<KeySym, KeySym>> letters = cyrillicLetters();
 
   int minKeycode = 0;
   int maxKeycode = 0;
@@ -92,8 +123,9 @@ int mapCyrillic(Display* display) {
 int main(int argc, char** argv) {
   const bool isClose = argc == 3 && std::strcmp(argv[1], "close") == 0;
   const bool isMap = argc == 2 && std::strcmp(argv[1], "map-cyrillic") == 0;
-  if (!isClose && !isMap) {
-    std::fprintf(stderr, "usage: journey_x11 close <window-id> | journey_x11 map-cyrillic\n");
+  const bool isCheck = argc == 2 && std::strcmp(argv[1], "check-cyrillic") == 0;
+  if (!isClose && !isMap && !isCheck) {
+    std::fprintf(stderr, "usage: journey_x11 close <window-id> | map-cyrillic | check-cyrillic\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -101,7 +133,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "journey_x11: cannot open the display\n");
     return 1;
   }
-  const int result = isClose ? closeWindow(display, argv[2]) : mapCyrillic(display);
+  int result = 0;
+  if (isClose) {
+    result = closeWindow(display, argv[2]);
+  } else if (isMap) {
+    result = mapCyrillic(display);
+  } else {
+    result = checkCyrillic(display);
+  }
   XSync(display, False);
   XCloseDisplay(display);
   return result;
