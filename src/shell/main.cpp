@@ -1,53 +1,23 @@
-// Scrivlet: builds the application and shows the main window. Command-line
-// arguments are not read.
+// Scrivlet: builds the application and shows the main window, or says in one sentence
+// why it cannot start.
 
+#include "shell/start_up.h"
 #include "shell/tform1.h"
 
 #include <QApplication>
 
-#include <X11/Xlib.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string_view>
-
-namespace {
-
-bool isSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-/// True when Qt will find somewhere to show a window. Without this check Qt aborts
-/// with a core dump when there is no display, which tells a user nothing.
-bool canShowWindows() {
-  if (isSet("QT_QPA_PLATFORM")) {
-    return true;
-  }
-  if (isSet("WAYLAND_DISPLAY")) {
-    return true;
-  }
-  if (!isSet("DISPLAY")) {
-    return false;
-  }
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    return false;
-  }
-  XCloseDisplay(display);
-  return true;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-  if (!canShowWindows()) {
-    std::fputs("scrivlet: нет графического дисплея, окно показать негде "
-               "(запустите программу в графическом сеансе или задайте DISPLAY).\n",
-               stderr);
-    return 2;
+  if (!scrivlet::canShowWindows()) {
+    scrivlet::printRefusal(scrivlet::noDisplaySentence());
+    return scrivlet::kExitNoDisplay;
   }
+  scrivlet::guardPlatformStart();
   QApplication application(argc, argv);
+  scrivlet::stopGuardingPlatformStart();
+  if (const auto sentence = scrivlet::unusableFolderSentence()) {
+    scrivlet::reportRefusedStart(*sentence);
+    return scrivlet::kExitUnusableFolder;
+  }
   scrivlet::TForm1 form;
   form.showAtStart();
   return QApplication::exec();

@@ -221,6 +221,19 @@ second_line=$(utf8 doc.txt | sed -n 2p)
 for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
 
+step "start in a folder whose name Windows-1251 cannot hold"
+mkdir "$folder/папка 中文"
+(cd "$folder/папка 中文" && exec "$program" 2>"$folder/refusal.txt") &
+refused_pid=$!
+refusal=$(wait_window scrivlet) || fail "no message box refusing the folder"
+shot "$refusal" refused-folder
+"$x11_helper" close "$refusal"
+refused_code=0
+wait "$refused_pid" || refused_code=$?
+[ "$refused_code" = 3 ] || fail "the refused start ended with $refused_code, not 3"
+grep -q "Запустите программу из другой папки" "$folder/refusal.txt" || fail "no sentence on standard error: $(cat "$folder/refusal.txt")"
+[ -z "$(ls -A "$folder/папка 中文")" ] || fail "the refused start left files behind"
+
 echo "--- Scrivlet.ini"; utf8 Scrivlet.ini
 echo "--- Bookmarks.ini"; utf8 Bookmarks.ini
 echo "--- files"; ls -l "$folder"

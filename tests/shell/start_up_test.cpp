@@ -1,0 +1,91 @@
+#include "shell/start_up.h"
+#include "support/scripted_dialog_host.h"
+#include "support/temp_work_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace scrivlet::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+/// The working folder changed to a subfolder of a fresh temporary folder for the life
+/// of the object.
+class WorkingSubfolder {
+public:
+  explicit WorkingSubfolder(const QString& name) {
+    QDir(QDir::currentPath()).mkdir(name);
+    QDir::setCurrent(name);
+  }
+  ~WorkingSubfolder() { QDir::setCurrent(u".."_s); }
+  WorkingSubfolder(const WorkingSubfolder&) = delete;
+  WorkingSubfolder& operator=(const WorkingSubfolder&) = delete;
+};
+
+TEST(StartUp, RefusesAFolderWhoseNameWindows1251CannotHold) {
+  TempWorkDir work;
+  for (const QString& name : {u"папка 中文"_s, u"Téléchargements"_s}) {
+    WorkingSubfolder folder(name);
+    const std::optional<QString> sentence = unusableFolderSentence();
+    ASSERT_TRUE(sentence.has_value()) << name.toStdString();
+    EXPECT_TRUE(sentence->contains(QDir::currentPath())) << sentence->toStdString();
+    EXPECT_TRUE(sentence->contains(u"Запустите программу из другой папки."_s));
+
+    ScriptedDialogHost dialogs;
+    reportRefusedStart(*sentence);
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{sentence->toStdString()});
+  }
+}
+
+TEST(StartUp, AcceptsFoldersNamedInWindows1251) {
+  TempWorkDir work;
+  for (const QString& name : {u"папка"_s, u"[2024] notes"_s, u"Ёлка №1"_s}) {
+    WorkingSubfolder folder(name);
+    EXPECT_EQ(unusableFolderSentence(), std::nullopt) << name.toStdString();
+  }
+}
+
+// The real program, started where no window can be shown: one sentence on standard
+// error, exit code 2, no core dump and no settings file.
+TEST(StartUp, WithoutAnAnsweringDisplayTheProgramSaysSoAndExits) {
+  struct Case {
+    const char* what;
+    QString platform; ///< QT_QPA_PLATFORM, empty for unset
+    QString display;
+  };
+  const Case cases[] = {
+      {"X11 chosen by default, no server on the display", {}, u":4093"_s},
+      {"X11 named, no server on the display", u"xcb"_s, u":4093"_s},
+      {"no DISPLAY at all", {}, {}},
+      {"a platform Qt cannot start", u"wayland"_s, u":4093"_s},
+  };
+  for (const Case& c : cases) {
+    TempWorkDir work;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.remove(u"DISPLAY"_s);
+    if (!c.platform.isEmpty()) {
+      environment.insert(u"QT_QPA_PLATFORM"_s, c.platform);
+    }
+    if (!c.display.isEmpty()) {
+      environment.insert(u"DISPLAY"_s, c.display);
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SCRIVLET_PROGRAM_PATH), {});
+    ASSERT_TRUE(program.waitForFinished(30000)) << c.what;
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.what;
+    EXPECT_EQ(program.exitCode(), kExitNoDisplay) << c.what;
+    EXPECT_TRUE(errors.contains(u"scrivlet: "_s + noDisplaySentence())) << c.what << ": " << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(u"Scrivlet.ini"_s)) << c.what;
+  }
+}
+
+} // namespace
+} // namespace scrivlet::testing
