@@ -70,7 +70,9 @@ CloseVerdict TForm1::FormClose() {
     } else {
       mm15Click();
     }
-    if (state.CloseAnswer == CloseReply::SaveBeforeClosing) {
+    // Text typed while an encrypted save let messages run is still unsaved: closing
+    // now would lose it.
+    if (state.CloseAnswer == CloseReply::SaveBeforeClosing || Memo1->isModified()) {
       ShowMessage(u"Текст не сохранён"_s);
       return CloseVerdict::Refuse;
     }

@@ -213,6 +213,37 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentWritesItEncryptedToItsPath) {
   EXPECT_EQ(saved.text, "line one\r\nline two\r\nline three and more");
 }
 
+// The encrypted save lets pending messages run; what the user types meanwhile is not
+// in the file, so the close must not go ahead and lose it.
+TEST_F(ClosingTest, YesOnAnEncryptedDocumentKeepsTheWindowWhenTextWasTypedDuringTheSave) {
+  enterCode(firstCodeText());
+  const std::string text = std::string(3'000'000, 'a');
+  const std::string path = writeEncrypted("big.zek5", text, firstKey());
+  openPending(path);
+  ASSERT_TRUE(form().state.IsEncrypted);
+  typeAtEnd(u"b"_s);
+  form().show();
+  answerPrompt(u"Panel1"_s);
+  bool typed = false;
+  QTimer typist;
+  typist.setInterval(0);
+  QObject::connect(&typist, &QTimer::timeout, [this, &typed] {
+    if (!typed && form().isDocumentBusy()) {
+      typed = true;
+      typeAtEnd(u"Ж"_s);
+    }
+  });
+  typist.start();
+  EXPECT_FALSE(closeProgram());
+  typist.stop();
+  ASSERT_TRUE(typed) << "the save let pending messages run";
+  EXPECT_TRUE(form().isVisible());
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNotSaved});
+  EXPECT_EQ(qStringFromCp1251(form().Memo1->text()).right(2), u"bЖ"_s);
+  EXPECT_TRUE(form().Memo1->isModified());
+  EXPECT_EQ(decryptDocument(firstKey(), readBytes(path)).text, text + "b") << "the file holds the text as the save found it";
+}
+
 TEST_F(ClosingTest, YesOnAnEncryptedDocumentWithoutACodeKeepsTheWindow) {
   enterCode(firstCodeText());
   const std::string path = writeEncrypted("secret.zek5", "one\r\ntwo", firstKey());
