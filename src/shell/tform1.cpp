@@ -57,6 +57,18 @@ QStringList droppedFiles(const QMimeData* mimeData) {
   return files;
 }
 
+/// True for a drag or drop event that carries files (their addresses, and often text).
+bool isFileDrag(const QEvent* event) {
+  switch (event->type()) {
+  case QEvent::DragEnter:
+  case QEvent::DragMove:
+  case QEvent::Drop:
+    return static_cast<const QDropEvent*>(event)->mimeData()->hasUrls();
+  default:
+    return false;
+  }
+}
+
 /// The working directory as a program path with no trailing "/" (the root gives "").
 std::string workingDirectoryPath() {
   std::string path = pathFromQStringOrThrow(QDir::currentPath());
@@ -169,6 +181,8 @@ void TForm1::buildBookmarkPanel() {
 
   Edit1 = new QLineEdit(Panel3);
   Edit1->setObjectName(u"Edit1"_s);
+  // A line edit takes the address of a dropped file as text; files go to the window.
+  Edit1->installEventFilter(this);
 
   Panel7 = makePanelButton(u"Panel7"_s, u"Добавить закладку"_s, Panel3);
   Panel7->setFixedHeight(20);
@@ -404,11 +418,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     runGuarded([this] { Label4Click(); });
     return true;
   }
-  if (watched != Memo1->viewport()) {
+  if (watched == Edit1 && !isFileDrag(event)) {
     return QMainWindow::eventFilter(watched, event);
   }
-  // A drop on the text area opens the file like a drop anywhere else on the window,
-  // and never inserts the dropped file's address as text.
+  if (watched != Memo1->viewport() && watched != Edit1) {
+    return QMainWindow::eventFilter(watched, event);
+  }
+  // A drop on the text area or the bookmark name opens the file like a drop anywhere
+  // else on the window, and never inserts the dropped file's address as text.
   switch (event->type()) {
   case QEvent::DragEnter:
     dragEnterEvent(static_cast<QDragEnterEvent*>(event));

@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
 
@@ -47,14 +49,32 @@ protected:
     return target;
   }
 
+  /// Sends a real drop of one file at the middle of a widget to the widget Qt would
+  /// hand it, as dropOnTextArea does; with AlsoAsText the drag carries the file's
+  /// address as text too, as file managers send it.
+  enum class AlsoAsText { No, Yes };
+  void dropOnWidget(QWidget* widget, const std::string& path, AlsoAsText alsoAsText) {
+    const QPoint inWindow = widget->mapTo(&form(), widget->rect().center());
+    QWidget* target = form().childAt(inWindow);
+    while (target != nullptr && !target->acceptDrops()) {
+      target = target->parentWidget();
+    }
+    ASSERT_NE(target, nullptr) << "no widget takes the drop";
+    sendDrop(target, target->mapFrom(&form(), inWindow), {path}, alsoAsText);
+  }
+
   /// Sends a drag over a widget and the drop of the files on it.
-  static void sendDrop(QWidget* target, QPoint at, const std::vector<std::string>& paths) {
+  static void sendDrop(QWidget* target, QPoint at, const std::vector<std::string>& paths,
+                       AlsoAsText alsoAsText = AlsoAsText::No) {
     QMimeData mimeData;
     QList<QUrl> urls;
     for (const std::string& path : paths) {
       urls << QUrl::fromLocalFile(qStringFromPath(path));
     }
     mimeData.setUrls(urls);
+    if (alsoAsText == AlsoAsText::Yes) {
+      mimeData.setText(urls.front().toString());
+    }
     QDragEnterEvent enter(at, Qt::CopyAction, &mimeData, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     EXPECT_TRUE(enter.isAccepted()) << "the drag is welcome";
@@ -109,6 +129,34 @@ TEST_F(Drops, ADropSentToTheTextAreasViewportItselfOpensTheFile) {
   sendDrop(form().Memo1->viewport(), QPoint(20, 20), {path});
   EXPECT_EQ(form().Memo1->text(), "dropped text");
   EXPECT_FALSE(form().Memo1->isModified());
+}
+
+// Wherever on the window a file lands, it opens, and no control takes its address as
+// text.
+TEST_F(Drops, EveryPartOfTheWindowOpensADroppedFile) {
+  const std::string path = document("dropped.txt", "dropped text");
+  showAndActivate();
+  form().Panel3->show();
+  QWidget* bottomStrip = form().findChild<QWidget*>(u"BottomStrip"_s);
+  ASSERT_NE(bottomStrip, nullptr);
+  const std::pair<const char*, QWidget*> places[] = {
+      {"text area", form().Memo1->viewport()},
+      {"bookmark list", form().ListBox1->viewport()},
+      {"bookmark name", form().Edit1},
+      {"bottom strip", bottomStrip},
+  };
+  for (const auto& [place, widget] : places) {
+    for (const AlsoAsText alsoAsText : {AlsoAsText::No, AlsoAsText::Yes}) {
+      SCOPED_TRACE(std::string(place) + (alsoAsText == AlsoAsText::Yes ? ", address also as text" : ""));
+      form().Memo1->setText({});
+      form().state.CurrentFile.clear();
+      dropOnWidget(widget, path, alsoAsText);
+      EXPECT_EQ(form().Memo1->text(), "dropped text");
+      EXPECT_EQ(form().state.CurrentFile, path);
+      EXPECT_EQ(form().Edit1->text(), QString());
+      EXPECT_EQ(form().ListBox1->count(), 0);
+    }
+  }
 }
 
 TEST_F(Drops, OnlyTheFirstOfSeveralFilesOpens) {
