@@ -7,7 +7,11 @@
 #include "shell/tform1.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace scrivlet {
 namespace {
@@ -29,6 +33,26 @@ bool isIntervalSeconds(int seconds) {
   return seconds >= 1 && seconds <= 15;
 }
 
+/// A stored font size within the sizes the font dialog offers; 0 or less still means
+/// the default size. A hand-edited size of thousands of points would show every
+/// character as an empty box.
+int offeredFontSize(int pointSize) {
+  if (pointSize <= 0) {
+    return pointSize;
+  }
+  const QList<int> offered = QFontDatabase::standardSizes();
+  return std::clamp(pointSize, offered.front(), offered.back());
+}
+
+/// A stored window size that fits the screen's available area, never below the
+/// window's minimum: a hand-edited size may be far larger than any screen.
+QSize sizeOnScreen(const QWidget& window, int width, int height) {
+  const QSize available = window.screen()->availableGeometry().size();
+  const QSize minimum = window.minimumSize();
+  return {std::max(std::min(width, available.width()), minimum.width()),
+          std::max(std::min(height, available.height()), minimum.height())};
+}
+
 } // namespace
 
 void TForm1::loadSettings() {
@@ -42,7 +66,7 @@ void TForm1::loadSettings() {
   state.WindowHeight = kDesignedHeight;
   // 2. The keys, in this order.
   FontChoice font;
-  font.pointSize = settings.readInteger(kSection, "ab1", 0);
+  font.pointSize = offeredFontSize(settings.readInteger(kSection, "ab1", 0));
   const int styleCode = settings.readInteger(kSection, "ab4", 0);
   state.WasMaximized = settings.readInteger(kSection, "ab10", state.WasMaximized);
   font.colour = settings.readInteger(kSection, "ab2", kBlack);
@@ -68,8 +92,10 @@ void TForm1::loadSettings() {
   font.styles = stylesOfCode(styleCode).value_or(currentTextFont().styles);
   applyTextFont(font);
   applyTextBackground(background);
-  // 7. Size (the window's minimum applies) and maximized state.
-  resize(state.WindowWidth, state.WindowHeight);
+  // 7. Size (within the window's minimum and the screen) and maximized state. The
+  //    size as loaded stays in the state, so a size cut to the screen differs from
+  //    it and is written back at close.
+  resize(sizeOnScreen(*this, state.WindowWidth, state.WindowHeight));
   m_maximizeAtStart = state.WasMaximized == 1;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QScreen>
 #include <QTimer>
 
 #include <optional>
@@ -144,9 +146,26 @@ TEST_F(Settings, StoredSizeBelowTheMinimumOpensAtTheMinimumAndIsRewritten) {
   EXPECT_EQ(settings().readInteger("fon1", "ab8", 0), 400);
 }
 
+// Hand-edited values far beyond sense are cut to what the screen and the font dialog
+// offer, and the window's size cut to the screen is what the next close stores.
+TEST_F(Settings, SizesBeyondTheScreenAndTheFontDialogAreLimited) {
+  TForm1& f = startWith("ab1=100000\r\nab7=99999999\r\nab8=99999999\r\n");
+  const QSize available = f.screen()->availableGeometry().size();
+  EXPECT_EQ(f.size(), available.expandedTo(QSize(715, 400)));
+  EXPECT_EQ(f.Memo1->font().pointSize(), QFontDatabase::standardSizes().back());
+  f.writeSettingsAtClose();
+  EXPECT_EQ(settings().readInteger("fon1", "ab7", 0), f.width());
+  EXPECT_EQ(settings().readInteger("fon1", "ab8", 0), f.height());
+}
+
+TEST_F(Settings, TinyFontSizesGrowToTheSmallestOffered) {
+  TForm1& f = startWith("ab1=1\r\n");
+  EXPECT_EQ(f.Memo1->font().pointSize(), QFontDatabase::standardSizes().front());
+}
+
 TEST_F(Settings, UnchangedSizeIsNotWrittenAtClose) {
-  TForm1& f = startWith("ab7=900\r\nab8=600\r\n");
-  EXPECT_EQ(f.size(), QSize(900, 600));
+  TForm1& f = startWith("ab7=760\r\nab8=500\r\n");
+  EXPECT_EQ(f.size(), QSize(760, 500));
   settings().deleteKey("fon1", "ab7");
   EXPECT_EQ(writtenAtClose("ab7"), std::nullopt);
 }
