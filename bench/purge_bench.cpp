@@ -28,7 +28,7 @@ constexpr int kSections = 2000;
 constexpr int kGoneSections = 500;
 
 struct Setup {
-  QTemporaryDir folder;
+  std::unique_ptr<QTemporaryDir> folder;
   std::unique_ptr<TForm1> form;
   std::string storeBytes;
   std::string storePath;
@@ -40,18 +40,21 @@ void writeBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(nativeFileName(path), std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Documents in one folder; every fourth one has been deleted since its bookmarks
-// were stored. Each section holds a reading position and two bookmarks.
+// Documents in one folder; the 500 oldest have been deleted since their bookmarks
+// were stored. Each section holds a reading position and two bookmarks. A purge
+// looks at the sections that a listing of 16384 bytes holds, so the names are short
+// enough for the listing to reach every gone one.
 Setup& setup() {
   static Setup* made = [] {
     auto* setup = new Setup;
-    QDir::setCurrent(setup->folder.path());
-    const std::string folder = pathFromQStringOrThrow(setup->folder.path());
-    const std::string documents = folder + "/documents";
+    setup->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pb-XXXXXX"));
+    QDir::setCurrent(setup->folder->path());
+    const std::string folder = pathFromQStringOrThrow(setup->folder->path());
+    const std::string documents = folder + "/d";
     QDir().mkpath(qStringFromPath(documents));
     for (int i = 0; i < kSections; ++i) {
-      const std::string document = documents + "/document " + std::to_string(i) + ".txt";
-      if (i % (kSections / kGoneSections) == 0) {
+      const std::string document = documents + "/" + std::to_string(1000 + i) + ".txt";
+      if (i < kGoneSections) {
         setup->gone.push_back(document);
       } else {
         writeBytes(document, "text");
@@ -64,6 +67,17 @@ Setup& setup() {
     return setup;
   }();
   return *made;
+}
+
+// The sections left in the store, counted from its header lines.
+long sectionsLeft(const Setup& setup) {
+  std::ifstream store(nativeFileName(setup.storePath), std::ios::binary);
+  std::string line;
+  long count = 0;
+  while (std::getline(store, line)) {
+    count += line.starts_with('[') ? 1 : 0;
+  }
+  return count;
 }
 
 // Puts the store back as it was and sets the start counter so that the purge runs.
@@ -80,8 +94,7 @@ void BM_Purge(benchmark::State& state) {
     state.ResumeTiming();
     made.form->PurgeBookmarkStore();
   }
-  IniFile store(made.storePath, SectionNames::AsFileNames);
-  if (store.sectionNames().size() != static_cast<std::size_t>(kSections - kGoneSections)) {
+  if (sectionsLeft(made) != kSections - kGoneSections) {
     state.SkipWithError("the purge left the wrong sections");
   }
 }
@@ -98,6 +111,9 @@ void BM_EraseOneSectionAtATime(benchmark::State& state) {
         store.eraseSection(section);
       }
     }
+  }
+  if (sectionsLeft(made) != kSections - kGoneSections) {
+    state.SkipWithError("the erases left the wrong sections");
   }
 }
 
