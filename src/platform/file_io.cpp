@@ -250,6 +250,9 @@ void AtomicFileWriter::start(NewFileMode newFileMode) {
   if (!targetExists && errno != ENOENT) {
     fail("Cannot create file", errno);
   }
+  if (targetExists && m_overwrite == Overwrite::Never) {
+    throw TargetExists(describe("Cannot create file", m_displayName, EEXIST));
+  }
   if (targetExists && !S_ISREG(status.st_mode)) {
     throw ScrivletError(describe("Cannot create file", m_displayName, notARegularFile(status.st_mode)));
   }
