@@ -13,6 +13,7 @@
 // The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
 
 #include "bench_support.h"
+#include "documents/text_file_form.h"
 #include "platform/code_page.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
@@ -171,7 +172,7 @@ int measureResident(const std::string& contender, const std::string& path) {
       return 1;
     }
   } else {
-    QString text = toolkitText(readWholeFile(path));
+    QString text = toolkitText(readWholeFile(path, kMemoCapacity));
     edit->setPlainText(text);
   }
   QCoreApplication::processEvents();

@@ -103,11 +103,15 @@ void TForm1::PurgeBookmarkStore() {
   // 2. Sections of documents that are gone.
   if (counter > kStartsBetweenPurges) {
     IniFile store = bookmarkStore(state);
-    for (const std::string& section : store.sectionNames()) {
+    const std::vector<std::string> sections = store.sectionNames();
+    std::vector<std::string_view> gone;
+    for (const std::string& section : sections) {
       if (isDocumentGone(section)) {
-        store.eraseSection(section);
+        gone.push_back(section);
       }
     }
+    // One rewrite of the store for all of them, however many there are.
+    store.eraseSections(gone);
     counter = 0;
     ListBox1->clear();
   }

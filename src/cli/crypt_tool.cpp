@@ -10,7 +10,10 @@
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -52,6 +55,14 @@ constexpr std::string_view kHelp =
 
 ВЫХОД пишется под временным именем в той же папке и занимает своё место,
 только когда записан полностью; при любой ошибке прежний файл остаётся.
+Символическая ссылка остаётся ссылкой: новое содержимое получает файл, на
+который она указывает. Файл с несколькими жёсткими ссылками, файл, владельца
+или группу которого новому файлу не передать, и файл в папке, где нельзя
+создавать файлы, переписываются на месте, тоже только после того, как всё
+записано. Устройство, FIFO, сокет или папка на
+месте ВЫХОДА не заменяются никогда (код 2). Без --force не заменяется и
+ВЫХОД, появившийся во время работы (код 7). При прерывании (Ctrl-C, SIGTERM,
+SIGHUP) временный файл удаляется.
 Новый файл с расшифрованным текстом доступен только владельцу.
 Файлы читаются и пишутся блоками, память не растёт с размером файла. Текст
 со стандартного ввода тоже шифруется по мере чтения: правила короткого
@@ -67,7 +78,7 @@ constexpr std::string_view kHelp =
   4  Этот файл не зашифрован
   5  С этим кодом файл не дешифруется
   6  ЭТО НЕ ТЕКСТОВЫЙ ФАЙЛ
-  7  ВЫХОД уже существует, а --force не указан
+  7  ВЫХОД уже существует или появился во время работы, а --force не указан
   8  ВХОД изменил размер во время чтения
 )";
 
@@ -115,6 +126,15 @@ std::string describeError(const char* what, std::string_view name, int error) {
   return std::string(what) + " \"" + std::string(name) + "\". " + std::strerror(error);
 }
 
+// A pipe holds 64 KiB unless asked for more: the writer at the other end then
+// wakes us for every 64 KiB, and the switches between the two cost more than the
+// cipher. A megabyte, the most an ordinary user may ask for, lets each side move a
+// whole buffer at once. A pipe that cannot grow works as it is.
+void widenPipe(int descriptor) {
+  constexpr int kPipeBytes = 1 << 20;
+  ::fcntl(descriptor, F_SETPIPE_SZ, kPipeBytes);
+}
+
 // An input file or standard input, read as a stream. A regular file's remaining
 // size is taken when it is opened, so a change while reading is noticed.
 class InputStream {
@@ -137,6 +157,9 @@ public:
     }
     if (S_ISDIR(status.st_mode)) {
       throw ScrivletError(describeError("Cannot open file", m_name, EISDIR));
+    }
+    if (S_ISFIFO(status.st_mode)) {
+      widenPipe(m_descriptor);
     }
     if (S_ISREG(status.st_mode)) {
       const off_t offset = ::lseek(m_descriptor, 0, SEEK_CUR);
@@ -180,15 +203,100 @@ private:
   std::optional<std::uint64_t> m_expectedSize;
 };
 
-// The output: a file written atomically, or standard output.
+// While the output is being written under a temporary name beside it, an interrupt
+// (SIGINT, SIGTERM, SIGHUP) removes that file before the tool ends as the signal
+// asks: a decrypt must not leave the plain text behind under a hidden name.
+namespace interrupt {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The name the handler removes, copied here while the signals are blocked.
+std::array<char, PATH_MAX + 1> g_temporaryName{};
+volatile std::sig_atomic_t g_hasTemporaryName = 0;
+
+extern "C" void removeTemporaryFileAndEnd(int signal) {
+  if (g_hasTemporaryName != 0) {
+    ::unlink(g_temporaryName.data());
+  }
+  // With the default disposition back, the signal ends the process as it would
+  // have without us once the handler returns; the exit status tells the caller.
+  std::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+/// Installs the handler for every signal that is not ignored: a signal the caller
+/// chose to ignore (a background job's SIGINT) stays ignored.
+void installHandlers() {
+  for (const int signal : kSignals) {
+    struct sigaction former {};
+    if (::sigaction(signal, nullptr, &former) != 0 || former.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryFileAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kSignals) {
+      sigaddset(&action.sa_mask, other);
+    }
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+/// Holds the interrupts back while it lives, so that the temporary file and the
+/// name the handler knows always agree.
+class Block {
+public:
+  Block() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : kSignals) {
+      sigaddset(&blocked, signal);
+    }
+    ::sigprocmask(SIG_BLOCK, &blocked, &m_former);
+  }
+  ~Block() { ::sigprocmask(SIG_SETMASK, &m_former, nullptr); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+
+private:
+  sigset_t m_former{};
+};
+
+/// Called with the interrupts blocked.
+void remember(const std::string& name) {
+  g_hasTemporaryName = 0;
+  if (name.empty() || name.size() >= g_temporaryName.size()) {
+    return;
+  }
+  std::memcpy(g_temporaryName.data(), name.c_str(), name.size() + 1);
+  g_hasTemporaryName = 1;
+}
+
+} // namespace interrupt
+
+// The output: a file written by the program's one file writer, or standard output.
+// Its name is taken as the system's bytes: the tool stores no name in a 1251 file.
 class OutputStream {
 public:
-  OutputStream(const std::string& name, AtomicFileWriter::NewFileMode newFileMode) {
+  OutputStream(const std::string& name, AtomicFileWriter::NewFileMode newFileMode, Overwrite overwrite) {
     if (name == kStandardStream) {
+      struct stat status {};
+      if (::fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode)) {
+        widenPipe(STDOUT_FILENO);
+      }
       return;
     }
-    m_writer.emplace(programPathOrThrow(name), newFileMode);
+    const interrupt::Block block;
+    m_writer.emplace(NativeFileName{name}, newFileMode, overwrite);
+    interrupt::remember(m_writer->temporaryName());
   }
+  ~OutputStream() {
+    const interrupt::Block block;
+    m_writer.reset();
+    interrupt::remember({});
+  }
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
 
   ByteSink sink() {
     return [this](std::span<const unsigned char> bytes) {
@@ -202,9 +310,12 @@ public:
   }
 
   void commit() {
-    if (m_writer) {
-      m_writer->commit();
+    if (!m_writer) {
+      return;
     }
+    const interrupt::Block block;
+    m_writer->commit();
+    interrupt::remember(m_writer->temporaryName());
   }
 
 private:
@@ -314,11 +425,15 @@ bool pathExists(const std::string& name) {
   return ::lstat(name.c_str(), &status) == 0;
 }
 
+void reportOutputExists(const std::string& output) {
+  report(output, "Файл с таким именем  уже существует. Замените имя файла");
+  report({}, "Чтобы заменить его, укажите --force.");
+}
+
 ExitCode run(const Arguments& arguments) {
   if (arguments.command != Command::Check && arguments.output != kStandardStream && !arguments.force &&
       pathExists(arguments.output)) {
-    report(arguments.output, "Файл с таким именем  уже существует. Замените имя файла");
-    report({}, "Чтобы заменить его, укажите --force.");
+    reportOutputExists(arguments.output);
     return ExitCode::OutputExists;
   }
 
@@ -328,11 +443,13 @@ ExitCode run(const Arguments& arguments) {
     return ExitCode::CodeRefused;
   }
 
+  interrupt::installHandlers();
+  const Overwrite overwrite = arguments.force ? Overwrite::Allowed : Overwrite::Never;
   InputStream input(arguments.input);
   try {
     switch (arguments.command) {
     case Command::Encrypt: {
-      OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::Shared);
+      OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::Shared, overwrite);
       encryptStream(derived.key, input.source(), output.sink(), input.expectedSize());
       output.commit();
       return ExitCode::Done;
@@ -340,7 +457,7 @@ ExitCode run(const Arguments& arguments) {
     case Command::Decrypt: {
       // A deciphered document is as private as its code: a new file is readable by
       // its owner only.
-      OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::OwnerOnly);
+      OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::OwnerOnly, overwrite);
       const HeaderCheck outcome = decryptStream(derived.key, input.source(), output.sink(), input.expectedSize());
       if (outcome != HeaderCheck::Good) {
         report(input.displayName(), headerCheckMessage(outcome));
@@ -360,6 +477,11 @@ ExitCode run(const Arguments& arguments) {
   } catch (const StreamLengthChanged& error) {
     report(input.displayName(), error.what());
     return ExitCode::InputChanged;
+  } catch (const TargetExists&) {
+    // Something took the output's name while we worked: it is never replaced
+    // without --force.
+    reportOutputExists(arguments.output);
+    return ExitCode::OutputExists;
   }
   return ExitCode::Usage;
 }

@@ -34,8 +34,14 @@ std::string readTextForTextArea(const std::string& path) {
   if (const auto size = fileSize(path); size && *size > kMemoCapacity) {
     refuseAsTooLarge();
   }
-  std::string bytes = readWholeFile(path);
-  if (bytes.size() > kMemoCapacity || exceedsTextLines(bytes)) {
+  // The read itself stops at the capacity, whatever size the file claimed.
+  std::string bytes;
+  try {
+    bytes = readWholeFile(path, kMemoCapacity);
+  } catch (const FileTooLarge&) {
+    refuseAsTooLarge();
+  }
+  if (exceedsTextLines(bytes)) {
     refuseAsTooLarge();
   }
   return bytes;
@@ -58,8 +64,10 @@ std::string withTextExtension(std::string_view chosenName) {
 }
 
 std::string readFileHead(std::string_view path, std::size_t count) {
-  const int descriptor = ::open(nativeFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
+  int descriptor = -1;
+  try {
+    descriptor = openRegularFileForReading(path);
+  } catch (const ScrivletError&) {
     return {};
   }
   std::string head(count, '\0');

@@ -37,12 +37,13 @@ std::string withTextExtension(std::string_view chosenName);
 
 /// The bytes of a text file for a text area. A file larger than the text area takes
 /// (kMemoCapacity bytes or kMaxTextLines lines) is refused with ScrivletError
-/// "Text exceeds memo capacity": by its size before it is read, and again after
-/// reading in case it grew meanwhile. Other failures as readWholeFile.
+/// "Text exceeds memo capacity": by its size before it is read, and by the read,
+/// which stops at the capacity whatever the size said. Anything but a regular file
+/// is refused unread; other failures as readWholeFile.
 std::string readTextForTextArea(const std::string& path);
 
 /// Up to count bytes from the start of a file; fewer when the file is shorter, and
-/// empty when it cannot be read. For questions about a file's kind, never for its
+/// empty when it cannot be read or is no regular file. For questions about a file's kind, never for its
 /// content.
 std::string readFileHead(std::string_view path, std::size_t count);
 

@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "platform/error.h"
+#include "platform/file_io.h"
 #include "platform/file_names.h"
 
 #include <cerrno>
@@ -13,21 +14,14 @@
 namespace scrivlet {
 
 DocumentReader::DocumentReader(std::string path) : m_path(std::move(path)) {
-  m_descriptor = ::open(nativeFileName(m_path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (m_descriptor < 0) {
-    fail(errno);
-  }
+  // Only a regular file, and never a wait on a FIFO.
+  m_descriptor = openRegularFileForReading(m_path);
   struct stat status {};
   if (::fstat(m_descriptor, &status) != 0) {
     const int error = errno;
     ::close(m_descriptor);
     m_descriptor = -1;
     fail(error);
-  }
-  if (S_ISDIR(status.st_mode)) {
-    ::close(m_descriptor);
-    m_descriptor = -1;
-    fail(EISDIR);
   }
   m_size = static_cast<std::uint64_t>(status.st_size);
 }

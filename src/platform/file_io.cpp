@@ -1,21 +1,57 @@
 #include "platform/file_io.h"
 
 #include "platform/code_page.h"
-#include "platform/error.h"
 #include "platform/file_names.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace scrivlet {
 namespace {
 
-std::string describe(const char* what, std::string_view path, int error) {
-  return std::string(what) + " \"" + utf8FromCp1251(path) + "\". " + std::strerror(error);
+// Symbolic links followed at the end of a name before giving up, as the system
+// itself gives up on a longer chain.
+constexpr int kMaxLinkHops = 40;
+
+// The in-place copy moves this much per system call.
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+
+std::string describe(const char* what, std::string_view displayName, std::string_view reason) {
+  std::string message(what);
+  message += " \"";
+  message += displayName;
+  message += "\". ";
+  message += reason;
+  return message;
+}
+
+std::string describe(const char* what, std::string_view displayName, int error) {
+  return describe(what, displayName, std::strerror(error));
+}
+
+// Why a file that exists is no file we read or write: it is a folder, a device, a
+// FIFO or a socket.
+std::string notARegularFile(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return std::strerror(EISDIR);
+  }
+  if (S_ISFIFO(mode)) {
+    return "Not a regular file: a named pipe (FIFO)";
+  }
+  if (S_ISSOCK(mode)) {
+    return "Not a regular file: a socket";
+  }
+  if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    return "Not a regular file: a device";
+  }
+  return "Not a regular file";
 }
 
 std::string folderOf(const std::string& nativeName) {
@@ -32,26 +68,118 @@ mode_t currentUmask() {
   return mask;
 }
 
+// The name that the symbolic links at the end of nativeName finally lead to; the
+// name itself when it is no link or names nothing. Links among the folders on the
+// way need no following: the temporary file goes beside the final name through the
+// same folders. Returns an errno value on failure.
+int followLinks(std::string& nativeName) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat status {};
+    if (::lstat(nativeName.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return 0;
+    }
+    std::vector<char> target(static_cast<std::size_t>(std::max<off_t>(status.st_size, 255)) + 2);
+    const ssize_t length = ::readlink(nativeName.c_str(), target.data(), target.size());
+    if (length < 0) {
+      return errno;
+    }
+    if (static_cast<std::size_t>(length) >= target.size()) {
+      return ENAMETOOLONG; // the link changed while we read it
+    }
+    const std::string_view linked(target.data(), static_cast<std::size_t>(length));
+    nativeName = linked.starts_with('/') ? std::string(linked) : folderOf(nativeName) + "/" + std::string(linked);
+  }
+  return ELOOP;
+}
+
+// An unnamed file for gathering content: it vanishes with its descriptor, whatever
+// ends the program. Tried beside the target first (same disk), then in the system's
+// temporary folder.
+int openStagingFile(const std::string& folder) {
+  const char* temporaryFolder = std::getenv("TMPDIR");
+  const std::string candidates[] = {folder, temporaryFolder != nullptr && *temporaryFolder != '\0'
+                                                ? std::string(temporaryFolder)
+                                                : std::string("/tmp")};
+  int lastError = 0;
+  for (const std::string& candidate : candidates) {
+    const int descriptor = ::open(candidate.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+      return descriptor;
+    }
+    lastError = errno;
+    // File systems without unnamed files: a named one, unlinked at once.
+    std::string pattern = candidate + "/.scrivlet-XXXXXX";
+    const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (named >= 0) {
+      ::unlink(pattern.c_str());
+      return named;
+    }
+  }
+  errno = lastError;
+  return -1;
+}
+
+void closeQuietly(int& descriptor) {
+  if (descriptor >= 0) {
+    ::close(descriptor);
+    descriptor = -1;
+  }
+}
+
+// Whether creating a file in a folder failed for want of rights (while the file we
+// mean to write may well be writable).
+bool isRefusedByFolder(int error) {
+  return error == EACCES || error == EPERM;
+}
+
 } // namespace
 
-std::string readWholeFile(std::string_view path) {
+int openRegularFileForReading(std::string_view path) {
   const std::string nativeName = nativeFileName(path);
-  const int descriptor = ::open(nativeName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    throw ScrivletError(describe("Cannot open file", path, errno));
-  }
-  std::string contents;
+  const std::string displayName = utf8FromCp1251(path);
+  // The kind is asked before opening, so that no device is ever opened; and again
+  // of the open file, in case the name changed hands in between.
   struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::stat(nativeName.c_str(), &status) != 0) {
+    throw ScrivletError(describe("Cannot open file", displayName, errno));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    throw ScrivletError(describe("Cannot open file", displayName, notARegularFile(status.st_mode)));
+  }
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
+  const int descriptor = ::open(nativeName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    throw ScrivletError(describe("Cannot open file", displayName, errno));
+  }
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = errno;
     ::close(descriptor);
-    throw ScrivletError(describe("Cannot open file", path, EISDIR));
+    throw ScrivletError(describe("Cannot open file", displayName,
+                                 S_ISREG(status.st_mode) ? std::strerror(error) : notARegularFile(status.st_mode)));
   }
-  if (status.st_size > 0) {
-    contents.reserve(static_cast<std::size_t>(status.st_size));
-  }
-  char buffer[65536];
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+
+std::string readWholeFile(std::string_view path, std::uint64_t maxBytes) {
+  int descriptor = openRegularFileForReading(path);
+  struct stat status {};
+  ::fstat(descriptor, &status);
+  // The size is only a first guess: the read goes on to the end of the file or one
+  // byte past the limit, whichever comes first.
+  const std::uint64_t readLimit = maxBytes + 1;
+  const std::uint64_t guess = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
+                                                      maxBytes);
+  std::string contents(static_cast<std::size_t>(guess) + 1, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (filled == contents.size()) {
+      if (filled >= readLimit) {
+        break;
+      }
+      contents.resize(static_cast<std::size_t>(std::min<std::uint64_t>(readLimit, contents.size() * 2 + 65536)));
+    }
+    const ssize_t count = ::read(descriptor, contents.data() + filled, contents.size() - filled);
     if (count == 0) {
       break;
     }
@@ -61,11 +189,16 @@ std::string readWholeFile(std::string_view path) {
       }
       const int error = errno;
       ::close(descriptor);
-      throw ScrivletError(describe("Cannot open file", path, error));
+      throw ScrivletError(describe("Cannot open file", utf8FromCp1251(path), error));
     }
-    contents.append(buffer, static_cast<std::size_t>(count));
+    filled += static_cast<std::size_t>(count);
   }
-  ::close(descriptor);
+  closeQuietly(descriptor);
+  if (filled > maxBytes) {
+    throw FileTooLarge(describe("Cannot open file", utf8FromCp1251(path),
+                                "The file is larger than " + std::to_string(maxBytes) + " bytes"));
+  }
+  contents.resize(filled);
   return contents;
 }
 
@@ -77,40 +210,135 @@ std::optional<std::uint64_t> fileSize(std::string_view path) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string path, NewFileMode newFileMode) : m_path(std::move(path)) {
-  const std::string nativeName = nativeFileName(m_path);
+AtomicFileWriter::AtomicFileWriter(std::string path, NewFileMode newFileMode)
+    : m_displayName(utf8FromCp1251(path)), m_nativeName(nativeFileName(path)) {
+  open(newFileMode);
+}
+
+AtomicFileWriter::AtomicFileWriter(NativeFileName name, NewFileMode newFileMode, Overwrite overwrite)
+    : m_displayName(name.bytes), m_nativeName(std::move(name.bytes)), m_overwrite(overwrite) {
+  if (m_overwrite == Overwrite::Never) {
+    struct stat status {};
+    if (::lstat(m_nativeName.c_str(), &status) == 0) {
+      throw TargetExists(describe("Cannot create file", m_displayName, EEXIST));
+    }
+  }
+  open(newFileMode);
+}
+
+// A constructor that throws runs no destructor: what was made so far goes here.
+void AtomicFileWriter::open(NewFileMode newFileMode) {
+  try {
+    start(newFileMode);
+  } catch (...) {
+    discard();
+    throw;
+  }
+}
+
+void AtomicFileWriter::start(NewFileMode newFileMode) {
+  m_targetName = m_nativeName;
+  // A name that must not be replaced is not followed either: whatever is there,
+  // a dangling link included, is in the way.
+  if (m_overwrite == Overwrite::Allowed) {
+    if (const int error = followLinks(m_targetName); error != 0) {
+      fail("Cannot create file", error);
+    }
+  }
   struct stat status {};
-  const bool targetExists = ::stat(nativeName.c_str(), &status) == 0;
-  if (targetExists && S_ISDIR(status.st_mode)) {
-    throw ScrivletError(describe("Cannot create file", m_path, EISDIR));
+  const bool targetExists = ::lstat(m_targetName.c_str(), &status) == 0;
+  if (!targetExists && errno != ENOENT) {
+    fail("Cannot create file", errno);
+  }
+  if (targetExists && m_overwrite == Overwrite::Never) {
+    throw TargetExists(describe("Cannot create file", m_displayName, EEXIST));
+  }
+  if (targetExists && !S_ISREG(status.st_mode)) {
+    throw ScrivletError(describe("Cannot create file", m_displayName, notARegularFile(status.st_mode)));
   }
   // A file marked read-only stays as it is, although its folder would let us
   // replace it: the user protected it.
-  if (targetExists && ::access(nativeName.c_str(), W_OK) != 0) {
-    throw ScrivletError(describe("Cannot create file", m_path, errno));
+  if (targetExists && ::access(m_targetName.c_str(), W_OK) != 0) {
+    fail("Cannot create file", errno);
   }
-  std::string pattern = folderOf(nativeName) + "/.scrivlet-XXXXXX";
+  const mode_t mode =
+      targetExists ? (status.st_mode & 07777) : (static_cast<mode_t>(newFileMode) & ~currentUmask());
+  // A rename would part this name from the file's other names, which would keep
+  // the old text.
+  if (targetExists && status.st_nlink > 1) {
+    startInPlace();
+    return;
+  }
+  if (!startTemporaryFileBeside(targetExists, status.st_uid, status.st_gid, mode)) {
+    startInPlace();
+  }
+}
+
+// Creates the temporary file beside the target with the target's owner, group and
+// mode. Returns false when the file should rather be rewritten in place: its folder
+// refuses new files, or its owner or group cannot be kept.
+bool AtomicFileWriter::startTemporaryFileBeside(bool targetExists, uid_t owner, gid_t group, mode_t mode) {
+  std::string pattern = folderOf(m_targetName) + "/.scrivlet-XXXXXX";
   m_descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (m_descriptor < 0) {
-    throw ScrivletError(describe("Cannot create file", m_path, errno));
+    if (targetExists && isRefusedByFolder(errno)) {
+      return false;
+    }
+    fail("Cannot create file", errno);
   }
   m_temporaryName = pattern;
-  const mode_t mode = targetExists ? (status.st_mode & 07777)
-                                   : (static_cast<mode_t>(newFileMode) & ~currentUmask());
-  ::fchmod(m_descriptor, mode);
+  // The owner first: changing it may clear set-id bits, which the mode then restores.
+  struct stat created {};
+  ::fstat(m_descriptor, &created);
+  if (targetExists && (created.st_uid != owner || created.st_gid != group) &&
+      ::fchown(m_descriptor, owner, group) != 0) {
+    closeQuietly(m_descriptor);
+    ::unlink(m_temporaryName.c_str());
+    m_temporaryName.clear();
+    return false;
+  }
+  if (::fchmod(m_descriptor, mode) != 0) {
+    fail("Cannot create file", errno);
+  }
+  return true;
+}
+
+// Opens the target for the rewrite in place and an unnamed file that gathers the
+// new content until commit.
+void AtomicFileWriter::startInPlace() {
+  m_targetDescriptor = ::open(m_targetName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (m_targetDescriptor < 0) {
+    fail("Cannot create file", errno);
+  }
+  struct stat status {};
+  if (::fstat(m_targetDescriptor, &status) != 0) {
+    fail("Cannot create file", errno);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    throw ScrivletError(describe("Cannot create file", m_displayName, notARegularFile(status.st_mode)));
+  }
+  ::fcntl(m_targetDescriptor, F_SETFL, ::fcntl(m_targetDescriptor, F_GETFL) & ~O_NONBLOCK);
+  m_descriptor = openStagingFile(folderOf(m_targetName));
+  if (m_descriptor < 0) {
+    fail("Cannot create file", errno);
+  }
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
-  if (m_descriptor >= 0) {
-    ::close(m_descriptor);
-  }
+  discard();
+}
+
+void AtomicFileWriter::discard() noexcept {
+  closeQuietly(m_descriptor);
+  closeQuietly(m_targetDescriptor);
   if (!m_committed && !m_temporaryName.empty()) {
     ::unlink(m_temporaryName.c_str());
+    m_temporaryName.clear();
   }
 }
 
-void AtomicFileWriter::fail(const char* what, int error) {
-  throw ScrivletError(describe(what, m_path, error));
+void AtomicFileWriter::fail(const char* what, int error) const {
+  throw ScrivletError(describe(what, m_displayName, error));
 }
 
 void AtomicFileWriter::write(std::string_view bytes) {
@@ -123,10 +351,20 @@ void AtomicFileWriter::write(std::string_view bytes) {
       fail("Cannot write file", errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(count));
+    m_written += static_cast<std::uint64_t>(count);
   }
 }
 
 void AtomicFileWriter::commit() {
+  if (m_targetDescriptor >= 0) {
+    commitInPlace();
+  } else {
+    commitByRename();
+  }
+  m_committed = true;
+}
+
+void AtomicFileWriter::commitByRename() {
   if (::fsync(m_descriptor) != 0) {
     fail("Cannot write file", errno);
   }
@@ -135,10 +373,78 @@ void AtomicFileWriter::commit() {
   if (::close(descriptor) != 0) {
     fail("Cannot write file", errno);
   }
-  if (::rename(m_temporaryName.c_str(), nativeFileName(m_path).c_str()) != 0) {
+  if (m_overwrite == Overwrite::Allowed) {
+    if (::rename(m_temporaryName.c_str(), m_targetName.c_str()) != 0) {
+      fail("Cannot create file", errno);
+    }
+    m_temporaryName.clear();
+    return;
+  }
+  // Never over a name that appeared while we wrote: the rename refuses to replace,
+  // and where the file system cannot rename so, a hard link does the same.
+  if (::renameat2(AT_FDCWD, m_temporaryName.c_str(), AT_FDCWD, m_targetName.c_str(), RENAME_NOREPLACE) == 0) {
+    m_temporaryName.clear();
+    return;
+  }
+  if (errno == EEXIST) {
+    throw TargetExists(describe("Cannot create file", m_displayName, EEXIST));
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
     fail("Cannot create file", errno);
   }
-  m_committed = true;
+  if (::link(m_temporaryName.c_str(), m_targetName.c_str()) != 0) {
+    if (errno == EEXIST) {
+      throw TargetExists(describe("Cannot create file", m_displayName, EEXIST));
+    }
+    fail("Cannot create file", errno);
+  }
+  ::unlink(m_temporaryName.c_str());
+  m_temporaryName.clear();
+}
+
+void AtomicFileWriter::commitInPlace() {
+  // Room for the new content first: a full disk refuses the write here, while the
+  // old bytes are still all there. File systems that cannot reserve are written
+  // without.
+  const auto length = static_cast<off_t>(m_written);
+  if (length > 0) {
+    const int reserved = ::fallocate(m_targetDescriptor, FALLOC_FL_KEEP_SIZE, 0, length);
+    if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+      fail("Cannot write file", errno);
+    }
+  }
+  std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(m_written, kCopyChunk)) + 1);
+  off_t offset = 0;
+  while (offset < length) {
+    const ssize_t got = ::pread(m_descriptor, chunk.data(), chunk.size(), offset);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      fail("Cannot write file", got < 0 ? errno : EIO);
+    }
+    std::string_view bytes(chunk.data(), static_cast<std::size_t>(std::min<off_t>(got, length - offset)));
+    while (!bytes.empty()) {
+      const ssize_t put = ::pwrite(m_targetDescriptor, bytes.data(), bytes.size(), offset);
+      if (put < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        fail("Cannot write file", errno);
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+      offset += put;
+    }
+  }
+  if (::ftruncate(m_targetDescriptor, length) != 0 || ::fsync(m_targetDescriptor) != 0) {
+    fail("Cannot write file", errno);
+  }
+  closeQuietly(m_descriptor);
+  const int target = m_targetDescriptor;
+  m_targetDescriptor = -1;
+  if (::close(target) != 0) {
+    fail("Cannot write file", errno);
+  }
 }
 
 void writeWholeFile(const std::string& path, std::string_view bytes, AtomicFileWriter::NewFileMode newFileMode) {

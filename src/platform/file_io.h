@@ -1,8 +1,46 @@
 #pragma once
 
-// Whole-file reading and safe replacement of files. Every write of the program
-// (documents, encrypted documents, code texts, INI files) goes through
-// AtomicFileWriter, so a failed write never destroys the file that was there.
+// Reading whole files, and the one way every file of the program is written:
+// documents, encrypted documents, code texts, the settings file, the bookmark store
+// and the output of scrivlet-crypt all go through AtomicFileWriter.
+//
+// Reading
+// - Only regular files are read, after following symbolic links. A device, a FIFO,
+//   a socket or a folder gets `Cannot open file "<path>". <reason>` before a single
+//   byte is read, and opening never waits for a FIFO's writer.
+// - A whole-file read stops at the caller's limit, whatever size the file claims
+//   (files under /proc claim none, a file may grow while it is read).
+//
+// Writing
+// - The target is the file that a symbolic link finally names; the link stays a
+//   link and the file it points to receives the new content.
+// - A target that is not a regular file (a device such as /dev/null, a FIFO, a
+//   socket, a folder) is never written or replaced: `Cannot create file "<path>".
+//   <reason>`, and nothing is written anywhere.
+// - An existing file whose permission bits deny us writing stays as it is, even
+//   where its folder would let us replace it: the user protected it.
+// - The usual way: the whole content goes to a temporary file beside the target,
+//   is flushed to disk and only then renamed over the target. The temporary file
+//   takes the target's mode, owner and group (a new file: the requested mode less
+//   the umask). A failed write leaves the old file whole, and no temporary file
+//   stays behind.
+// - Where a rename cannot keep what the user has, the file is rewritten in place:
+//   when it has more than one hard link (a rename would part this name from the
+//   others, which would keep the old text), when its owner or group cannot be given
+//   to a new file (a shared document would change hands), and when its folder does
+//   not let us create the temporary file while the file itself is writable (the
+//   user may change the file, just not the folder). The content is gathered in full
+//   in an unnamed temporary file first, the space for it is reserved in the target,
+//   and only then is it copied over the old bytes and the file cut to its new
+//   length. So a refused or failed write still changes nothing; only a crash or an
+//   I/O error in the middle of that last copy can leave a mixed file, which is the
+//   price of keeping the file's identity.
+// - Overwrite::Never (scrivlet-crypt without --force) never replaces anything: a
+//   target that exists when the writer is made, or that appears before commit,
+//   throws TargetExists, and the rename that puts the file in place refuses to
+//   replace a name that appeared meanwhile.
+
+#include "platform/error.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,23 +50,54 @@
 
 namespace scrivlet {
 
-/// Reads a whole file. Throws ScrivletError
-/// `Cannot open file "<path>". <reason>` when it cannot be opened or read.
-std::string readWholeFile(std::string_view path);
+/// Thrown by readWholeFile when a file holds more bytes than the reader's limit.
+class FileTooLarge : public ScrivletError {
+public:
+  using ScrivletError::ScrivletError;
+};
+
+/// Thrown by an AtomicFileWriter with Overwrite::Never when something exists at
+/// the target's name, or appeared there before commit.
+class TargetExists : public ScrivletError {
+public:
+  using ScrivletError::ScrivletError;
+};
+
+/// Opens a regular file (after following links) for reading and returns its
+/// descriptor, which the caller closes. Never waits on a FIFO. Throws ScrivletError
+/// `Cannot open file "<path>". <reason>` for anything that is not a regular file.
+int openRegularFileForReading(std::string_view path);
+
+/// Reads a whole regular file of at most maxBytes bytes. Throws ScrivletError
+/// `Cannot open file "<path>". <reason>` when it cannot be opened or read or is not
+/// a regular file, and FileTooLarge when it holds more than maxBytes bytes (the read
+/// stops there).
+std::string readWholeFile(std::string_view path, std::uint64_t maxBytes);
 
 /// The size of a file in bytes, or nothing when it cannot be examined.
 std::optional<std::uint64_t> fileSize(std::string_view path);
 
-/// Writes a file under a temporary name in the target's folder and puts it in
-/// place only when complete (commit). An existing target keeps its permissions;
-/// a new one gets newFileMode (less the umask). Until commit the target is untouched;
-/// destroying an uncommitted writer removes the temporary file.
+/// A file name in the system's own bytes, as a command line gives it, for writers
+/// that never store the name in a 1251 file.
+struct NativeFileName {
+  std::string bytes;
+};
+
+/// Whether a writer may replace a file that exists at its target.
+enum class Overwrite { Allowed, Never };
+
+/// Writes a file by the policy above. Until commit the target is untouched;
+/// destroying an uncommitted writer removes what it made.
 class AtomicFileWriter {
 public:
   enum class NewFileMode : mode_t { Shared = 0666, OwnerOnly = 0600 };
 
-  /// Throws ScrivletError `Cannot create file "<path>". <reason>`.
+  /// path is a program (1251) path. Throws ScrivletError
+  /// `Cannot create file "<path>". <reason>`.
   explicit AtomicFileWriter(std::string path, NewFileMode newFileMode = NewFileMode::Shared);
+  /// The same for a native name; messages name it as it is. With Overwrite::Never,
+  /// throws TargetExists when anything is at that name already.
+  AtomicFileWriter(NativeFileName name, NewFileMode newFileMode, Overwrite overwrite);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -36,18 +105,34 @@ public:
   /// Appends bytes. Throws ScrivletError `Cannot write file "<path>". <reason>`.
   void write(std::string_view bytes);
 
-  /// Flushes to disk and replaces the target. Throws ScrivletError on failure;
-  /// the target is then unchanged.
+  /// Flushes to disk and puts the content in place. Throws ScrivletError on
+  /// failure (TargetExists when Overwrite::Never finds the name taken); the target
+  /// is then unchanged.
   void commit();
 
-  const std::string& path() const { return m_path; }
+  /// The native name of the temporary file beside the target while one exists;
+  /// empty when the file is rewritten in place (its staging file has no name).
+  /// A program that ends on a signal removes this name first.
+  const std::string& temporaryName() const { return m_temporaryName; }
 
 private:
-  [[noreturn]] void fail(const char* what, int error);
+  void open(NewFileMode newFileMode);
+  void start(NewFileMode newFileMode);
+  void discard() noexcept;
+  bool startTemporaryFileBeside(bool targetExists, uid_t owner, gid_t group, mode_t mode);
+  void startInPlace();
+  void commitByRename();
+  void commitInPlace();
+  [[noreturn]] void fail(const char* what, int error) const;
 
-  std::string m_path;
-  std::string m_temporaryName; // native
-  int m_descriptor = -1;
+  std::string m_displayName; // UTF-8, for messages
+  std::string m_nativeName;  // as given
+  std::string m_targetName;  // native, symbolic links followed
+  Overwrite m_overwrite = Overwrite::Allowed;
+  std::string m_temporaryName; // native; empty when there is none
+  int m_descriptor = -1;       // the temporary or staging file
+  int m_targetDescriptor = -1; // the target, when rewritten in place
+  std::uint64_t m_written = 0;
   bool m_committed = false;
 };
 

@@ -5,14 +5,20 @@
 // wants every change on disk at once, so nothing is cached; each operation is linear in
 // the size of the file.
 //
-// Lines. A line is cut at LF; a CR before the LF is dropped. Blanks (space, tab) around a
-// line and around names and values are not part of them. A line whose first character
-// is "[" is a section header: the name runs to the first "]" (or the end of the line).
-// A line whose first character is ";" is a comment. Any other line holding "=" is a
-// key line: the key runs to the first "=", the value is the rest. Every other line, and
-// key lines before the first header, are kept as they are and otherwise ignored. A new
-// file is written with CR LF after every line; rewriting a file gives all its lines CR
-// LF ends.
+// Lines. CR LF, LF and a lone CR each end a line; a UTF-8 byte-order mark at the start
+// of the file is not part of its first line. Blanks (space, tab) around a line and
+// around names and values are not part of them. A line whose first character is "["
+// and that holds a "]" is a section header: the name runs to the first "]". A "["
+// line without "]" is a broken header: it ends the section before it, and the lines
+// up to the next header belong to no section, so no key of it is read, listed or
+// written. A line whose first character is ";" is a comment. Any other line holding
+// "=" is a key line: the key runs to the first "=", the value is the rest. Every
+// other line (text of any bytes), and key lines before the first header, are kept as
+// they are and otherwise ignored.
+//
+// Rewriting. Every line that a write does not change goes back byte for byte with the
+// line end it had, the byte-order mark included; new and changed lines end in CR LF,
+// and a last line without a line end gets one only when a line is added after it.
 //
 // Escaping. Names and values are stored with percent escapes: a byte is written as "%"
 // and two upper-case hex digits when it is
@@ -54,6 +60,12 @@ constexpr std::size_t kListingBytes = 16384;
 constexpr std::size_t kMaxValueLength = 2047;
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// An INI file larger than this is not read: far beyond any store the program makes
+// (100,000 documents with bookmarks take some 5 MB), and small enough to hold in
+// memory for the rewrite.
+constexpr std::uint64_t kMaxIniFileBytes = std::uint64_t{64} * 1024 * 1024;
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
@@ -148,10 +160,11 @@ std::string unescape(std::string_view stored) {
   return text;
 }
 
-enum class LineKind { Other, Section, Key };
+enum class LineKind { Other, Section, BrokenHeader, Key };
 
 struct Line {
   std::string_view text;    // without its line end
+  std::string_view end;     // its line end as read: CR LF, LF, CR, or none at the end
   LineKind kind = LineKind::Other;
   std::string_view name;    // section or key name as stored, blanks trimmed
   std::string_view value;   // key lines: the value as stored, blanks trimmed
@@ -167,8 +180,13 @@ Line classifyLine(std::string_view text) {
   }
   if (trimmed.front() == '[') {
     const std::string_view inner = trimmed.substr(1);
+    const auto close = inner.find(']');
+    if (close == std::string_view::npos) {
+      line.kind = LineKind::BrokenHeader;
+      return line;
+    }
     line.kind = LineKind::Section;
-    line.name = trimBlanks(inner.substr(0, inner.find(']')));
+    line.name = trimBlanks(inner.substr(0, close));
     return line;
   }
   const auto equals = text.find('=');
@@ -182,20 +200,79 @@ Line classifyLine(std::string_view text) {
   return line;
 }
 
+// The text of a file without a leading byte-order mark.
+std::string_view withoutByteOrderMark(std::string_view contents) {
+  if (contents.starts_with(kByteOrderMark)) {
+    contents.remove_prefix(kByteOrderMark.size());
+  }
+  return contents;
+}
+
 std::vector<Line> splitLines(std::string_view contents) {
+  contents = withoutByteOrderMark(contents);
   std::vector<Line> lines;
   lines.reserve(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
   while (!contents.empty()) {
-    const auto end = contents.find('\n');
-    std::string_view text = contents.substr(0, end);
-    contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-    if (!text.empty() && text.back() == '\r') {
-      text.remove_suffix(1);
+    const auto stop = contents.find_first_of("\r\n");
+    if (stop == std::string_view::npos) {
+      lines.push_back(classifyLine(contents));
+      break;
     }
-    lines.push_back(classifyLine(text));
+    const std::size_t endLength = contents.substr(stop, 2) == kLineEnd ? 2 : 1;
+    Line line = classifyLine(contents.substr(0, stop));
+    line.end = contents.substr(stop, endLength);
+    lines.push_back(line);
+    contents.remove_prefix(stop + endLength);
   }
   return lines;
 }
+
+// The new text of a file, line by line: lines kept as they were go back with their
+// own line ends, new lines end in CR LF.
+class Rewrite {
+public:
+  /// Starts with the byte-order mark of the old contents, if it had one.
+  Rewrite(std::string_view oldContents, std::size_t expectedSize) {
+    m_text.reserve(expectedSize + kLineEnd.size());
+    if (oldContents.starts_with(kByteOrderMark)) {
+      m_text += kByteOrderMark;
+    }
+  }
+
+  void keep(const Line& line) {
+    startLine();
+    m_text += line.text;
+    m_lastLineOpen = line.end.empty();
+    m_text += line.end;
+  }
+
+  void keep(const std::vector<Line>& lines, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      keep(lines[i]);
+    }
+  }
+
+  /// Adds a line of new text, or a kept line's start with new text after it.
+  void add(std::string_view text) {
+    startLine();
+    m_text += text;
+    m_text += kLineEnd;
+  }
+
+  const std::string& text() const { return m_text; }
+
+private:
+  // A last line that had no line end gets one when something follows it.
+  void startLine() {
+    if (m_lastLineOpen) {
+      m_text += kLineEnd;
+      m_lastLineOpen = false;
+    }
+  }
+
+  std::string m_text;
+  bool m_lastLineOpen = false;
+};
 
 // The lines of a section: its header and the lines up to the next header.
 struct SectionRange {
@@ -203,8 +280,12 @@ struct SectionRange {
   std::size_t end = 0;
 };
 
+bool isHeader(const Line& line) {
+  return line.kind == LineKind::Section || line.kind == LineKind::BrokenHeader;
+}
+
 std::size_t nextHeader(const std::vector<Line>& lines, std::size_t from) {
-  while (from < lines.size() && lines[from].kind != LineKind::Section) {
+  while (from < lines.size() && !isHeader(lines[from])) {
     ++from;
   }
   return from;
@@ -232,7 +313,7 @@ std::vector<SectionRange> findSections(const std::vector<Line>& lines, std::stri
   std::vector<SectionRange> found;
   for (std::size_t i = nextHeader(lines, 0); i < lines.size() && found.size() < limit;) {
     const std::size_t end = nextHeader(lines, i + 1);
-    if (storedNameMatches(lines[i].name, name, rule)) {
+    if (lines[i].kind == LineKind::Section && storedNameMatches(lines[i].name, name, rule)) {
       found.push_back({i, end});
     }
     i = end;
@@ -268,13 +349,6 @@ std::size_t insertionPoint(const std::vector<Line>& lines, SectionRange section)
     }
   }
   return after + 1;
-}
-
-void appendLines(std::string& out, const std::vector<Line>& lines, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i) {
-    out += lines[i].text;
-    out += kLineEnd;
-  }
 }
 
 std::string foldCase(std::string_view text) {
@@ -368,7 +442,7 @@ std::optional<int> parseInteger(std::string_view text) {
 // A file that is missing or cannot be read reads as empty.
 std::string contentsForReading(const std::string& path) {
   try {
-    return readWholeFile(path);
+    return readWholeFile(path, kMaxIniFileBytes);
   } catch (const ScrivletError&) {
     return {};
   }
@@ -382,7 +456,7 @@ ScrivletError unableToWrite(const std::string& path) {
 // replaced by what little we know of it.
 std::string contentsForWriting(const std::string& path) {
   try {
-    return readWholeFile(path);
+    return readWholeFile(path, kMaxIniFileBytes);
   } catch (const ScrivletError&) {
     if (fileExists(path)) {
       throw unableToWrite(path);
@@ -447,35 +521,32 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
   const std::string contents = contentsForWriting(m_path);
   const std::vector<Line> lines = splitLines(contents);
   const std::string storedValue = escape(value, Field::Value);
-  std::string out;
-  out.reserve(contents.size() + lines.size() + section.size() * 3 + key.size() * 3 + storedValue.size() + 8);
+  Rewrite out(contents, contents.size() + section.size() * 3 + key.size() * 3 + storedValue.size() + 8);
 
   const auto range = findSection(lines, section, m_sectionNames);
   if (!range) {
-    appendLines(out, lines, 0, lines.size());
-    out += '[' + escape(section, Field::Name) + ']';
-    out += kLineEnd;
-    out += escape(key, Field::Name) + '=' + storedValue;
-    out += kLineEnd;
-    replaceContents(m_path, out);
+    out.keep(lines, 0, lines.size());
+    out.add('[' + escape(section, Field::Name) + ']');
+    out.add(escape(key, Field::Name) + '=' + storedValue);
+    replaceContents(m_path, out.text());
     return;
   }
   if (const auto index = findKey(lines, *range, key)) {
-    const Line& line = lines[*index];
-    appendLines(out, lines, 0, *index);
-    out += line.text.substr(0, line.valueStart);
-    out += storedValue;
-    out += kLineEnd;
-    appendLines(out, lines, *index + 1, lines.size());
-    replaceContents(m_path, out);
+    Line line = lines[*index];
+    out.keep(lines, 0, *index);
+    // The key's line keeps everything up to its "=" and its own line end.
+    const std::string changed = std::string(line.text.substr(0, line.valueStart)) + storedValue;
+    line.text = changed;
+    out.keep(line);
+    out.keep(lines, *index + 1, lines.size());
+    replaceContents(m_path, out.text());
     return;
   }
   const std::size_t insertAt = insertionPoint(lines, *range);
-  appendLines(out, lines, 0, insertAt);
-  out += escape(key, Field::Name) + '=' + storedValue;
-  out += kLineEnd;
-  appendLines(out, lines, insertAt, lines.size());
-  replaceContents(m_path, out);
+  out.keep(lines, 0, insertAt);
+  out.add(escape(key, Field::Name) + '=' + storedValue);
+  out.keep(lines, insertAt, lines.size());
+  replaceContents(m_path, out.text());
 }
 
 bool IniFile::sectionExists(std::string_view section) const {
@@ -534,11 +605,10 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key) {
     if (!index) {
       return true;
     }
-    std::string out;
-    out.reserve(contents.size() + lines.size());
-    appendLines(out, lines, 0, *index);
-    appendLines(out, lines, *index + 1, lines.size());
-    replaceContents(m_path, out);
+    Rewrite out(contents, contents.size());
+    out.keep(lines, 0, *index);
+    out.keep(lines, *index + 1, lines.size());
+    replaceContents(m_path, out.text());
     return true;
   } catch (const std::exception&) {
     return false;
@@ -546,21 +616,42 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key) {
 }
 
 void IniFile::eraseSection(std::string_view section) {
-  const std::string contents = contentsForWriting(m_path);
-  const std::vector<Line> lines = splitLines(contents);
-  const auto ranges = findSections(lines, section, m_sectionNames, lines.size());
-  if (ranges.empty()) {
+  eraseSections(std::span(&section, 1));
+}
+
+void IniFile::eraseSections(std::span<const std::string_view> sections) {
+  if (sections.empty()) {
     return;
   }
-  std::string out;
-  out.reserve(contents.size() + lines.size());
-  std::size_t kept = 0;
-  for (const SectionRange& range : ranges) {
-    appendLines(out, lines, kept, range.header);
-    kept = range.end;
+  std::unordered_set<std::string> erased;
+  for (const std::string_view name : sections) {
+    erased.insert(m_sectionNames == SectionNames::CaseBlind ? foldCase(name) : std::string(name));
   }
-  appendLines(out, lines, kept, lines.size());
-  replaceContents(m_path, out);
+  const auto isErased = [&](const Line& header) {
+    if (header.kind != LineKind::Section) {
+      return false;
+    }
+    const std::string name = unescape(header.name);
+    return erased.contains(m_sectionNames == SectionNames::CaseBlind ? foldCase(name) : name);
+  };
+
+  const std::string contents = contentsForWriting(m_path);
+  const std::vector<Line> lines = splitLines(contents);
+  Rewrite out(contents, contents.size());
+  bool changed = false;
+  out.keep(lines, 0, nextHeader(lines, 0));
+  for (std::size_t i = nextHeader(lines, 0); i < lines.size();) {
+    const std::size_t end = nextHeader(lines, i + 1);
+    if (isErased(lines[i])) {
+      changed = true;
+    } else {
+      out.keep(lines, i, end);
+    }
+    i = end;
+  }
+  if (changed) {
+    replaceContents(m_path, out.text());
+  }
 }
 
 } // namespace scrivlet

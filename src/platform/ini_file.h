@@ -2,12 +2,15 @@
 
 // The INI files of the program (the settings file and the bookmark store), read and
 // written in 1251 bytes. Every operation opens the file, does its work and closes it:
-// nothing stays in memory between operations, and every write replaces the file
-// atomically, so it is on disk as soon as the call returns.
+// nothing stays in memory between operations, and every write goes through the
+// program's one file writer (platform/file_io.h), so it is on disk as soon as the
+// call returns.
 //
 // Rules:
-// - A line "[name]" opens a section; lines "key=value" follow. CR LF is written,
-//   CR LF or LF read. Lines that are neither (comments, blanks) are kept as they are.
+// - A line "[name]" opens a section; lines "key=value" follow. CR LF is written;
+//   CR LF, LF and a lone CR all end a line when read, and a leading UTF-8 byte-order
+//   mark is skipped. Lines that are none of these (comments, blanks, a header
+//   without "]", text of any bytes) are kept byte for byte and otherwise ignored.
 // - Key names compare without regard to letter case, Cyrillic included. Section
 //   names compare as the SectionNames rule of the file says.
 // - Integers are written in decimal; read as decimal, or hexadecimal after "$", "0x"
@@ -24,6 +27,7 @@
 // - A write that cannot be carried out throws ScrivletError
 //   "Unable to write to <path>" and leaves the old file as it was.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +64,8 @@ public:
   bool deleteKey(std::string_view section, std::string_view key);
   /// Erases a section with all its keys.
   void eraseSection(std::string_view section);
+  /// Erases several sections with all their keys in one rewrite of the file.
+  void eraseSections(std::span<const std::string_view> sections);
 
 private:
   std::string m_path;

@@ -11,12 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace scrivlet {
 namespace {
@@ -71,6 +75,30 @@ protected:
   }
 
   bool exists(const std::string& name) const { return fs::exists(path(name)); }
+
+  // The tool's temporary files in the folder.
+  int temporaryFiles() const {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(m_folder)) {
+      count += entry.path().filename().string().starts_with(".scrivlet-") ? 1 : 0;
+    }
+    return count;
+  }
+
+  // Waits (up to 20 s) until a temporary file of the tool holds bytes.
+  bool waitForTemporaryFileWithBytes() const {
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+      for (const auto& entry : fs::directory_iterator(m_folder)) {
+        std::error_code ignored;
+        if (entry.path().filename().string().starts_with(".scrivlet-") && fs::file_size(entry.path(), ignored) > 0 &&
+            !ignored) {
+          return true;
+        }
+      }
+      ::usleep(10000);
+    }
+    return false;
+  }
 
   // Runs the tool through the shell in the folder: `arguments` is shell text (the
   // folder's names are plain), `before` an optional pipeline feeding standard input.
@@ -198,6 +226,156 @@ TEST_F(CryptTool, ReplacesAnOutputOnlyWhenForcedAndOnlyWhenComplete) {
   EXPECT_TRUE(read("doc.txt") == encryptDocument(keyFor(kCodeText), "The text."));
   for (const auto& entry : fs::directory_iterator(path("."))) {
     EXPECT_EQ(entry.path().filename().string().rfind(".scrivlet-", 0), std::string::npos);
+  }
+}
+
+// Names are the system's bytes: the tool stores no name in a 1251 file, so names
+// that Windows-1251 cannot hold, and bytes that are no UTF-8 at all, are fine.
+TEST_F(CryptTool, NamesAreTheSystemsOwnBytes) {
+  const std::string text = "Some text.";
+  const std::string input = "Café 中文 😀.txt";
+  const std::string folder = "Téléchargements";
+  const std::string output = folder + "/папка 中文.zek5";
+  const std::string back = "\xFF\xFE raw.txt";
+  write(input, text);
+  fs::create_directory(path(folder));
+  EXPECT_EQ(run("encrypt --code-file code.txt '" + input + "' '" + output + "'").exitCode, 0);
+  EXPECT_TRUE(read(output) == encryptDocument(keyFor(kCodeText), text));
+  EXPECT_EQ(run("decrypt --code-file code.txt '" + output + "' '" + back + "'").exitCode, 0);
+  EXPECT_EQ(read(back), text);
+  const ToolRun exists = run("decrypt --code-file code.txt '" + output + "' '" + back + "'");
+  EXPECT_EQ(exists.exitCode, 7);
+  EXPECT_NE(exists.err.find(back), std::string::npos) << "the name is shown as it is";
+}
+
+// The tool as a real process fed through a pipe the test holds open, so the test
+// knows it is in the middle of its work.
+class RunningTool {
+public:
+  RunningTool(const std::string& folder, const std::vector<std::string>& arguments) {
+    int input[2];
+    if (::pipe(input) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return;
+    }
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      // The child starts with the default reaction to every interrupt, whatever
+      // the test runner set up.
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal, SIG_DFL);
+      }
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::dup2(input[0], STDIN_FILENO);
+      ::close(input[0]);
+      ::close(input[1]);
+      if (::chdir(folder.c_str()) != 0) {
+        ::_exit(126);
+      }
+      const int errors = ::open("stderr.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(errors, STDERR_FILENO);
+      std::vector<char*> argv{const_cast<char*>(kTool)};
+      for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      }
+      argv.push_back(nullptr);
+      ::execv(kTool, argv.data());
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    m_input = input[1];
+  }
+  ~RunningTool() {
+    closeInput();
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGKILL);
+      wait();
+    }
+  }
+
+  void feed(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t count = ::write(m_input, bytes.data(), bytes.size());
+      if (count <= 0) {
+        ADD_FAILURE() << "the tool stopped reading";
+        return;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+  }
+  void closeInput() {
+    if (m_input >= 0) {
+      ::close(m_input);
+      m_input = -1;
+    }
+  }
+  void signal(int number) const { ::kill(m_pid, number); }
+  /// The wait status of the ended process.
+  int wait() {
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return status;
+  }
+
+private:
+  pid_t m_pid = -1;
+  int m_input = -1;
+};
+
+TEST_F(CryptTool, InterruptRemovesTheTemporaryFileAndEndsByTheSignal) {
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string text = patterned(3 << 20);
+  const std::string document = encryptDocument(keyFor(kCodeText), text);
+  struct Case {
+    const char* command;
+    const std::string* input;
+    const char* output;
+  };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const Case& c : {Case{"encrypt", &text, "out.zek5"}, Case{"decrypt", &document, "out.txt"}}) {
+      SCOPED_TRACE(std::string(c.command) + ", signal " + std::to_string(signal));
+      RunningTool tool(path("."), {c.command, "--code-file", "code.txt", "-", c.output});
+      // More than one buffer, so that the temporary file has received bytes.
+      tool.feed(std::string_view(*c.input).substr(0, 2 << 20));
+      ASSERT_TRUE(waitForTemporaryFileWithBytes()) << "the tool never started its output";
+      tool.signal(signal);
+      const int status = tool.wait();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+      EXPECT_EQ(temporaryFiles(), 0);
+      EXPECT_FALSE(exists(c.output));
+    }
+  }
+}
+
+TEST_F(CryptTool, OutputThatAppearsDuringTheRunIsReplacedOnlyWhenForced) {
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string text = patterned(3 << 20);
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "without --force");
+    fs::remove(path("out.zek5"));
+    std::vector<std::string> arguments{"encrypt", "--code-file", "code.txt", "-", "out.zek5"};
+    if (force) {
+      arguments.insert(arguments.begin() + 1, "--force");
+    }
+    RunningTool tool(path("."), arguments);
+    tool.feed(std::string_view(text).substr(0, 2 << 20));
+    ASSERT_TRUE(waitForTemporaryFileWithBytes());
+    write("out.zek5", "written by someone else meanwhile");
+    tool.feed(std::string_view(text).substr(2 << 20));
+    tool.closeInput();
+    const int status = tool.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), force ? 0 : 7);
+    if (force) {
+      EXPECT_TRUE(read("out.zek5") == encryptDocument(keyFor(kCodeText), text));
+    } else {
+      EXPECT_EQ(read("out.zek5"), "written by someone else meanwhile");
+      EXPECT_NE(read("stderr.bin").find("Файл с таким именем  уже существует"), std::string::npos);
+    }
+    EXPECT_EQ(temporaryFiles(), 0);
   }
 }
 

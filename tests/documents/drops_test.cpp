@@ -2,6 +2,7 @@
 // the 255-character rule, the choice by extension, and the modified flag, which
 // only a drop that opened a document clears.
 
+#include "encryption/key_schedule.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/panel_button.h"
@@ -12,10 +13,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace scrivlet::testing {
 namespace {
@@ -236,6 +241,83 @@ TEST_F(Drops, NothingOpensWhileATransformRuns) {
   }
   EXPECT_TRUE(form().Memo1->isEmpty());
   EXPECT_FALSE(form().state.OpenPending);
+}
+
+// Whatever is not a regular file (a device that never ends, a FIFO that would wait
+// for a writer for ever) is refused unread by the open dialog, a drop and F3 alike:
+// one message naming the file, and nothing on screen changes. The alarm turns a
+// hang into a failure.
+TEST_F(Drops, DevicesAndFifosGiveAMessageAndChangeNothing) {
+  ::alarm(120);
+  form().state.KeyDigits = deriveKeyDigits("The quick brown fox jumps over the lazy dog 0123456789").key;
+  form().state.KeyMissing = false;
+  const std::string zeroLink = workDir.file("zero.txt");
+  ASSERT_EQ(::symlink("/dev/zero", zeroLink.c_str()), 0);
+  const std::string fifoText = workDir.file("x.txt");
+  const std::string fifoEncrypted = workDir.file("x.zek5");
+  ASSERT_EQ(::mkfifo(fifoText.c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(fifoEncrypted.c_str(), 0644), 0);
+
+  enum class Way { TextOpenDialog, EncryptedOpenDialog, Drop, LastFile };
+  const struct {
+    const char* what;
+    Way way;
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"/dev/zero typed into the open dialog", Way::TextOpenDialog, "/dev/zero", "a device"},
+      {"/dev/zero typed into the encrypted open dialog", Way::EncryptedOpenDialog, "/dev/zero", "a device"},
+      {"FIFO x.txt in the open dialog", Way::TextOpenDialog, fifoText, "a named pipe (FIFO)"},
+      {"FIFO x.zek5 in the encrypted open dialog", Way::EncryptedOpenDialog, fifoEncrypted, "a named pipe (FIFO)"},
+      {"link to /dev/zero dropped", Way::Drop, zeroLink, "a device"},
+      {"FIFO x.txt dropped", Way::Drop, fifoText, "a named pipe (FIFO)"},
+      {"FIFO x.zek5 dropped", Way::Drop, fifoEncrypted, "a named pipe (FIFO)"},
+      {"link to /dev/zero as the last file", Way::LastFile, zeroLink, "a device"},
+      {"FIFO x.txt as the last file", Way::LastFile, fifoText, "a named pipe (FIFO)"},
+      {"FIFO x.zek5 as the last file", Way::LastFile, fifoEncrypted, "a named pipe (FIFO)"},
+  };
+  const std::string onScreen = document("on-screen.txt", "on screen\r\ntext");
+  const std::string empty = document("empty.txt", "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The last file opens only on an empty text area.
+    form().state.PendingPath = c.way == Way::LastFile ? empty : onScreen;
+    form().state.OpenPending = true;
+    form().mm14->trigger();
+    form().Memo1->setModified(true);
+    const std::string text = form().Memo1->text();
+    const QString label = form().Label3->text();
+    const ProgramState before = form().state;
+    dialogs.clearMessages();
+
+    switch (c.way) {
+    case Way::TextOpenDialog:
+      dialogs.answerOpen(c.path);
+      form().mm14->trigger();
+      break;
+    case Way::EncryptedOpenDialog:
+      dialogs.answerOpen(c.path);
+      form().mm4->trigger();
+      break;
+    case Way::Drop:
+      dropOnTextArea({c.path});
+      break;
+    case Way::LastFile:
+      settings().writeString("fon1", "ab9", c.path);
+      form().mm12->trigger();
+      break;
+    }
+
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Cannot open file \"" + c.path +
+                                                           "\". Not a regular file: " + c.reason});
+    EXPECT_EQ(form().Memo1->text(), text);
+    EXPECT_TRUE(form().Memo1->isModified());
+    EXPECT_EQ(form().Label3->text(), label);
+    EXPECT_EQ(form().state.CurrentFile, before.CurrentFile);
+    EXPECT_EQ(form().state.SavePath, before.SavePath);
+    EXPECT_EQ(form().state.IsEncrypted, before.IsEncrypted);
+  }
+  ::alarm(0);
 }
 
 using LastFile = Drops;

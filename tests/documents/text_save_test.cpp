@@ -181,11 +181,13 @@ TEST_F(TextSave, EmptyTextSavesAnEmptyFile) {
 }
 
 TEST_F(TextSave, FailedWriteLosesNothing) {
+  // A writable file in a read-only folder is saved in place (see the write-policy
+  // tests); a read-only file stays as it is, whatever its folder allows.
   struct Case {
     const char* what;
     bool folderReadOnly;
   };
-  for (const Case c : {Case{"read-only folder", true}, Case{"read-only file", false}}) {
+  for (const Case c : {Case{"read-only file in a read-only folder", true}, Case{"read-only file", false}}) {
     const std::string folder = workDir.file(c.folderReadOnly ? "shut" : "open");
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::string path = folder + "/doc.txt";
@@ -197,7 +199,8 @@ TEST_F(TextSave, FailedWriteLosesNothing) {
     dialogs.clearMessages();
     {
       UnprivilegedScope unprivileged(workDir.path());
-      PermissionChange readOnly(c.folderReadOnly ? folder : path, c.folderReadOnly ? 0555 : 0444);
+      PermissionChange readOnlyFile(path, 0444);
+      PermissionChange readOnlyFolder(folder, c.folderReadOnly ? 0555 : 0755);
       form().mm15->trigger();
     }
     ASSERT_EQ(dialogs.messages().size(), 1U) << c.what;

@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include "documents/unprivileged.h"
+
 #include "platform/code_page.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
@@ -253,8 +255,9 @@ TEST_F(IniFileTest, NewKeysAppendAndExistingOnesChangeInPlace) {
   ini.writeInteger("A", "Y", 5);   // in place, spelling of the key kept
   ini.writeInteger("c", "v", 6);   // new section at the end
   ini.writeInteger("b", "u", 7);
-  EXPECT_EQ(readBytes(path), "; settings\r\n[a]\r\nx=1\r\ny =5\r\nw=4\r\n\r\n; end of a\r\n"
-                             "[b]\r\nz=3\r\nu=7\r\n[c]\r\nv=6\r\n");
+  // Lines kept or changed keep their own line ends; new lines end in CR LF.
+  EXPECT_EQ(readBytes(path), "; settings\n[a]\nx=1\ny =5\nw=4\r\n\n; end of a\n"
+                             "[b]\nz=3\nu=7\r\n[c]\r\nv=6\r\n");
   EXPECT_EQ(ini.keyNames("a"), (std::vector<std::string>{"x", "y", "w"}));
   EXPECT_EQ(ini.sectionNames(), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(ini.readInteger("a", "y", 0), 5);
@@ -285,9 +288,9 @@ TEST_F(IniFileTest, FirstOfDuplicatedSectionsAndKeysCounts) {
   EXPECT_EQ(ini.keyNames("s"), std::vector<std::string>{"k"});
   EXPECT_EQ(ini.sectionNames(), (std::vector<std::string>{"s", "other"}));
   ini.writeInteger("s", "k", 5);
-  EXPECT_EQ(readBytes(path), "k=0\r\n[s]\r\nk=5\r\nK=2\r\n[other]\r\nk=9\r\n[S]\r\nk=3\r\nj=4\r\n");
+  EXPECT_EQ(readBytes(path), "k=0\n[s]\nk=5\nK=2\n[other]\nk=9\n[S]\nk=3\nj=4\n");
   ini.eraseSection("s");
-  EXPECT_EQ(readBytes(path), "k=0\r\n[other]\r\nk=9\r\n") << "every section of the name is erased";
+  EXPECT_EQ(readBytes(path), "k=0\n[other]\nk=9\n") << "every section of the name is erased";
 }
 
 TEST_F(IniFileTest, ListingsAreCutAt16384Bytes) {
@@ -316,7 +319,7 @@ TEST_F(IniFileTest, ListingsAreCutAt16384Bytes) {
   }
 }
 
-TEST_F(IniFileTest, ReadsLfAndCrLfAndWritesCrLf) {
+TEST_F(IniFileTest, ReadsLfAndCrLfAndWritesCrLfForNewLines) {
   const std::string path = file("ends.ini");
   writeBytes(path, "[fon1]\nab1=12\r\nab3=Arial\n  prok = 7  \nred=1");
   IniFile ini(path, SectionNames::CaseBlind);
@@ -326,7 +329,113 @@ TEST_F(IniFileTest, ReadsLfAndCrLfAndWritesCrLf) {
   EXPECT_EQ(ini.readString("fon1", "prok", ""), "7");
   EXPECT_EQ(ini.readInteger("fon1", "red", 0), 1);
   ini.writeInteger("fon1", "sak1", 1);
-  EXPECT_EQ(readBytes(path), "[fon1]\r\nab1=12\r\nab3=Arial\r\n  prok = 7  \r\nred=1\r\nsak1=1\r\n");
+  EXPECT_EQ(readBytes(path), "[fon1]\nab1=12\r\nab3=Arial\n  prok = 7  \nred=1\r\nsak1=1\r\n");
+}
+
+// Files edited by hand: a byte-order mark, other line ends, binary bytes and a broken
+// header are read as well as they can be, and a write to one section leaves every
+// byte of the others as it was.
+TEST_F(IniFileTest, HandEditedFilesKeepEveryOtherSectionsBytes) {
+  // The section that the test writes to and erases around; the bytes of `kept` must
+  // come through every write unchanged.
+  struct Case {
+    const char* name;
+    std::string before; // holds kept
+    std::string kept;
+    std::string keptValue; // what key "k" of section "kept" reads as
+  };
+  const std::string binary = std::string("\x01\x02\x00\xFF\x7F junk \x9C\x98", 13);
+  const Case cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF[kept]\r\nk=1\r\n[w]\r\nx=0\r\n", "[kept]\r\nk=1\r\n", "1"},
+      {"CR only", "[w]\rx=0\r[kept]\rk=2\r; note\r", "[kept]\rk=2\r; note\r", "2"},
+      {"CR CR LF", "[kept]\r\r\nk=3\r\r\n[w]\r\r\nx=0\r\r\n", "[kept]\r\r\nk=3\r\r\n", "3"},
+      {"a line of binary bytes", "[kept]\r\n" + binary + "\r\nk=4\r\n[w]\r\nx=0\r\n",
+       "[kept]\r\n" + binary + "\r\nk=4\r\n", "4"},
+      {"a broken header", "[kept]\r\nk=5\r\n[broken\r\nk=9\r\n[w]\r\nx=0\r\n", "[kept]\r\nk=5\r\n[broken\r\nk=9\r\n",
+       "5"},
+      {"no line end at the end", "[w]\nx=0\n[kept]\nk=6", "[kept]\nk=6", "6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.before.find(c.kept), std::string::npos);
+    const std::string path = file("hand.ini");
+    writeBytes(path, c.before);
+    IniFile ini(path, SectionNames::CaseBlind);
+    EXPECT_EQ(ini.readString("kept", "k", "?"), c.keptValue);
+    EXPECT_EQ(ini.readInteger("w", "x", -1), 0);
+    const bool keptFirst = c.before.find("[kept]") < c.before.find("[w]");
+    EXPECT_EQ(ini.sectionNames(), keptFirst ? (std::vector<std::string>{"kept", "w"})
+                                            : (std::vector<std::string>{"w", "kept"}));
+
+    ini.writeInteger("w", "x", 7);       // a key changed in place
+    ini.writeInteger("w", "y", 8);       // a key added
+    ini.writeInteger("new", "z", 9);     // a section added at the end
+    ini.eraseSection("new");
+    EXPECT_TRUE(ini.deleteKey("w", "y"));
+    ini.writeInteger("kept", "k", std::stoi(c.keptValue)); // the same value written back
+
+    const std::string after = readBytes(path);
+    EXPECT_NE(after.find(c.kept), std::string::npos) << after;
+    EXPECT_EQ(after.starts_with("\xEF\xBB\xBF"), c.before.starts_with("\xEF\xBB\xBF")) << after;
+    EXPECT_EQ(ini.readInteger("w", "x", -1), 7);
+    EXPECT_EQ(ini.readString("kept", "k", "?"), c.keptValue);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '['), std::count(c.before.begin(), c.before.end(), '['))
+        << "no second copy of a section, none lost: " << after;
+    // Erasing the written section leaves the kept one byte for byte.
+    ini.eraseSection("w");
+    const std::string erased = readBytes(path);
+    EXPECT_NE(erased.find(c.kept), std::string::npos) << erased;
+    EXPECT_EQ(erased.find("x="), std::string::npos) << erased;
+  }
+}
+
+TEST_F(IniFileTest, BrokenHeaderEndsTheSectionBeforeItAndOpensNone) {
+  const std::string path = file("broken.ini");
+  writeBytes(path, "[a]\r\nx=1\r\n[b\r\ny=2\r\n[c]\r\nz=3\r\n");
+  IniFile ini(path, SectionNames::CaseBlind);
+  EXPECT_EQ(ini.keyNames("a"), std::vector<std::string>{"x"}) << "y is not a's";
+  EXPECT_FALSE(ini.valueExists("b", "y"));
+  EXPECT_EQ(ini.sectionNames(), (std::vector<std::string>{"a", "c"}));
+  ini.writeInteger("a", "w", 4);
+  ini.writeInteger("b", "y", 5);
+  EXPECT_EQ(readBytes(path), "[a]\r\nx=1\r\nw=4\r\n[b\r\ny=2\r\n[c]\r\nz=3\r\n[b]\r\ny=5\r\n");
+}
+
+// Lone CR line ends used to make the whole file one header line, so that an erase
+// emptied it.
+TEST_F(IniFileTest, CrOnlyFileErasesOneSectionOnly) {
+  const std::string path = file("cr.ini");
+  writeBytes(path, "[/a.txt]\rend=1\r[/b.txt]\rend=2\r");
+  IniFile ini(path, SectionNames::AsFileNames);
+  EXPECT_EQ(ini.sectionNames(), (std::vector<std::string>{"/a.txt", "/b.txt"}));
+  ini.eraseSection("/a.txt");
+  EXPECT_EQ(readBytes(path), "[/b.txt]\rend=2\r");
+}
+
+TEST_F(IniFileTest, EraseSectionsErasesAllNamedInOneRewrite) {
+  const std::string path = file("store.ini");
+  writeBytes(path, "; store\r\n[/a]\r\nend=1\r\n[/B]\r\nend=2\r\n[/c]\r\nend=3\r\n[/a]\r\nx=4\r\n[/d]\r\nend=5\r\n");
+  IniFile store(path, SectionNames::AsFileNames);
+  struct stat before {};
+  ASSERT_EQ(::stat(nativeFileName(path).c_str(), &before), 0);
+  const std::string_view gone[] = {"/a", "/b", "/d", "/missing"};
+  store.eraseSections(gone);
+  EXPECT_EQ(readBytes(path), "; store\r\n[/B]\r\nend=2\r\n[/c]\r\nend=3\r\n")
+      << "every section of each name, compared byte for byte";
+
+  const std::string settings = file("settings.ini");
+  writeBytes(settings, "[One]\r\na=1\r\n[two]\r\nb=2\r\n[" + cp("Три") + "]\r\nc=3\r\n");
+  IniFile caseBlind(settings, SectionNames::CaseBlind);
+  const std::string three = cp("три");
+  const std::string_view names[] = {"one", three};
+  caseBlind.eraseSections(names);
+  EXPECT_EQ(readBytes(settings), "[two]\r\nb=2\r\n");
+
+  // Nothing to erase writes nothing.
+  ASSERT_EQ(::chmod(nativeFileName(settings).c_str(), 0444), 0);
+  const std::string_view none[] = {"absent"};
+  EXPECT_NO_THROW(caseBlind.eraseSections(none));
+  EXPECT_NO_THROW(caseBlind.eraseSections({}));
 }
 
 // A write that cannot be carried out names the file and leaves the old file as it was.
@@ -394,13 +503,25 @@ TEST_F(IniFileWriteFailureTest, ReadOnlyFile) {
   expectAllChangesRefused(path);
 }
 
+// A writable file in a folder that takes no new files is rewritten in place; made
+// read-only as well, it refuses every change. Acts as an ordinary user, since the
+// permission bits do not stop root.
 TEST_F(IniFileWriteFailureTest, ReadOnlyFolder) {
-  if (runsAsRoot()) {
-    GTEST_SKIP() << "running as root: permission bits cannot stop root from writing";
-  }
   const std::string path = makeStore("Папка");
-  ::chmod(nativeFileName(m_storeFolder).c_str(), 0555);
-  expectAllChangesRefused(path);
+  testing::UnprivilegedScope unprivileged(m_folder);
+  ASSERT_NE(::geteuid(), 0U) << "this case must run as an ordinary user";
+  ASSERT_EQ(::chmod(nativeFileName(m_storeFolder).c_str(), 0555), 0);
+  IniFile ini(path, SectionNames::AsFileNames);
+  ini.writeInteger("/a/notes.txt", "end", 5);
+  ini.writeInteger("/b.txt", "end", 1);
+  EXPECT_EQ(readBytes(path), "[/a/notes.txt]\r\nend=5\r\n; kept\r\n[/b.txt]\r\nend=1\r\n");
+  ini.eraseSection("/b.txt");
+  EXPECT_EQ(readBytes(path), "[/a/notes.txt]\r\nend=5\r\n; kept\r\n");
+
+  ASSERT_EQ(::chmod(nativeFileName(path).c_str(), 0444), 0);
+  const std::string before = readBytes(path);
+  expectWritesRefused(path);
+  EXPECT_EQ(readBytes(path), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(nativeFileName(m_storeFolder)),
                           std::filesystem::directory_iterator()),
             1)
