@@ -95,13 +95,14 @@ TEST_F(FileNamedAtStart, EncryptedWithACodeInForceOpensAtOnce) {
     startProgram();
     enterCode(firstCodeText());
     ASSERT_FALSE(form().state.KeyMissing);
+    const int windowsShown = dialogs.modalCount();
     form().openFileNamedAtStart(qStringFromPath(path));
     const Shown now = shown();
     EXPECT_EQ(now.text, text) << name;
     EXPECT_EQ(now.currentFile, path) << name;
     EXPECT_TRUE(now.encrypted) << name;
     EXPECT_FALSE(now.modified) << name;
-    EXPECT_EQ(dialogs.modalCount(), 1) << name << ": only the code window of enterCode";
+    EXPECT_EQ(dialogs.modalCount(), windowsShown) << name << ": no code window while a code is in force";
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{}) << name;
   }
 }
