@@ -136,8 +136,8 @@ void FindBar::searchFrom(SearchDirection direction, qsizetype from) {
     m_note->clear();
     return;
   }
-  m_note->setText(direction == SearchDirection::Forward ? u"Достигнут конец текста, поиск продолжен с начала"_s
-                                                         : u"Достигнуто начало текста, поиск продолжен с конца"_s);
+  m_note->setText(direction == SearchDirection::Forward ? u"Поиск продолжен с начала"_s
+                                                         : u"Поиск продолжен с конца"_s);
 }
 
 void FindBar::selectMatch(const DocumentMatch& match) {

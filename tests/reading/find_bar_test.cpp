@@ -146,8 +146,8 @@ TEST_F(FindBarTest, EnterAndShiftEnterGoRoundTheEndsAndSaySo) {
       EXPECT_EQ(bar().note(), QString());
       continue;
     }
-    EXPECT_EQ(bar().note(), step.forward ? u"Достигнут конец текста, поиск продолжен с начала"_s
-                                         : u"Достигнуто начало текста, поиск продолжен с конца"_s);
+    EXPECT_EQ(bar().note(), step.forward ? u"Поиск продолжен с начала"_s
+                                         : u"Поиск продолжен с конца"_s);
   }
 }
 
@@ -206,7 +206,7 @@ TEST_F(FindBarTest, EscHidesTheBarAndGivesTheTextTheFocusWithTheMatchSelected) {
   EXPECT_EQ(field().selectedText(), u"чудом"_s);
   pressEnter();
   EXPECT_EQ(selected(), u"Чудом"_s);
-  EXPECT_EQ(bar().note(), u"Достигнут конец текста, поиск продолжен с начала"_s);
+  EXPECT_EQ(bar().note(), u"Поиск продолжен с начала"_s);
 }
 
 // The bar only moves the caret and the selection: read-only mode and word wrap stay
