@@ -74,6 +74,11 @@ int openRegularFileForReading(std::string_view path);
 /// stops there).
 std::string readWholeFile(std::string_view path, std::uint64_t maxBytes);
 
+/// Checks that a path names a regular file that can be opened for reading (not a
+/// folder, a device or a pipe, which reading would never finish). Throws
+/// ScrivletError `Cannot open file "<path>". <reason>`, as readWholeFile would.
+void checkReadableRegularFile(std::string_view path);
+
 /// The size of a file in bytes, or nothing when it cannot be examined.
 std::optional<std::uint64_t> fileSize(std::string_view path);
 

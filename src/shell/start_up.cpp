@@ -20,18 +20,21 @@ bool isSet(const char* name) {
 }
 
 /// True when Qt will pick its X11 platform: it is named, or nothing else is.
-bool usesX11() {
+bool usesX11(const CommandLine& commandLine) {
+  if (commandLine.platform) {
+    return commandLine.platform->starts_with("xcb");
+  }
   if (isSet("QT_QPA_PLATFORM")) {
     return QByteArray(std::getenv("QT_QPA_PLATFORM")).startsWith("xcb");
   }
   return !isSet("WAYLAND_DISPLAY");
 }
 
-bool x11DisplayAnswers() {
-  if (!isSet("DISPLAY")) {
+bool x11DisplayAnswers(const CommandLine& commandLine) {
+  if (!commandLine.display && !isSet("DISPLAY")) {
     return false;
   }
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = XOpenDisplay(commandLine.display ? commandLine.display->c_str() : nullptr);
   if (display == nullptr) {
     return false;
   }
@@ -50,10 +53,33 @@ void refuseOnFatalMessage(QtMsgType type, const QMessageLogContext& context, con
   std::_Exit(kExitNoDisplay);
 }
 
+/// Writes UTF-8 text to a stream as the terminal takes the program's sentences.
+void print(std::FILE* stream, const std::string& text) {
+  std::fputs(QString::fromStdString(text).toLocal8Bit().constData(), stream);
+  std::fflush(stream);
+}
+
 } // namespace
 
-bool canShowWindows() {
-  return !usesX11() || x11DisplayAnswers();
+std::optional<int> answerWithoutWindow(const CommandLine& commandLine) {
+  switch (commandLine.request) {
+  case StartRequest::OpenWindow:
+    return std::nullopt;
+  case StartRequest::PrintHelp:
+    print(stdout, helpText());
+    return 0;
+  case StartRequest::PrintVersion:
+    print(stdout, versionText());
+    return 0;
+  case StartRequest::RefuseUsage:
+    print(stderr, usageText(commandLine.problem));
+    return kExitUsage;
+  }
+  return std::nullopt;
+}
+
+bool canShowWindows(const CommandLine& commandLine) {
+  return !usesX11(commandLine) || x11DisplayAnswers(commandLine);
 }
 
 QString noDisplaySentence() {

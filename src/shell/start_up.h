@@ -4,6 +4,8 @@
 // completely or refuses with one clear sentence and a non-zero exit code, never half
 // set up.
 
+#include "shell/command_line.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,12 +13,20 @@
 namespace scrivlet {
 
 /// Exit codes of a refused start.
+constexpr int kExitUsage = 1;
 constexpr int kExitNoDisplay = 2;
 constexpr int kExitUnusableFolder = 3;
 
+/// Answers --help and --version on standard output and a faulty command line on
+/// standard error, with no display needed. Returns the exit code, or nothing when
+/// the program is to start its window.
+std::optional<int> answerWithoutWindow(const CommandLine& commandLine);
+
 /// True when a window can be shown: the display Qt will use answers (or a platform
-/// other than X11 is named). Costs one connection to the X server.
-bool canShowWindows();
+/// other than X11 is named). The platform and display named on the command line
+/// come before the environment's, as they do for Qt. Costs one connection to the X
+/// server.
+bool canShowWindows(const CommandLine& commandLine);
 
 /// The sentence for a start with nowhere to show a window.
 QString noDisplaySentence();

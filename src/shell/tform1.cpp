@@ -5,6 +5,7 @@
 #include "platform/qt_text.h"
 #include "platform/shape.h"
 #include "platform/window_look.h"
+#include "reading/find_bar.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -139,7 +140,10 @@ void TForm1::buildLayout() {
   paintBackground(strip, kBottomStripColour);
   buildBottomStrip(strip);
 
+  m_findBar = new FindBar(*Memo1, client);
+
   clientLayout->addWidget(Panel1, 1);
+  clientLayout->addWidget(m_findBar, 0);
   clientLayout->addWidget(strip, 0);
 
   Timer1 = new QTimer(this);
@@ -269,7 +273,8 @@ void TForm1::buildMenu() {
   mm22 = command(u"mm22"_s, u"Редактировать текст"_s, QKeySequence(Qt::CTRL | Qt::Key_R));
   mm22->setCheckable(true);
   mm22->setChecked(true);
-  mm11->addActions({mm21, mm22});
+  m_findAction = command(u"findAction"_s, u"Найти"_s, QKeySequence(Qt::CTRL | Qt::Key_F));
+  mm11->addActions({mm21, mm22, m_findAction});
 
   mm12 = command(u"mm12"_s, u"Последний файл"_s, Qt::Key_F3);
   bar->addAction(mm12);
@@ -331,6 +336,7 @@ void TForm1::connectCommands() {
   connectCommand(mm20, &TForm1::mm20Click);
   connectCommand(mm21, &TForm1::mm21Click);
   connectCommand(mm22, &TForm1::mm22Click);
+  connectCommand(m_findAction, &TForm1::showFindBar);
   connectCommand(mm23, &TForm1::mm23Click);
   connect(mm11, &QMenu::aboutToShow, this, [this] { runGuarded([this] { mm11Click(); }); });
   for (int seconds = 1; seconds <= 15; ++seconds) {

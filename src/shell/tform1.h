@@ -27,6 +27,7 @@ class QTimer;
 
 namespace scrivlet {
 
+class FindBar;
 class KeepAwake;
 class PanelButton;
 class Shape;
@@ -66,6 +67,7 @@ public:
   QLabel* Label3 = nullptr;    ///< file name of the document last opened
   QLabel* Label4 = nullptr;    ///< "ТЕКСТ СОХРАНЁН"
   Shape* Shape1 = nullptr;     ///< red dot while auto-scroll runs
+  FindBar* m_findBar = nullptr; ///< above the bottom strip, hidden until Текст > Найти
   QTimer* Timer1 = nullptr;    ///< auto-scroll
   QTimer* Timer2 = nullptr;    ///< keep-awake
   OpenDialog OpenDialog1{this};
@@ -85,6 +87,7 @@ public:
   QMenu* mm11 = nullptr;   ///< Текст
   QAction* mm21 = nullptr; ///< Выделить текст (Ctrl+A)
   QAction* mm22 = nullptr; ///< Редактировать текст (Ctrl+R)
+  QAction* m_findAction = nullptr; ///< Найти (Ctrl+F)
   QAction* mm12 = nullptr; ///< Последний файл (F3)
   QMenu* mm13 = nullptr;   ///< Файл
   QAction* mm14 = nullptr; ///< Открыть (text)
@@ -128,6 +131,7 @@ public:
   void mm20Click(); // Файлы с закладками
   void mm21Click(); // Текст > Выделить текст
   void mm22Click(); // Текст > Редактировать текст
+  void showFindBar(); // Текст > Найти
   void mm23Click(); // Справка
 
   // Bookmark panel and bottom strip.
@@ -147,6 +151,12 @@ public:
   /// Hands an existing file to the text or the encrypted open by its extension.
   /// True when an open command ran.
   bool OpenByExtension(const std::string& path);
+  /// Opens a file named on the command line (a native name, maybe relative) once
+  /// the window is set up, as an entry of the event loop: a name ending ".zek5" in
+  /// any case by the encrypted open, after the code window when no code is in force
+  /// yet; any other file by the plain open. A file that cannot be read is reported
+  /// once and nothing changes.
+  void openFileNamedAtStart(const QString& fileName);
   /// Loads the settings file at start-up (only when it exists).
   void loadSettings();
   /// Writes the settings at close.

@@ -2,7 +2,8 @@
 # A new user's first session with the real program in a real X server, driven from
 # outside with xdotool: type Cyrillic text, save it through the real file dialog,
 # enter a code, save encrypted, open the encrypted file, add a bookmark, close with
-# changes and answer the prompt, start again and press F3. Checks the files on disk
+# changes and answer the prompt, start again and press F3, start with the document
+# on the command line and find a word in it with Ctrl+F. Checks the files on disk
 # and the INI files, and saves screenshots of every window as artifacts.
 #
 # usage: journey.sh <scrivlet> <journey_x11> <artifact-folder>
@@ -105,7 +106,7 @@ ini_section() { utf8 "$1" | tr -d '\r' | awk -v s="[$2]" '$0 == s { f = 1; next 
 
 start_program() {
   keys_ready
-  "$program" &
+  "$program" "$@" &
   program_pid=$!
   main=$(wait_window Scrivlet) || fail "the main window did not appear"
   pause 1
@@ -217,6 +218,22 @@ wait_gone "Сохранить как" || true
 shot "$main" main-after-f3
 second_line=$(utf8 doc.txt | sed -n 2p)
 [ "$second_line" = $'XВторая строка\r' ] || fail "F3 did not reopen doc.txt at its reading position: line 2 is '$second_line'"
+"$x11_helper" close "$main"
+for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
+
+step "start with the document on the command line and find a Cyrillic word"
+start_program doc.txt
+xdotool key ctrl+f; pause
+type_text "третья"
+xdotool key Return; pause
+shot "$main" find-bar
+xdotool key Escape; pause
+# The word found is selected in the text: typing replaces it, and a save shows where.
+type_text "3-я"
+menu 5 1 # Файл > Сохранить
+third_line=$(utf8 doc.txt | sed -n 3p)
+[ "$third_line" = $'3-я строка\r' ] || fail "Ctrl+F did not select \"Третья\" in doc.txt opened from the command line: line 3 is '$third_line'"
 "$x11_helper" close "$main"
 for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"

@@ -87,5 +87,76 @@ TEST(StartUp, WithoutAnAnsweringDisplayTheProgramSaysSoAndExits) {
   }
 }
 
+/// The environment of a session with no display at all.
+QProcessEnvironment environmentWithoutDisplay() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(u"QT_QPA_PLATFORM"_s);
+  environment.remove(u"WAYLAND_DISPLAY"_s);
+  environment.remove(u"DISPLAY"_s);
+  return environment;
+}
+
+// The real program answers --help, --version and a faulty command line on the
+// terminal, with no display needed and no window.
+TEST(StartUp, AnswersTheCommandLineWithoutADisplay) {
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    QString standardOutputStart; ///< empty: nothing on standard output
+    QString standardError;       ///< empty: nothing on standard error
+  };
+  const Case cases[] = {
+      {{u"--help"_s}, 0, u"Использование: scrivlet [ПАРАМЕТРЫ] [ФАЙЛ]\n"_s, {}},
+      {{u"-h"_s, u"book.txt"_s}, 0, u"Использование: scrivlet [ПАРАМЕТРЫ] [ФАЙЛ]\n"_s, {}},
+      {{u"--version"_s}, 0, u"scrivlet " SCRIVLET_VERSION "\n"_s, {}},
+      {{u"--bogus"_s},
+       kExitUsage,
+       {},
+       u"scrivlet: неизвестный параметр \"--bogus\"\nИспользование: scrivlet [ПАРАМЕТРЫ] [ФАЙЛ]\n"
+       u"Подробнее: scrivlet --help\n"_s},
+      {{u"book.txt"_s, u"-platform"_s},
+       kExitUsage,
+       {},
+       u"scrivlet: после -platform нужно значение\nИспользование: scrivlet [ПАРАМЕТРЫ] [ФАЙЛ]\n"
+       u"Подробнее: scrivlet --help\n"_s},
+  };
+  for (const Case& c : cases) {
+    TempWorkDir work;
+    QProcess program;
+    program.setProcessEnvironment(environmentWithoutDisplay());
+    program.start(QStringLiteral(SCRIVLET_PROGRAM_PATH), c.arguments);
+    const std::string shown = c.arguments.join(u' ').toStdString();
+    ASSERT_TRUE(program.waitForFinished(30000)) << shown;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << shown;
+    EXPECT_EQ(program.exitCode(), c.exitCode) << shown;
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    if (c.standardOutputStart.isEmpty()) {
+      EXPECT_EQ(output, QString()) << shown;
+    } else {
+      EXPECT_TRUE(output.startsWith(c.standardOutputStart)) << shown << ": " << output.toStdString();
+    }
+    EXPECT_EQ(errors, c.standardError) << shown;
+    EXPECT_TRUE(QDir::current().isEmpty()) << shown << ": the answer left files behind";
+  }
+}
+
+// Qt's own options keep working: -platform names a platform that needs no X display,
+// so the program starts its window where DISPLAY is not set at all.
+TEST(StartUp, QtPlatformOptionIsHonouredByTheDisplayCheck) {
+  TempWorkDir work;
+  QProcess program;
+  program.setProcessEnvironment(environmentWithoutDisplay());
+  program.start(QStringLiteral(SCRIVLET_PROGRAM_PATH), {u"-platform"_s, u"offscreen"_s});
+  ASSERT_TRUE(program.waitForStarted(30000));
+  // Refusals end the program at once; a program that shows its window runs on.
+  const bool ended = program.waitForFinished(3000);
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_FALSE(ended) << "exit code " << program.exitCode() << ": " << errors.toStdString();
+  EXPECT_FALSE(errors.contains(noDisplaySentence())) << errors.toStdString();
+  program.kill();
+  program.waitForFinished(30000);
+}
+
 } // namespace
 } // namespace scrivlet::testing

@@ -1,0 +1,180 @@
+// Текст > Найти in a large document against a plain case-blind search of the same
+// text held as one QString (QStringView::indexOf with Qt::CaseInsensitive), in one
+// run. The word occurs once, near the end of a Russian document, and is written in
+// capitals there, so a search from the start crosses nearly the whole text.
+//
+//   BM_FindBarFirstSearch  the find bar's first Enter after the text has changed (or
+//                          was opened): the copy of the document's text it takes,
+//                          the scan, selecting and scrolling to the match
+//   BM_FindBarNextSearch   every later Enter while the text stays the same
+//   BM_QtIndexOf           the floor: indexOf over the text already in one QString
+//
+// The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
+
+#include "bench_support.h"
+#include "platform/code_page.h"
+#include "platform/memo.h"
+#include "reading/find_bar.h"
+#include "reading/text_search.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace scrivlet;
+using namespace scrivlet::bench;
+using namespace Qt::StringLiterals;
+
+const QString kNeedle = u"жаворонок"_s;
+
+struct Setup {
+  QWidget window;
+  Memo* textArea = nullptr;
+  FindBar* findBar = nullptr;
+  QString wholeText; ///< the floor's text: the document's own characters
+  qsizetype wordPosition = 0;
+};
+
+Setup& setup() {
+  static Setup* instance = [] {
+    auto* made = new Setup;
+    std::string text = documentText(documentBytes());
+    const std::string word = cp1251FromUtf8(" ЖАВОРОНОК ");
+    const std::size_t at = text.size() - text.size() / 100;
+    text.replace(at, word.size(), word);
+    auto* layout = new QVBoxLayout(&made->window);
+    made->textArea = new Memo(&made->window);
+    made->findBar = new FindBar(*made->textArea, &made->window);
+    layout->addWidget(made->textArea);
+    layout->addWidget(made->findBar);
+    made->textArea->setText(text);
+    made->window.resize(715, 400);
+    made->window.show();
+    made->wholeText = made->textArea->document()->toRawText();
+    made->wordPosition = made->wholeText.indexOf(u"ЖАВОРОНОК"_s);
+    made->findBar->showAndFocus();
+    made->findBar->field()->setText(kNeedle);
+    return made;
+  }();
+  return *instance;
+}
+
+void putCaretAtStart(Memo& textArea) {
+  textArea.setTextCursor(QTextCursor(textArea.document()));
+}
+
+bool foundTheWord(const Setup& s) {
+  return s.textArea->textCursor().selectionStart() == s.wordPosition;
+}
+
+void BM_FindBarFirstSearch(benchmark::State& state) {
+  Setup& s = setup();
+  for (auto _ : state) {
+    state.PauseTiming();
+    // The first search after the text has changed: the bar's copy of the text is
+    // gone and is taken again.
+    QTextCursor edit(s.textArea->document());
+    edit.insertText(u"x"_s);
+    edit.deletePreviousChar();
+    putCaretAtStart(*s.textArea);
+    state.ResumeTiming();
+    s.findBar->findNext();
+  }
+  if (!foundTheWord(s)) {
+    state.SkipWithError("the find bar did not select the word");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
+}
+
+void BM_FindBarNextSearch(benchmark::State& state) {
+  Setup& s = setup();
+  for (auto _ : state) {
+    state.PauseTiming();
+    putCaretAtStart(*s.textArea);
+    state.ResumeTiming();
+    s.findBar->findNext();
+  }
+  if (!foundTheWord(s)) {
+    state.SkipWithError("the find bar did not select the word");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
+}
+
+void BM_QtIndexOf(benchmark::State& state) {
+  Setup& s = setup();
+  qsizetype found = -1;
+  for (auto _ : state) {
+    found = QStringView(s.wholeText).indexOf(kNeedle, 0, Qt::CaseInsensitive);
+    benchmark::DoNotOptimize(found);
+  }
+  if (found != s.wordPosition) {
+    state.SkipWithError("indexOf did not find the word");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
+}
+
+BENCHMARK(BM_FindBarFirstSearch)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FindBarNextSearch)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_QtIndexOf)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
+
+/// Collects the medians and prints the find bar's times as multiples of the floor's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void printSummary() const {
+    const auto floor = m_medians.find("BM_QtIndexOf");
+    if (floor == m_medians.end()) {
+      return;
+    }
+    for (const char* name : {"BM_FindBarFirstSearch", "BM_FindBarNextSearch"}) {
+      const auto find = m_medians.find(name);
+      if (find != m_medians.end()) {
+        std::printf("document %zu MiB: %s %.1f ms, indexOf %.1f ms, = %.3fx floor\n", documentBytes() >> 20, name,
+                    find->second, floor->second, find->second / floor->second);
+      }
+    }
+  }
+
+private:
+  std::map<std::string, double> m_medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QApplication application(argc, argv);
+  NoDialogs noDialogs;
+  installDialogHost(&noDialogs);
+  if (!initialiseInterleavedBenchmarks(argc, argv)) {
+    return 1;
+  }
+  setup();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printSummary();
+  benchmark::Shutdown();
+  installDialogHost(nullptr);
+  return 0;
+}

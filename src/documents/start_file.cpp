@@ -1,0 +1,51 @@
+// A file named on the command line (a double-click in a file manager), opened at
+// start-up through the same open commands as a drop.
+#include "platform/file_io.h"
+#include "platform/file_names.h"
+#include "platform/guard.h"
+#include "platform/qt_text.h"
+#include "shell/tform1.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cctype>
+
+namespace scrivlet {
+
+namespace {
+
+/// True for a name ending ".zek5" in any case: the user named the file, so its
+/// case says nothing about what it holds.
+bool isEncryptedDocumentName(std::string_view path) {
+  constexpr std::string_view kEncryptedExtension = ".zek5";
+  const std::string_view extension = extensionOf(path);
+  return std::equal(extension.begin(), extension.end(), kEncryptedExtension.begin(), kEncryptedExtension.end(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+} // namespace
+
+void TForm1::openFileNamedAtStart(const QString& fileName) {
+  runGuarded([this, &fileName] {
+    // The bookmark store names a document by its full path, as a drop gives it.
+    const std::string path = pathFromQStringOrThrow(QDir::cleanPath(QDir::current().absoluteFilePath(fileName)));
+    // A missing or unreadable file, or a folder, is reported before anything else,
+    // so that no code window is asked for a file that cannot be opened.
+    checkReadableRegularFile(path);
+    if (isEncryptedDocumentName(path) && state.KeyMissing) {
+      // The code first; closing its window without a key ends in the encrypted
+      // open's own refusal.
+      mm3Click();
+    }
+    state.PendingPath = path;
+    state.OpenPending = true;
+    if (isEncryptedDocumentName(path)) {
+      mm4Click();
+      return;
+    }
+    mm14Click();
+  });
+}
+
+} // namespace scrivlet

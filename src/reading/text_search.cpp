@@ -1,0 +1,129 @@
+#include "reading/text_search.h"
+
+#include <QChar>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <array>
+
+namespace scrivlet {
+namespace {
+
+/// The case fold of every UTF-16 code unit, built once: a search looks each
+/// character of a large document up in one step instead of asking the Unicode
+/// tables. Code units of surrogate pairs fold to themselves, which is right for
+/// a document of Windows-1251 text, where none occur.
+const std::array<char16_t, 65536>& foldOfCodeUnits() {
+  static const auto* table = [] {
+    auto* folds = new std::array<char16_t, 65536>;
+    for (char32_t unit = 0; unit < folds->size(); ++unit) {
+      const char32_t folded = QChar::toCaseFolded(unit);
+      // A fold outside the basic plane cannot be held in one unit; such letters
+      // then match only themselves.
+      (*folds)[unit] = folded <= 0xFFFF ? static_cast<char16_t>(folded) : static_cast<char16_t>(unit);
+    }
+    return folds;
+  }();
+  return *table;
+}
+
+} // namespace
+
+CaseBlindNeedle::CaseBlindNeedle(QStringView needle) {
+  const auto& folds = foldOfCodeUnits();
+  m_folded.resize(needle.size());
+  for (qsizetype i = 0; i < needle.size(); ++i) {
+    m_folded[i] = QChar(folds[needle[i].unicode()]);
+  }
+}
+
+bool CaseBlindNeedle::matchesAt(QStringView text, qsizetype position) const {
+  const auto& folds = foldOfCodeUnits();
+  const char16_t* const haystack = text.utf16() + position;
+  const char16_t* const needle = foldedUnits();
+  for (qsizetype i = 1; i < m_folded.size(); ++i) {
+    if (folds[haystack[i]] != needle[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<qsizetype> CaseBlindNeedle::findForward(QStringView text, qsizetype from) const {
+  if (m_folded.isEmpty() || from < 0 || text.size() - from < m_folded.size()) {
+    return std::nullopt;
+  }
+  const auto& folds = foldOfCodeUnits();
+  const char16_t first = foldedUnits()[0];
+  const char16_t* const units = text.utf16();
+  const qsizetype last = text.size() - m_folded.size();
+  for (qsizetype position = from; position <= last; ++position) {
+    if (folds[units[position]] == first && matchesAt(text, position)) {
+      return position;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<qsizetype> CaseBlindNeedle::findBackward(QStringView text, qsizetype before) const {
+  if (m_folded.isEmpty() || text.size() < m_folded.size()) {
+    return std::nullopt;
+  }
+  const auto& folds = foldOfCodeUnits();
+  const char16_t first = foldedUnits()[0];
+  const char16_t* const units = text.utf16();
+  qsizetype position = std::min(before - 1, text.size() - m_folded.size());
+  for (; position >= 0; --position) {
+    if (folds[units[position]] == first && matchesAt(text, position)) {
+      return position;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<DocumentMatch> DocumentSearch::find(const QTextDocument& document, const CaseBlindNeedle& needle,
+                                                  SearchDirection direction, qsizetype from) {
+  if (needle.isEmpty()) {
+    return std::nullopt;
+  }
+  const QStringView text = textOf(document);
+  std::optional<qsizetype> position;
+  bool wrapped = false;
+  switch (direction) {
+  case SearchDirection::Forward:
+    position = needle.findForward(text, from);
+    if (!position) {
+      wrapped = true;
+      position = needle.findForward(text, 0);
+    }
+    break;
+  case SearchDirection::Backward:
+    position = needle.findBackward(text, from);
+    if (!position) {
+      wrapped = true;
+      position = needle.findBackward(text, text.size());
+    }
+    break;
+  }
+  if (!position) {
+    return std::nullopt;
+  }
+  return DocumentMatch{*position, needle.length(), wrapped};
+}
+
+void DocumentSearch::forgetText() {
+  m_document = nullptr;
+  m_text = QString();
+}
+
+QStringView DocumentSearch::textOf(const QTextDocument& document) {
+  if (m_document != &document) {
+    // The raw text keeps a paragraph separator between blocks, so its indexes are
+    // the document's positions.
+    m_text = document.toRawText();
+    m_document = &document;
+  }
+  return m_text;
+}
+
+} // namespace scrivlet
