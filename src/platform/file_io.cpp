@@ -203,24 +203,7 @@ std::string readWholeFile(std::string_view path, std::uint64_t maxBytes) {
 }
 
 void checkReadableRegularFile(std::string_view path) {
-  // Without O_NONBLOCK the open of a pipe would wait for a writer.
-  const int descriptor = ::open(nativeFileName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) {
-    throw ScrivletError(describe("Cannot open file", path, errno));
-  }
-  struct stat status {};
-  const bool examined = ::fstat(descriptor, &status) == 0;
-  const int error = errno;
-  ::close(descriptor);
-  if (!examined) {
-    throw ScrivletError(describe("Cannot open file", path, error));
-  }
-  if (S_ISDIR(status.st_mode)) {
-    throw ScrivletError(describe("Cannot open file", path, EISDIR));
-  }
-  if (!S_ISREG(status.st_mode)) {
-    throw ScrivletError("Cannot open file \"" + utf8FromCp1251(path) + "\". Not a regular file");
-  }
+  ::close(openRegularFileForReading(path));
 }
 
 std::optional<std::uint64_t> fileSize(std::string_view path) {
