@@ -6,7 +6,7 @@
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +29,7 @@ constexpr int kGoneSections = 500;
 
 struct Setup {
   std::unique_ptr<QTemporaryDir> folder;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
   std::string storeBytes;
   std::string storePath;
   std::string settingsPath;
@@ -63,7 +63,7 @@ Setup& setup() {
     }
     setup->storePath = folder + "/Bookmarks.ini";
     setup->settingsPath = folder + "/Scrivlet.ini";
-    setup->form = std::make_unique<TForm1>();
+    setup->form = std::make_unique<MainWindow>();
     return setup;
   }();
   return *made;
@@ -92,7 +92,7 @@ void BM_Purge(benchmark::State& state) {
     state.PauseTiming();
     prepareStore(made);
     state.ResumeTiming();
-    made.form->PurgeBookmarkStore();
+    made.form->purgeBookmarkStore();
   }
   if (sectionsLeft(made) != kSections - kGoneSections) {
     state.SkipWithError("the purge left the wrong sections");

@@ -4,7 +4,7 @@
 #include "platform/file_names.h"
 #include "platform/guard.h"
 #include "platform/qt_text.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QDir>
 
@@ -26,25 +26,25 @@ bool isEncryptedDocumentName(std::string_view path) {
 
 } // namespace
 
-void TForm1::openFileNamedAtStart(const QString& fileName) {
+void MainWindow::openFileNamedAtStart(const QString& fileName) {
   runGuarded([this, &fileName] {
     // The bookmark store names a document by its full path, as a drop gives it.
     const std::string path = pathFromQStringOrThrow(QDir::cleanPath(QDir::current().absoluteFilePath(fileName)));
     // A missing or unreadable file, or a folder, is reported before anything else,
     // so that no code window is asked for a file that cannot be opened.
     checkReadableRegularFile(path);
-    if (isEncryptedDocumentName(path) && state.KeyMissing) {
+    if (isEncryptedDocumentName(path) && state.keyMissing) {
       // The code first; closing its window without a key ends in the encrypted
       // open's own refusal.
-      mm3Click();
+      showCodeWindow();
     }
-    state.PendingPath = path;
-    state.OpenPending = true;
+    state.pendingPath = path;
+    state.openPending = true;
     if (isEncryptedDocumentName(path)) {
-      mm4Click();
+      openEncryptedFile();
       return;
     }
-    mm14Click();
+    openTextFile();
   });
 }
 

@@ -1,11 +1,11 @@
 // Текст > Найти: the find bar of the main window.
 #include "reading/find_bar.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 namespace scrivlet {
 
 // Текст > Найти (Ctrl+F)
-void TForm1::showFindBar() {
+void MainWindow::showFindBar() {
   m_findBar->showAndFocus();
 }
 

@@ -3,7 +3,7 @@
 
 #include "shell/command_line.h"
 #include "shell/start_up.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     scrivlet::reportRefusedStart(*sentence);
     return scrivlet::kExitUnusableFolder;
   }
-  scrivlet::TForm1 form;
+  scrivlet::MainWindow form;
   form.showAtStart();
   if (commandLine.file) {
     // Opened once the window is on screen, so that a code window or a message

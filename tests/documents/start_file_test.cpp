@@ -28,8 +28,8 @@ protected:
     bool modified;
   };
   Shown shown() {
-    TForm1& f = form();
-    return {f.Memo1->text(), f.state.CurrentFile, f.Label3->text(), f.state.IsEncrypted, f.Memo1->isModified()};
+    MainWindow& f = form();
+    return {f.m_textArea->text(), f.state.currentFile, f.m_fileNameLabel->text(), f.state.isEncrypted, f.m_textArea->isModified()};
   }
 
   void expectNothingOpened() {
@@ -65,7 +65,7 @@ TEST_F(FileNamedAtStart, AnyFileButZek5OpensAsPlainText) {
     EXPECT_EQ(now.label, qStringFromPath(c.name)) << c.name;
     EXPECT_FALSE(now.encrypted) << c.name;
     EXPECT_FALSE(now.modified) << c.name;
-    EXPECT_EQ(form().state.SavePath, path) << c.name;
+    EXPECT_EQ(form().state.savePath, path) << c.name;
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{}) << c.name;
     EXPECT_EQ(dialogs.modalCount(), 0) << c.name;
   }
@@ -82,9 +82,9 @@ TEST_F(FileNamedAtStart, OpensAtItsReadingPositionAfterTheSettingsAreLoaded) {
   writeBytes(workDir.file("Scrivlet.ini"), "[fon1]\r\nred=1\r\n");
   startProgram();
   form().openFileNamedAtStart(qStringFromPath(path));
-  EXPECT_EQ(form().Memo1->caretLine(), 30);
-  EXPECT_TRUE(form().Memo1->isReadOnly()) << "the settings were loaded first";
-  EXPECT_EQ(form().Memo1->text(), text);
+  EXPECT_EQ(form().m_textArea->caretLine(), 30);
+  EXPECT_TRUE(form().m_textArea->isReadOnly()) << "the settings were loaded first";
+  EXPECT_EQ(form().m_textArea->text(), text);
 }
 
 TEST_F(FileNamedAtStart, EncryptedWithACodeInForceOpensAtOnce) {
@@ -94,7 +94,7 @@ TEST_F(FileNamedAtStart, EncryptedWithACodeInForceOpensAtOnce) {
     const std::string path = writeEncrypted(name, text, firstKey());
     startProgram();
     enterCode(firstCodeText());
-    ASSERT_FALSE(form().state.KeyMissing);
+    ASSERT_FALSE(form().state.keyMissing);
     const int windowsShown = dialogs.modalCount();
     form().openFileNamedAtStart(qStringFromPath(path));
     const Shown now = shown();
@@ -115,9 +115,9 @@ TEST_F(FileNamedAtStart, EncryptedBeforeAnyCodeShowsTheCodeWindowFirst) {
   // The user derives the key there: the window closes and the file opens.
   startProgram();
   dialogs.answerModal([](QDialog& dialog) {
-    auto& window = dynamic_cast<TForm2&>(dialog);
-    window.Memo1->setText(firstCodeText());
-    QTest::mouseClick(window.Panel1, Qt::LeftButton);
+    auto& window = dynamic_cast<CodeWindow&>(dialog);
+    window.m_textArea->setText(firstCodeText());
+    QTest::mouseClick(window.m_contentPanel, Qt::LeftButton);
   });
   form().openFileNamedAtStart(qStringFromPath(path));
   EXPECT_EQ(dialogs.modalCount(), 1);
@@ -132,8 +132,8 @@ TEST_F(FileNamedAtStart, EncryptedBeforeAnyCodeShowsTheCodeWindowFirst) {
   form().openFileNamedAtStart(qStringFromPath(path));
   EXPECT_EQ(dialogs.modalCount(), 2);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoCode});
-  EXPECT_TRUE(form().state.KeyMissing);
-  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_TRUE(form().state.keyMissing);
+  EXPECT_FALSE(form().state.openPending);
   expectNothingOpened();
 }
 
@@ -166,7 +166,7 @@ TEST_F(FileNamedAtStart, AFileThatCannotBeOpenedIsReportedOnceAndChangesNothing)
               std::vector<std::string>{"Cannot open file \"" + utf8FromCp1251(c.path) + "\". " + c.reason});
     EXPECT_EQ(dialogs.modalCount(), 0) << c.path << ": no code window for a file that cannot be opened";
     expectNothingOpened();
-    EXPECT_FALSE(form().state.OpenPending);
+    EXPECT_FALSE(form().state.openPending);
     EXPECT_FALSE(QFile::exists(qStringFromPath(workDir.file("Bookmarks.ini"))));
   }
 

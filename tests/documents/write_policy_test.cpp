@@ -174,23 +174,23 @@ protected:
     return {
         {"plain save", "old text\r\n", kNewText, true,
          [this](const std::string& target) {
-           form().state.SavePath = target;
-           form().state.HasSavePath = true;
-           form().Memo1->setText(kNewText);
+           form().state.savePath = target;
+           form().state.hasSavePath = true;
+           form().m_textArea->setText(kNewText);
            dialogs.clearMessages();
-           form().mm15->trigger();
+           form().m_saveTextFileAction->trigger();
            return messagesShown(dialogs.messages());
          },
          cannotCreate},
         {"encrypted save", "old text\r\n", encryptDocument(firstKey(), kNewText), true,
          [this](const std::string& target) {
-           form().state.KeyDigits = firstKey();
-           form().state.KeyMissing = false;
-           form().state.SavePath = target;
-           form().state.HasSavePath = true;
-           form().Memo1->setText(kNewText);
+           form().state.keyMaterial = firstKey();
+           form().state.keyMissing = false;
+           form().state.savePath = target;
+           form().state.hasSavePath = true;
+           form().m_textArea->setText(kNewText);
            dialogs.clearMessages();
-           form().mm5->trigger();
+           form().m_saveEncryptedFileAction->trigger();
            return messagesShown(dialogs.messages());
          },
          cannotCreate},
@@ -198,12 +198,12 @@ protected:
          [this](const std::string& target) {
            dialogs.clearMessages();
            dialogs.answerModal([this, target](QDialog& dialog) {
-             auto& window = dynamic_cast<TForm2&>(dialog);
-             window.Memo1->setText(firstCodeText());
+             auto& window = dynamic_cast<CodeWindow&>(dialog);
+             window.m_textArea->setText(firstCodeText());
              dialogs.answerSave(target);
-             QTest::mouseClick(window.Panel3, Qt::LeftButton);
+             QTest::mouseClick(window.m_bookmarkPanel, Qt::LeftButton);
            });
-           form().mm3->trigger();
+           form().m_showCodeWindowAction->trigger();
            return messagesShown(dialogs.messages());
          },
          [cannotCreate](Kind kind, const std::string& target) {

@@ -26,13 +26,13 @@ const QColor kNoMatchColour(255, 204, 204);
 class FindBarTest : public MainWindowTest {
 protected:
   /// Puts text (UTF-8, lines joined by CR LF) in the text area as an open would.
-  void putText(const std::string& utf8) { form().Memo1->setText(cp1251FromUtf8(utf8)); }
+  void putText(const std::string& utf8) { form().m_textArea->setText(cp1251FromUtf8(utf8)); }
 
   /// Shows the window and opens the find bar with Ctrl+F from the text area.
   void openFindBar() {
     showAndActivate();
-    form().Memo1->setFocus();
-    QTest::keyClick(form().Memo1, Qt::Key_F, Qt::ControlModifier);
+    form().m_textArea->setFocus();
+    QTest::keyClick(form().m_textArea, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(bar().isVisible());
     ASSERT_TRUE(QTest::qWaitFor([this] { return bar().field()->hasFocus(); }));
   }
@@ -51,21 +51,21 @@ protected:
     QTest::keyClick(&field(), Qt::Key_Return, modifiers);
   }
 
-  QString selected() { return form().Memo1->textCursor().selectedText(); }
-  int selectionLine() { return form().Memo1->caretLine(); }
+  QString selected() { return form().m_textArea->textCursor().selectedText(); }
+  int selectionLine() { return form().m_textArea->caretLine(); }
   int selectionColumn() {
-    const QTextCursor cursor = form().Memo1->textCursor();
-    return cursor.selectionStart() - form().Memo1->document()->findBlock(cursor.selectionStart()).position();
+    const QTextCursor cursor = form().m_textArea->textCursor();
+    return cursor.selectionStart() - form().m_textArea->document()->findBlock(cursor.selectionStart()).position();
   }
   bool fieldIsPaleRed() { return field().palette().color(QPalette::Base) == kNoMatchColour; }
 };
 
 TEST_F(FindBarTest, IsTextFindWithCtrlFAndSitsAboveTheBottomStrip) {
-  TForm1& f = form();
+  MainWindow& f = form();
   ASSERT_NE(f.m_findAction, nullptr);
   EXPECT_EQ(f.m_findAction->text(), u"Найти"_s);
   EXPECT_EQ(f.m_findAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  EXPECT_TRUE(f.mm11->actions().contains(f.m_findAction)) << "in the Текст menu";
+  EXPECT_TRUE(f.m_textMenu->actions().contains(f.m_findAction)) << "in the Текст menu";
   // No other command of the window takes Ctrl+F, and no two share a shortcut.
   QList<QKeySequence> shortcuts;
   for (const QAction* action : f.findChildren<QAction*>()) {
@@ -81,7 +81,7 @@ TEST_F(FindBarTest, IsTextFindWithCtrlFAndSitsAboveTheBottomStrip) {
   ASSERT_NE(strip, nullptr);
   EXPECT_EQ(strip->height(), 17);
   EXPECT_EQ(bar().geometry().bottom() + 1, strip->geometry().top());
-  EXPECT_EQ(f.Panel1->geometry().bottom() + 1, bar().geometry().top());
+  EXPECT_EQ(f.m_contentPanel->geometry().bottom() + 1, bar().geometry().top());
   EXPECT_EQ(f.size(), QSize(715, 400)) << "the bar fits the designed window";
 }
 
@@ -153,8 +153,8 @@ TEST_F(FindBarTest, EnterAndShiftEnterGoRoundTheEndsAndSaySo) {
 
 TEST_F(FindBarTest, TypingSearchesFromTheCaretAndKeepsAMatchThatStillFits) {
   putText("слово один\r\nслово два\r\nслон три");
-  const QTextBlock second = form().Memo1->document()->findBlockByNumber(1);
-  form().Memo1->setTextCursor(QTextCursor(second));
+  const QTextBlock second = form().m_textArea->document()->findBlockByNumber(1);
+  form().m_textArea->setTextCursor(QTextCursor(second));
   openFindBar();
   typeText(&field(), u"сло"_s);
   EXPECT_EQ(selectionLine(), 1) << "from the caret, not from the top";
@@ -196,12 +196,12 @@ TEST_F(FindBarTest, EscHidesTheBarAndGivesTheTextTheFocusWithTheMatchSelected) {
   typeWord(u"чудом"_s);
   QTest::keyClick(&field(), Qt::Key_Escape);
   EXPECT_FALSE(bar().isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form().Memo1->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form().m_textArea->hasFocus(); }));
   EXPECT_EQ(selected(), u"Чудом"_s);
   EXPECT_EQ(selectionLine(), 1);
 
   // Ctrl+F again shows the word selected, so typing replaces it; Enter goes on.
-  QTest::keyClick(form().Memo1, Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(form().m_textArea, Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(bar().isVisible());
   EXPECT_EQ(field().selectedText(), u"чудом"_s);
   pressEnter();
@@ -221,29 +221,29 @@ TEST_F(FindBarTest, WorksReadOnlyAndWrappedAndChangesNothing) {
   for (const bool wrap : {false, true}) {
     for (const bool modified : {false, true}) {
       startProgram();
-      TForm1& f = form();
+      MainWindow& f = form();
       putText(text);
-      f.Memo1->setModified(modified);
-      f.mm22->trigger(); // read-only
-      ASSERT_TRUE(f.Memo1->isReadOnly());
+      f.m_textArea->setModified(modified);
+      f.m_toggleEditingAction->trigger(); // read-only
+      ASSERT_TRUE(f.m_textArea->isReadOnly());
       if (wrap) {
-        f.mm10->trigger();
+        f.m_toggleWordWrapAction->trigger();
       }
-      const std::string before = f.Memo1->text();
+      const std::string before = f.m_textArea->text();
       openFindBar();
       typeWord(u"закладкой"_s);
       EXPECT_EQ(selected(), u"ЗАКЛАДКОЙ"_s) << wrap;
-      EXPECT_EQ(f.Memo1->document()->findBlock(f.Memo1->textCursor().position()).blockNumber(), 2500) << wrap;
-      const QRect caret = f.Memo1->cursorRect();
-      EXPECT_TRUE(f.Memo1->viewport()->rect().contains(caret)) << wrap << " the match is in view";
+      EXPECT_EQ(f.m_textArea->document()->findBlock(f.m_textArea->textCursor().position()).blockNumber(), 2500) << wrap;
+      const QRect caret = f.m_textArea->cursorRect();
+      EXPECT_TRUE(f.m_textArea->viewport()->rect().contains(caret)) << wrap << " the match is in view";
       pressEnter();
       pressEnter(Qt::ShiftModifier);
       QTest::keyClick(&field(), Qt::Key_Escape);
-      EXPECT_EQ(f.Memo1->text(), before) << wrap;
-      EXPECT_EQ(f.Memo1->isModified(), modified) << wrap;
-      EXPECT_TRUE(f.Memo1->isReadOnly()) << wrap;
-      EXPECT_EQ(f.Memo1->isWordWrapOn(), wrap);
-      EXPECT_EQ(f.state.ReadOnlyMode, true);
+      EXPECT_EQ(f.m_textArea->text(), before) << wrap;
+      EXPECT_EQ(f.m_textArea->isModified(), modified) << wrap;
+      EXPECT_TRUE(f.m_textArea->isReadOnly()) << wrap;
+      EXPECT_EQ(f.m_textArea->isWordWrapOn(), wrap);
+      EXPECT_EQ(f.state.readOnlyMode, true);
       EXPECT_EQ(selected(), u"ЗАКЛАДКОЙ"_s) << wrap;
       // Typing in the field never reached the text.
       EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
