@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "bookmarks/bookmark_store.h"
 #include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
 #include "platform/file_names.h"
@@ -86,7 +87,7 @@ void MainWindow::addBookmark() {
     return;
   }
   // 7. "end" is the reading position; any other spelling passes.
-  if (name == "end") {
+  if (name == kReadingPositionKey) {
     ShowMessage(u"Смените имя закладки"_s);
     m_bookmarkNameField->clear();
     return;

@@ -1,9 +1,11 @@
 // The bookmark store: every document's reading position and named bookmarks, one
 // section per document path in Bookmarks.ini, and its occasional purge at start-up.
+#include "bookmarks/bookmark_store.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
+#include "shell/settings_keys.h"
 
 #include <QListWidget>
 
@@ -12,10 +14,6 @@
 
 namespace scrivlet {
 namespace {
-
-constexpr std::string_view kReadingPositionKey = "end";
-constexpr std::string_view kSettingsSection = "fon1";
-constexpr std::string_view kStartCounterKey = "sak1";
 
 /// The purge runs at the start that reads a counter above this.
 constexpr int kStartsBetweenPurges = 30;

@@ -3,6 +3,7 @@
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
+#include "shell/settings_keys.h"
 
 #include <QTextDocument>
 
@@ -70,7 +71,8 @@ void MainWindow::openLastFile() {
   // 2.
   state.openPending = false;
   // 3. Without the key, the path handed over last stays.
-  state.pendingPath = IniFile(state.settingsPath, SectionNames::CaseBlind).readString("fon1", "ab9", state.pendingPath);
+  const IniFile settings(state.settingsPath, SectionNames::CaseBlind);
+  state.pendingPath = settings.readString(kSettingsSection, kLastFileKey, state.pendingPath);
   // 4. A missing file does nothing, silently.
   if (!fileExists(state.pendingPath)) {
     return;

@@ -6,6 +6,7 @@
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "shell/main_window.h"
+#include "shell/settings_keys.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +80,7 @@ void MainWindow::saveTextFileAs() {
   m_savedIndicator->show();
   state.closeAnswer = CloseReply::None;
   m_textArea->setModified(false);
-  IniFile(state.settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", name);
+  IniFile(state.settingsPath, SectionNames::CaseBlind).writeString(kSettingsSection, kLastFileKey, name);
   state.currentFile = name;
   state.isEncrypted = false;
 }

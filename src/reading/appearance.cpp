@@ -5,6 +5,7 @@
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
 #include "shell/font_style.h"
+#include "shell/settings_keys.h"
 
 #include <QAction>
 
@@ -12,13 +13,6 @@
 #include <string_view>
 
 namespace scrivlet {
-
-namespace {
-
-/// The section of the settings file that holds every key.
-constexpr std::string_view kSettingsSection = "fon1";
-
-} // namespace
 
 // Формат > Шрифт
 void MainWindow::chooseFont() {
@@ -30,10 +24,10 @@ void MainWindow::chooseFont() {
   // 3. In this order. A write that fails stops the command here, so the text area
   //    never shows a font the settings file does not hold.
   IniFile settings(state.settingsPath, SectionNames::CaseBlind);
-  settings.writeInteger(kSettingsSection, "ab1", chosen->pointSize);
-  settings.writeInteger(kSettingsSection, "ab2", chosen->colour);
-  settings.writeInteger(kSettingsSection, "ab4", styleCodeOf(chosen->styles));
-  settings.writeString(kSettingsSection, "ab3", cp1251FromQString(chosen->name));
+  settings.writeInteger(kSettingsSection, kFontSizeKey, chosen->pointSize);
+  settings.writeInteger(kSettingsSection, kFontColourKey, chosen->colour);
+  settings.writeInteger(kSettingsSection, kFontStyleKey, styleCodeOf(chosen->styles));
+  settings.writeString(kSettingsSection, kFontNameKey, cp1251FromQString(chosen->name));
   // 4.
   applyTextFont(*chosen);
 }
@@ -47,7 +41,7 @@ void MainWindow::chooseBackgroundColour() {
   }
   // 3. A failed write stops the command before the colour changes.
   IniFile settings(state.settingsPath, SectionNames::CaseBlind);
-  settings.writeInteger(kSettingsSection, "ab5", *chosen);
+  settings.writeInteger(kSettingsSection, kBackgroundColourKey, *chosen);
   // 4.
   applyTextBackground(*chosen);
 }
