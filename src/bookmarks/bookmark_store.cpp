@@ -63,7 +63,6 @@ void MainWindow::saveReadingPosition() {
 }
 
 void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
-  // 1. to 3.
   m_bookmarkList->clear();
   if (fillWhenWrapped == FillWhenWrapped::No && m_textArea->isWordWrapOn()) {
     return;
@@ -72,12 +71,12 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
   if (!store.sectionExists(state.currentFile)) {
     return;
   }
-  // 4. Every key, the reading position "end" included, in file order.
+  // Every key, the reading position "end" included, in file order.
   for (const std::string& name : store.keyNames(state.currentFile)) {
     m_bookmarkList->addItem(qStringFromCp1251(name));
   }
   m_bookmarkList->setCurrentRow(-1);
-  // 5. to 7. A value that is not a whole number reads as -1, which is no line.
+  // A value that is not a whole number reads as -1, which is no line.
   if (m_textArea->isWordWrapOn()) {
     return;
   }
@@ -85,7 +84,7 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
     return;
   }
   const int line = store.readInteger(state.currentFile, kReadingPositionKey, -1);
-  // 8. Only a line of the text; a last empty line does not count.
+  // Only a line of the text; a last empty line does not count.
   if (line < 0 || line > m_textArea->lineCount() - 1) {
     return;
   }
@@ -96,9 +95,8 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
 
 void MainWindow::purgeBookmarkStore() {
   IniFile settings(state.settingsPath, SectionNames::CaseBlind);
-  // 1.
   int counter = settings.readInteger(kSettingsSection, kStartCounterKey, 0);
-  // 2. Sections of documents that are gone.
+  // Sections of documents that are gone.
   if (counter > kStartsBetweenPurges) {
     IniFile store = bookmarkStore(state);
     for (const std::string& section : store.sectionNames()) {
@@ -109,7 +107,6 @@ void MainWindow::purgeBookmarkStore() {
     counter = 0;
     m_bookmarkList->clear();
   }
-  // 3.
   settings.writeInteger(kSettingsSection, kStartCounterKey, counter + 1);
 }
 

@@ -36,11 +36,11 @@ void MainWindow::loadSettings() {
     return;
   }
   IniFile settings = settingsFile(state);
-  // 1. Working values.
+  // Working values.
   ColourNumber background = kWhite;
   state.windowWidth = kDesignedWidth;
   state.windowHeight = kDesignedHeight;
-  // 2. The keys, in this order.
+  // The keys, in this order.
   FontChoice font;
   font.pointSize = settings.readInteger(kSettingsSection, kFontSizeKey, 0);
   const int styleCode = settings.readInteger(kSettingsSection, kFontStyleKey, 0);
@@ -51,31 +51,31 @@ void MainWindow::loadSettings() {
   state.windowHeight = settings.readInteger(kSettingsSection, kWindowHeightKey, kDesignedHeight);
   font.name = qStringFromCp1251(settings.readString(kSettingsSection, kFontNameKey, ""));
   state.readOnlyMode = isReadOnlyValue(settings.readInteger(kSettingsSection, kReadOnlyKey, state.readOnlyMode ? 1 : 0));
-  // 3. Read-only mode; "Редактировать текст" is marked while the text is editable.
+  // Read-only mode; "Редактировать текст" is marked while the text is editable.
   state.readOnlyAtStart = state.readOnlyMode;
   m_textArea->setReadOnlyMode(state.readOnlyMode);
   m_toggleEditingAction->setChecked(!state.readOnlyMode);
-  // 4. Auto-scroll interval; other values are kept but change neither menu nor timer.
+  // Auto-scroll interval; other values are kept but change neither menu nor timer.
   state.scrollSeconds = settings.readInteger(kSettingsSection, kScrollIntervalKey, state.scrollSeconds);
   if (isIntervalSeconds(state.scrollSeconds)) {
     m_scrollIntervalActions[static_cast<std::size_t>(state.scrollSeconds - 1)]->setChecked(true);
     m_autoScrollTimer->setInterval(state.scrollSeconds * 1000);
   }
-  // 5. Start counter, with the occasional purge. A settings file that cannot be
+  // Start counter, with the occasional purge. A settings file that cannot be
   // written stops the start-up here.
   purgeBookmarkStore();
-  // 6. Font and colours; a code outside the table keeps the designed style.
+  // Font and colours; a code outside the table keeps the designed style.
   font.styles = stylesOfCode(styleCode).value_or(currentTextFont().styles);
   applyTextFont(font);
   applyTextBackground(background);
-  // 7. Size (the window's minimum applies) and maximized state.
+  // Size (the window's minimum applies) and maximized state.
   resize(state.windowWidth, state.windowHeight);
   m_maximizeAtStart = state.wasMaximized == 1;
 }
 
 void MainWindow::writeSettingsAtClose() {
   IniFile settings = settingsFile(state);
-  // 1. and 2. The size only of a window that is not maximized, and only when changed.
+  // The size only of a window that is not maximized, and only when changed.
   const int width = this->width();
   const int height = this->height();
   int maximized = 1;
@@ -86,7 +86,6 @@ void MainWindow::writeSettingsAtClose() {
       settings.writeInteger(kSettingsSection, kWindowHeightKey, height);
     }
   }
-  // 3. to 6.
   if (maximized != state.wasMaximized) {
     settings.writeInteger(kSettingsSection, kMaximizedKey, maximized);
   }
