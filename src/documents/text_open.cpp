@@ -1,10 +1,10 @@
 // Файл > Открыть: a plain-text document onto the screen.
-#include "documents/text_file_form.h"
 #include "platform/busy_cursor.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/qt_text.h"
+#include "platform/text_file_form.h"
 #include "shell/main_window.h"
 
 #include <QLabel>

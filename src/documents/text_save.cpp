@@ -1,10 +1,10 @@
 // Файл > Сохранить and Сохранить как, and the saved-text indicator.
-#include "documents/text_file_form.h"
 #include "encryption/cipher.h"
 #include "platform/busy_cursor.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
+#include "platform/text_file_form.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
 

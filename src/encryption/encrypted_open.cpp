@@ -2,7 +2,6 @@
 // encrypted document, after checking that the file is one, that it was saved under
 // the code now in force and that it holds text.
 
-#include "documents/text_file_form.h"
 #include "encryption/cipher.h"
 #include "encryption/document_reader.h"
 #include "encryption/messages.h"
@@ -14,6 +13,7 @@
 #include "platform/file_names.h"
 #include "platform/memo.h"
 #include "platform/qt_text.h"
+#include "platform/text_file_form.h"
 #include "shell/main_window.h"
 
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
+#include "platform/font_style.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
-#include "shell/font_style.h"
 #include "shell/settings_keys.h"
 
 #include <QAction>

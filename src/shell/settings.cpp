@@ -1,9 +1,9 @@
 // The settings file: loaded at start-up when it exists, written at close.
 #include "platform/file_names.h"
+#include "platform/font_style.h"
 #include "platform/ini_file.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "shell/font_style.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
 

@@ -15,7 +15,7 @@ inline constexpr std::string_view kFontSizeKey = "ab1";
 inline constexpr std::string_view kFontColourKey = "ab2";
 /// The text area's font name.
 inline constexpr std::string_view kFontNameKey = "ab3";
-/// The text area's font styles, as a style code from 1 to 16 (font_style.h).
+/// The text area's font styles, as a style code from 1 to 16 (platform/font_style.h).
 inline constexpr std::string_view kFontStyleKey = "ab4";
 /// The text area's background colour, as a colour number.
 inline constexpr std::string_view kBackgroundColourKey = "ab5";
