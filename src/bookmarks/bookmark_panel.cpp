@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "bookmarks/bookmark_store.h"
 #include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
 #include "platform/file_names.h"
@@ -60,102 +61,87 @@ void MainWindow::toggleBookmarkPanel() {
 
 // Добавить закладку
 void MainWindow::addBookmark() {
-  // 1.
   if (m_textArea->isWordWrapOn()) {
     ShowMessage(turnOffWordWrapMessage());
     return;
   }
-  // 2.
   if (state.currentFile.empty()) {
     ShowMessage(u"Сохраните файл"_s);
     return;
   }
-  // 3.
   if (!fileExists(state.currentFile)) {
     ShowMessage(fileGoneMessage());
     return;
   }
-  // 4., 5.
   if (m_textArea->isEmpty() || m_textArea->lineCount() < 3) {
     return;
   }
-  // 6. The name as typed, blanks included.
+  // The name as typed, blanks included.
   const std::string name = cp1251FromQString(m_bookmarkNameField->text());
   if (name.empty()) {
     ShowMessage(u"Нет имени закладки"_s);
     return;
   }
-  // 7. "end" is the reading position; any other spelling passes.
-  if (name == "end") {
+  // "end" is the reading position; any other spelling passes.
+  if (name == kReadingPositionKey) {
     ShowMessage(u"Смените имя закладки"_s);
     m_bookmarkNameField->clear();
     return;
   }
-  // 8. A name already listed keeps its entry and the selection.
+  // A name already listed keeps its entry and the selection.
   if (findEntry(*m_bookmarkList, name) == nullptr) {
     m_bookmarkList->addItem(qStringFromCp1251(name));
     m_bookmarkList->setCurrentRow(m_bookmarkList->count() - 1);
   }
-  // 9.
   m_textArea->setFocus();
-  // 10.
   const int line = m_textArea->caretLine();
-  // 11. An existing key gets the new line.
+  // An existing key gets the new line.
   bookmarkStore(state).writeInteger(state.currentFile, name, line);
 }
 
 // Открыть (bookmark), also F6
 void MainWindow::openSelectedBookmark() {
-  // 1.
   if (m_textArea->isWordWrapOn()) {
     ShowMessage(turnOffWordWrapMessage());
     return;
   }
-  // 2.
   const QListWidgetItem* selected = selectedItem(*m_bookmarkList);
   if (selected == nullptr) {
     return;
   }
-  // 3.
   if (!fileExists(state.currentFile)) {
     ShowMessage(fileGoneMessage());
     return;
   }
-  // 4.
   const BusyCursor busyCursor;
-  // 5.
   const std::string name = cp1251FromQString(selected->text());
-  // 6. A bookmark the store no longer holds does nothing.
+  // A bookmark the store no longer holds does nothing.
   const IniFile store = bookmarkStore(state);
   if (!store.sectionExists(state.currentFile) || !store.valueExists(state.currentFile, name)) {
     return;
   }
-  // 7.
   const int line = store.readInteger(state.currentFile, name, -1);
-  // 8.
   m_textArea->setFocus();
-  // 9. A line beyond the end of the text moves nothing. Moving the caret leaves the
-  //    modified flag as it was: a clear flag stays clear.
+  // A line beyond the end of the text moves nothing. Moving the caret leaves the
+  // modified flag as it was: a clear flag stays clear.
   if (line >= 0 && line <= m_textArea->lineCount() - 1) {
     m_textArea->putCaretOnLine(line);
   }
-  // 10. The busy cursor goes with the scope.
+  // The busy cursor goes with the scope.
 }
 
 // Удалить (bookmark)
 void MainWindow::deleteSelectedBookmark() {
-  // 1.
   QListWidgetItem* selected = selectedItem(*m_bookmarkList);
   if (selected == nullptr) {
     return;
   }
-  // 2.
   const std::string name = cp1251FromQString(selected->text());
   delete m_bookmarkList->takeItem(m_bookmarkList->row(selected));
   m_bookmarkList->clearSelection();
   m_bookmarkList->setCurrentRow(-1);
-  // 3. Neither word wrap nor the file matters; deleting "end" deletes the reading
-  //    position.
+  // Neither word wrap nor the file matters; deleting "end" deletes the reading
+  // position.
   IniFile store = bookmarkStore(state);
   if (store.sectionExists(state.currentFile) && store.valueExists(state.currentFile, name)) {
     store.deleteKey(state.currentFile, name);

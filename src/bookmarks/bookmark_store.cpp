@@ -1,9 +1,11 @@
 // The bookmark store: every document's reading position and named bookmarks, one
 // section per document path in Bookmarks.ini, and its occasional purge at start-up.
+#include "bookmarks/bookmark_store.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
+#include "shell/settings_keys.h"
 
 #include <QListWidget>
 
@@ -12,10 +14,6 @@
 
 namespace scrivlet {
 namespace {
-
-constexpr std::string_view kReadingPositionKey = "end";
-constexpr std::string_view kSettingsSection = "fon1";
-constexpr std::string_view kStartCounterKey = "sak1";
 
 /// The purge runs at the start that reads a counter above this.
 constexpr int kStartsBetweenPurges = 30;
@@ -65,7 +63,6 @@ void MainWindow::saveReadingPosition() {
 }
 
 void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
-  // 1. to 3.
   m_bookmarkList->clear();
   if (fillWhenWrapped == FillWhenWrapped::No && m_textArea->isWordWrapOn()) {
     return;
@@ -74,12 +71,12 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
   if (!store.sectionExists(state.currentFile)) {
     return;
   }
-  // 4. Every key, the reading position "end" included, in file order.
+  // Every key, the reading position "end" included, in file order.
   for (const std::string& name : store.keyNames(state.currentFile)) {
     m_bookmarkList->addItem(qStringFromCp1251(name));
   }
   m_bookmarkList->setCurrentRow(-1);
-  // 5. to 7. A value that is not a whole number reads as -1, which is no line.
+  // A value that is not a whole number reads as -1, which is no line.
   if (m_textArea->isWordWrapOn()) {
     return;
   }
@@ -87,7 +84,7 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
     return;
   }
   const int line = store.readInteger(state.currentFile, kReadingPositionKey, -1);
-  // 8. Only a line of the text; a last empty line does not count.
+  // Only a line of the text; a last empty line does not count.
   if (line < 0 || line > m_textArea->lineCount() - 1) {
     return;
   }
@@ -98,9 +95,8 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
 
 void MainWindow::purgeBookmarkStore() {
   IniFile settings(state.settingsPath, SectionNames::CaseBlind);
-  // 1.
   int counter = settings.readInteger(kSettingsSection, kStartCounterKey, 0);
-  // 2. Sections of documents that are gone.
+  // Sections of documents that are gone.
   if (counter > kStartsBetweenPurges) {
     IniFile store = bookmarkStore(state);
     const std::vector<std::string> sections = store.sectionNames();
@@ -115,7 +111,6 @@ void MainWindow::purgeBookmarkStore() {
     counter = 0;
     m_bookmarkList->clear();
   }
-  // 3.
   settings.writeInteger(kSettingsSection, kStartCounterKey, counter + 1);
 }
 

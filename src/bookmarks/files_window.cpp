@@ -108,12 +108,11 @@ void BookmarkedFilesWindow::markOpen() {
 
 // Showing: the list is read once, here.
 void BookmarkedFilesWindow::fillList() {
-  // 1. Text is measured with a 10-point font.
+  // Text is measured with a 10-point font.
   QFont measuringFont = m_fileList->font();
   measuringFont.setPointSize(10);
   const QFontMetrics measure(measuringFont);
   const QFontMetrics drawn(m_fileList->font());
-  // 2.
   const std::vector<std::string> sections = IniFile(m_owner.state.bookmarksPath, SectionNames::AsFileNames).sectionNames();
   m_fileList->clear();
   int widest = 0;
@@ -125,18 +124,16 @@ void BookmarkedFilesWindow::fillList() {
     // width decides, so the end of every path can be scrolled into view.
     widest = std::max({widest, measure.horizontalAdvance(text), drawn.horizontalAdvance(text)});
   }
-  // 3. The horizontal scroll extent: the widest entry and 10 pixels. Every entry
-  //    gets that width, so the extent stays as it is when entries are deleted; an
-  //    empty list has none.
+  // The horizontal scroll extent: the widest entry and 10 pixels. Every entry
+  // gets that width, so the extent stays as it is when entries are deleted; an
+  // empty list has none.
   const QSize entrySize(widest + 10, kItemHeight);
   for (int row = 0; row < m_fileList->count(); ++row) {
     m_fileList->item(row)->setSizeHint(entrySize);
   }
-  // 4.
   if (m_fileList->count() > 0) {
     m_fileList->setCurrentRow(0);
   }
-  // 5.
   m_fileList->setFocus();
 }
 
@@ -175,38 +172,32 @@ void BookmarkedFilesWindow::openSelectedFile() {
   if (m_owner.isDocumentBusy()) {
     return;
   }
-  // 1.
   const std::optional<std::string> path = selectedPath();
   if (!path) {
     return;
   }
-  // 2.
   ProgramState& state = m_owner.state;
   state.pendingPath = *path;
-  // 3. The entry stays in the list and in the store.
+  // The entry stays in the list and in the store.
   if (!fileExists(*path)) {
     ShowMessage(u"Этого файла нет"_s);
     return;
   }
-  // 4.
   state.openPending = false;
-  // 5.
   m_owner.openByExtension(*path);
-  // 6. The main window comes to the front; this window stays open.
+  // The main window comes to the front; this window stays open.
   m_owner.raise();
   m_owner.activateWindow();
 }
 
 // Удалить
 void BookmarkedFilesWindow::forgetSelectedFile() {
-  // 1.
   const std::optional<std::string> path = selectedPath();
   if (!path) {
     return;
   }
-  // 2. Should the store refuse, the entry stays in the list.
+  // Should the store refuse, the entry stays in the list.
   IniFile(m_owner.state.bookmarksPath, SectionNames::AsFileNames).eraseSection(*path);
-  // 3.
   delete m_fileList->takeItem(m_fileList->row(m_fileList->selectedItems().front()));
   m_fileList->clearSelection();
   m_fileList->setCurrentRow(-1);

@@ -23,10 +23,10 @@ public:
   /// Made by the main window's Файлы с закладками (showBookmarkedFiles); runs markOpen.
   explicit BookmarkedFilesWindow(MainWindow& owner);
 
-  QListWidget* m_fileList = nullptr; ///< the document paths, in store order
+  QListWidget* m_fileList = nullptr;         ///< the document paths, in store order
   PanelButton* m_openFileButton = nullptr;   ///< "Открыть" (Enter)
-  PanelButton* m_forgetFileButton = nullptr;   ///< "Удалить"
-  PanelButton* m_closeButton = nullptr;   ///< "Закрыть" (End)
+  PanelButton* m_forgetFileButton = nullptr; ///< "Удалить"
+  PanelButton* m_closeButton = nullptr;      ///< "Закрыть" (End)
 
   void markOpen();
   void fillList();
@@ -34,9 +34,9 @@ public:
   /// Sees every key press before the list; true when the key was taken.
   bool handleShortcut(int key);
 
-  void openSelectedFile(); // Открыть
+  void openSelectedFile();   // Открыть
   void forgetSelectedFile(); // Удалить
-  void closeWindow(); // Закрыть
+  void closeWindow();        // Закрыть
 
 protected:
   void showEvent(QShowEvent* event) override;

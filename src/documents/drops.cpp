@@ -3,6 +3,7 @@
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
+#include "shell/settings_keys.h"
 
 #include <QTextDocument>
 
@@ -38,21 +39,20 @@ void MainWindow::openDroppedFiles(const QStringList& droppedFiles) {
   if (isDocumentBusy() || droppedFiles.isEmpty()) {
     return;
   }
-  // 1. The first file only, at most 255 characters of it. A name the program's
-  //    code page cannot hold is refused with a message, never opened mangled.
+  // The first file only, at most 255 characters of it. A name the program's
+  // code page cannot hold is refused with a message, never opened mangled.
   std::string path = pathFromQStringOrThrow(droppedFiles.front());
   if (path.size() > kDroppedPathLimit) {
     path.resize(kDroppedPathLimit);
   }
-  // 2.
   bool opened = false;
   if (fileExists(path)) {
     const TextChangeWatch watch(*m_textArea);
     opened = openByExtension(path) && watch.changed();
   }
-  // 3. Qt releases the drop by itself.
-  // 4. Only a document actually opened is marked as not modified: a drop that opened
-  //    nothing leaves unsaved text marked as unsaved, so closing still asks.
+  // Qt releases the drop by itself.
+  // Only a document actually opened is marked as not modified: a drop that opened
+  // nothing leaves unsaved text marked as unsaved, so closing still asks.
   if (opened) {
     m_textArea->setModified(false);
   }
@@ -63,15 +63,15 @@ void MainWindow::openLastFile() {
   if (isDocumentBusy()) {
     return;
   }
-  // 1. Only on an empty text area.
+  // Only on an empty text area.
   if (!m_textArea->isEmpty()) {
     return;
   }
-  // 2.
   state.openPending = false;
-  // 3. Without the key, the path handed over last stays.
-  state.pendingPath = IniFile(state.settingsPath, SectionNames::CaseBlind).readString("fon1", "ab9", state.pendingPath);
-  // 4. A missing file does nothing, silently.
+  // Without the key, the path handed over last stays.
+  const IniFile settings(state.settingsPath, SectionNames::CaseBlind);
+  state.pendingPath = settings.readString(kSettingsSection, kLastFileKey, state.pendingPath);
+  // A missing file does nothing, silently.
   if (!fileExists(state.pendingPath)) {
     return;
   }

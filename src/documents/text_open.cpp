@@ -1,10 +1,10 @@
 // Файл > Открыть: a plain-text document onto the screen.
-#include "platform/text_file_form.h"
 #include "platform/busy_cursor.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/qt_text.h"
+#include "platform/text_file_form.h"
 #include "shell/main_window.h"
 
 #include <QLabel>
@@ -18,9 +18,9 @@ void MainWindow::openTextFile() {
   if (isDocumentBusy()) {
     return;
   }
-  // 1. A new document: the saved-text indicator goes.
+  // A new document: the saved-text indicator goes.
   m_savedIndicator->hide();
-  // 2. The path: handed over, or chosen in the open dialog.
+  // The path: handed over, or chosen in the open dialog.
   std::string path;
   if (state.openPending) {
     path = state.pendingPath;
@@ -35,23 +35,18 @@ void MainWindow::openTextFile() {
       return;
     }
   }
-  // 3. The reading position of the document being left.
+  // The reading position of the document being left.
   saveReadingPosition();
-  // 4. to 11. under the busy cursor, which ends on every way out.
+  // The busy cursor ends on every way out, errors included.
   const BusyCursor busy;
-  // 5. A failure here leaves the document on screen as it was.
+  // A failure here leaves the document on screen as it was.
   m_textArea->setText(readTextForTextArea(path));
-  // 6.
   state.savePath = path;
   state.hasSavePath = true;
   state.currentFile = path;
-  // 7.
   loadFileBookmarks(FillWhenWrapped::Yes);
-  // 8.
   m_fileNameLabel->setText(qStringFromPath(fileNameOf(path)));
-  // 9.
   state.isEncrypted = false;
-  // 10.
   m_textArea->setModified(false);
 }
 

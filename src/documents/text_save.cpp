@@ -1,11 +1,12 @@
 // Файл > Сохранить and Сохранить как, and the saved-text indicator.
-#include "platform/text_file_form.h"
 #include "encryption/cipher.h"
 #include "platform/busy_cursor.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
+#include "platform/text_file_form.h"
 #include "shell/main_window.h"
+#include "shell/settings_keys.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,10 +35,9 @@ void MainWindow::saveTextFile() {
   if (isDocumentBusy()) {
     return;
   }
-  // 1. Save As may write to the document's save path without asking, unless an
+  // Save As may write to the document's save path without asking, unless an
   // encrypted document lies there: then it asks for a name as if there were none.
   state.saveToKnownPath = state.hasSavePath && !holdsEncryptedDocument(state.savePath);
-  // 2.
   saveTextFileAs();
 }
 
@@ -47,9 +47,8 @@ void MainWindow::saveTextFileAs() {
     state.saveToKnownPath = false;
     return;
   }
-  // 1.
   m_savedIndicator->hide();
-  // 2. A name from the user, unless the save path is to be taken.
+  // A name from the user, unless the save path is to be taken.
   std::string name;
   if (!state.saveToKnownPath) {
     if (!m_saveDialog.execute()) {
@@ -61,7 +60,6 @@ void MainWindow::saveTextFileAs() {
       return;
     }
   }
-  // 3.
   if (state.saveToKnownPath) {
     name = state.savePath;
     state.saveToKnownPath = false;
@@ -70,16 +68,16 @@ void MainWindow::saveTextFileAs() {
     m_bookmarkList->clear();
     m_bookmarkNameField->clear();
   }
-  // 4. to 6. The old file stays whole until the new one is complete.
+  // The old file stays whole until the new one is complete.
   {
     const BusyCursor busy;
     writeWholeFile(name, m_textArea->text());
   }
-  // 7. to 12.
   m_savedIndicator->show();
+  // A close that asked for this save learns from the cleared answer that it went through.
   state.closeAnswer = CloseReply::None;
   m_textArea->setModified(false);
-  IniFile(state.settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", name);
+  IniFile(state.settingsPath, SectionNames::CaseBlind).writeString(kSettingsSection, kLastFileKey, name);
   state.currentFile = name;
   state.isEncrypted = false;
 }

@@ -1,6 +1,5 @@
 #include "encryption/code_window.h"
 
-#include "platform/text_file_form.h"
 #include "encryption/command_messages.h"
 #include "encryption/key_schedule.h"
 #include "encryption/messages.h"
@@ -11,6 +10,7 @@
 #include "platform/guard.h"
 #include "platform/memo.h"
 #include "platform/panel_button.h"
+#include "platform/text_file_form.h"
 #include "platform/window_look.h"
 #include "shell/main_window.h"
 

@@ -21,17 +21,17 @@ public:
   /// Builds the window for its owner, whose shared state receives the key material.
   explicit CodeWindow(MainWindow& owner);
 
-  // Controls, by their designer names.
+  // Controls.
   Memo* m_codeTextArea = nullptr;
   PanelButton* m_openCodeFileButton = nullptr; ///< "Открыть"
   PanelButton* m_saveCodeFileButton = nullptr; ///< "Сохранить"
-  PanelButton* m_deriveKeyButton = nullptr; ///< "Код"
+  PanelButton* m_deriveKeyButton = nullptr;    ///< "Код"
   OpenDialog m_openDialog{this};
   SaveDialog m_saveDialog{this};
 
   void openCodeFile(); // Открыть
   void saveCodeFile(); // Сохранить
-  void deriveKey(); // Код
+  void deriveKey();    // Код
 
 private:
   void buildLayout();

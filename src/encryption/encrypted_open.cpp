@@ -2,7 +2,6 @@
 // encrypted document, after checking that the file is one, that it was saved under
 // the code now in force and that it holds text.
 
-#include "platform/text_file_form.h"
 #include "encryption/cipher.h"
 #include "encryption/document_reader.h"
 #include "encryption/messages.h"
@@ -14,6 +13,7 @@
 #include "platform/file_names.h"
 #include "platform/memo.h"
 #include "platform/qt_text.h"
+#include "platform/text_file_form.h"
 #include "shell/main_window.h"
 
 #include <QLabel>
@@ -68,16 +68,14 @@ void MainWindow::openEncryptedFile() {
     state.openPending = false;
     return;
   }
-  // 1.
   m_savedIndicator->hide();
-  // 2. The key is taken once: a new derivation meanwhile does not change this open.
+  // The key is taken once: a new derivation meanwhile does not change this open.
   if (state.keyMissing) {
     ShowMessage(noCodeMessage());
     state.openPending = false;
     return;
   }
   const std::shared_ptr<const KeyMaterial> key = state.keyMaterial;
-  // 3.
   std::string path;
   if (state.openPending) {
     path = state.pendingPath;
@@ -92,7 +90,6 @@ void MainWindow::openEncryptedFile() {
     }
     path = m_openDialog.fileName;
   }
-  // 4.-7.
   DocumentReader reader(path);
   const Header header = readHeader(reader);
   if (reader.size() == 0) {
@@ -108,12 +105,9 @@ void MainWindow::openEncryptedFile() {
   if (bodyLength > kMemoCapacity) {
     throw ScrivletError("Text exceeds memo capacity");
   }
-  // 8.
   saveReadingPosition();
-  // 9.
   BusyCursor busyCursor;
   TransformPause pause(*this);
-  // 10.
   const auto length = static_cast<std::size_t>(bodyLength);
   const auto deciphered = decipherBody(reader, key, length, pause);
   const std::string_view text(reinterpret_cast<const char*>(deciphered.get()), length);
@@ -121,17 +115,12 @@ void MainWindow::openEncryptedFile() {
   if (exceedsTextLines(text)) {
     throw ScrivletError("Text exceeds memo capacity");
   }
-  // 11.
   m_textArea->setText(text);
-  // 12.
   state.savePath = path;
   state.hasSavePath = true;
   state.currentFile = path;
-  // 13.
   m_fileNameLabel->setText(qStringFromCp1251(fileNameOf(path)));
-  // 14.
   loadFileBookmarks(FillWhenWrapped::No);
-  // 15.
   state.isEncrypted = true;
 }
 

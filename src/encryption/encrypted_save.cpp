@@ -90,22 +90,19 @@ void MainWindow::saveEncryptedFileAs() {
     state.saveToKnownPath = false;
     return;
   }
-  // 1.
   m_savedIndicator->hide();
-  // 2.
   const bool toKnownPath = std::exchange(state.saveToKnownPath, false);
-  // 3. The key is taken once: a new derivation meanwhile does not change this file.
+  // The key is taken once: a new derivation meanwhile does not change this file.
   if (state.keyMissing) {
     ShowMessage(noCodeMessage());
     return;
   }
   const std::shared_ptr<const KeyMaterial> key = state.keyMaterial;
-  // 4. Edits made from here on do not reach the file.
+  // Edits made from here on do not reach the file.
   const std::string text = m_textArea->text();
   if (text.empty()) {
     return;
   }
-  // 5.
   std::string path;
   if (toKnownPath) {
     path = state.savePath;
@@ -124,21 +121,17 @@ void MainWindow::saveEncryptedFileAs() {
     m_bookmarkList->clear();
     m_bookmarkNameField->clear();
   }
-  // 6.
   state.currentFile = path;
-  // 7.
   BusyCursor busyCursor;
   TransformPause pause(*this);
   const EditWatch editWatch(*m_textArea->document());
-  // 8., 9. and the closing of the file in 11.
   writeEncryptedDocument(path, text, key, pause);
-  // 10.
   m_savedIndicator->show();
+  // A close that asked for this save learns from the cleared answer that it went through.
   state.closeAnswer = CloseReply::None;
   if (!editWatch.textChanged()) {
     m_textArea->setModified(false);
   }
-  // 11.
   state.isEncrypted = true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// The font style codes 1 to 16 stored under key "ab4" of the settings file. This
-// table serves both the start-up (decoding) and the font command (encoding).
+// A font's styles (bold, italic, underline, strike-out) and the codes 1 to 16 that
+// stand for them where a font is stored. The font dialog fills in the styles; the
+// settings file stores them by code, read at start-up and written by the font
+// command. Every stored code depends on this table, so it never changes.
 
 #include <optional>
 

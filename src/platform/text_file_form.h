@@ -1,8 +1,10 @@
 #pragma once
 
-// The plain-text document form, without any window: the rules the text open and
-// save commands follow for names and sizes. A plain document is its 1251 bytes
-// exactly; line breaks are normalised by the text area, not here.
+// The plain-text file form, without any window: the rules for names and sizes that
+// every command putting a text file into a text area or writing one follows (the
+// text open and save, the code window's code files, the encrypted open's size
+// checks). A plain text file is its 1251 bytes exactly; line breaks are normalised
+// by the text area, not here.
 
 #include <cstddef>
 #include <cstdint>

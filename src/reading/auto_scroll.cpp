@@ -27,13 +27,11 @@ void pressDown(QWidget& textArea) {
 
 // Авт. прокрутка > Прокрутка (F4)
 void MainWindow::toggleAutoScroll() {
-  // 1. An empty text neither starts nor stops the scroll.
+  // An empty text neither starts nor stops the scroll.
   if (m_textArea->isEmpty()) {
     return;
   }
-  // 2.
   m_textArea->setFocus();
-  // 3.
   if (!m_autoScrollTimer->isActive()) {
     m_autoScrollTimer->start();
     m_autoScrollDot->show();
@@ -45,12 +43,11 @@ void MainWindow::toggleAutoScroll() {
 
 // Авт. прокрутка > Интервал > N сек.
 void MainWindow::chooseScrollInterval(int seconds) {
-  // 1. The radio group takes the mark from the other items.
+  // The radio group takes the mark from the other items.
   m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)]->setChecked(true);
-  // 2.
   state.scrollSeconds = seconds;
-  // 3. Setting the interval restarts a running timer, so the interval already in
-  //    force is left alone; a stopped timer stays stopped either way.
+  // Setting the interval restarts a running timer, so the interval already in
+  // force is left alone; a stopped timer stays stopped either way.
   const int interval = seconds * kMillisecondsPerSecond;
   if (m_autoScrollTimer->interval() != interval) {
     m_autoScrollTimer->setInterval(interval);
@@ -59,12 +56,11 @@ void MainWindow::chooseScrollInterval(int seconds) {
 
 // Auto-scroll tick.
 void MainWindow::scrollOneLine() {
-  // 1. Only the text area with the keyboard focus scrolls; elsewhere the tick
-  //    would act on whatever has the focus.
+  // Only the text area with the keyboard focus scrolls; elsewhere the tick
+  // would act on whatever has the focus.
   if (!m_textArea->hasFocus()) {
     return;
   }
-  // 2.
   pressDown(*m_textArea);
 }
 

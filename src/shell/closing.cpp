@@ -51,19 +51,18 @@ CloseVerdict MainWindow::confirmClose() {
   // A close asked for while this one's own save was running is answered by this one.
   const ClearOnExit answered(m_closeWhenIdle);
 
-  // 1.
   state.closeAnswer = CloseReply::None;
-  // 2.
+  // Only text with unsaved changes asks whether to save them.
   if (!m_textArea->isEmpty() && m_textArea->isModified()) {
     SavePrompt prompt(this, state);
     runModal(prompt);
   }
-  // 3.
   if (state.closeAnswer == CloseReply::Cancel) {
     state.closeAnswer = CloseReply::None;
     return CloseVerdict::Refuse;
   }
-  // 4.
+  // Saved the way the document was last stored; a save that wrote nothing leaves the
+  // answer as it was and keeps the window open.
   if (state.closeAnswer == CloseReply::SaveBeforeClosing) {
     if (state.isEncrypted) {
       saveEncryptedFile();
@@ -77,12 +76,12 @@ CloseVerdict MainWindow::confirmClose() {
       return CloseVerdict::Refuse;
     }
   }
-  // 5.
+  // From here on the close is certain.
   writeKeepingClosable([this] { writeSettingsAtClose(); });
-  // 6. Only with word wrap off, a current file and some text (saveReadingPosition
-  //    tests all three).
+  // Only with word wrap off, a current file and some text (saveReadingPosition
+  // tests all three).
   writeKeepingClosable([this] { saveReadingPosition(); });
-  // 7. The bookmarked-files window belongs to the main window and ends with it.
+  // The bookmarked-files window belongs to the main window and ends with it.
   if (m_bookmarkedFilesWindow != nullptr) {
     m_bookmarkedFilesWindow->close();
   }

@@ -352,27 +352,27 @@ void MainWindow::connectCommands() {
 
 // Creation of the main window.
 void MainWindow::setUp() {
-  // 1. The bottom strip keeps its 17 pixels by layout.
-  // 2. Fixed start-up values.
+  // The bottom strip keeps its 17 pixels by layout.
+  // Fixed start-up values.
   state.keyMissing = true;
   state.filesWindowOpen = false;
   state.currentFile.clear();
   state.scrollSeconds = 3;
   state.isEncrypted = false;
   state.readOnlyMode = false;
-  // 3. Paths.
+  // Paths.
   state.programDir = workingDirectoryPath();
   state.bookmarksPath = state.programDir + "/Bookmarks.ini";
   state.settingsPath = state.programDir + "/Scrivlet.ini";
-  // 4. Hand-overs.
+  // Hand-overs.
   state.pendingPath.clear();
   state.openPending = false;
   state.closeAnswer = CloseReply::None;
-  // 5. Empty text area.
+  // Empty text area.
   m_textArea->setText({});
-  // 6. Settings.
+  // Settings.
   loadSettings();
-  // 7. Accept dropped files from now on.
+  // Accept dropped files from now on.
   m_acceptsDrops = true;
   setAcceptDrops(true);
 }

@@ -52,54 +52,54 @@ public:
 
   ProgramState state;
 
-  // Controls, by their designer names.
-  QWidget* m_contentPanel = nullptr;   ///< content panel above the bottom strip
+  // Controls.
+  QWidget* m_contentPanel = nullptr; ///< everything above the bottom strip
   QSplitter* m_splitter = nullptr;
-  QWidget* m_bookmarkPanel = nullptr;   ///< bookmark panel, hidden at start
-  QWidget* m_bookmarkButtonBar = nullptr;   ///< bar of the bookmark panel holding m_openBookmarkButton and m_deleteBookmarkButton
-  PanelButton* m_openBookmarkButton = nullptr; ///< "Открыть" (bookmark)
+  QWidget* m_bookmarkPanel = nullptr;            ///< bookmark panel, hidden at start
+  QWidget* m_bookmarkButtonBar = nullptr;        ///< the bookmark panel's bar with its Открыть and Удалить buttons
+  PanelButton* m_openBookmarkButton = nullptr;   ///< "Открыть" (bookmark)
   PanelButton* m_deleteBookmarkButton = nullptr; ///< "Удалить" (bookmark)
-  PanelButton* m_addBookmarkButton = nullptr; ///< "Добавить закладку"
+  PanelButton* m_addBookmarkButton = nullptr;    ///< "Добавить закладку"
   QListWidget* m_bookmarkList = nullptr;
   QLineEdit* m_bookmarkNameField = nullptr;
-  QWidget* m_textPanel = nullptr;   ///< holds the text area
+  QWidget* m_textPanel = nullptr; ///< holds the text area
   Memo* m_textArea = nullptr;
-  QLabel* m_fileNameLabel = nullptr;    ///< file name of the document last opened
-  QLabel* m_savedIndicator = nullptr;    ///< "ТЕКСТ СОХРАНЁН"
-  Shape* m_autoScrollDot = nullptr;     ///< red dot while auto-scroll runs
-  FindBar* m_findBar = nullptr; ///< above the bottom strip, hidden until Текст > Найти
-  QTimer* m_autoScrollTimer = nullptr;    ///< auto-scroll
-  QTimer* m_keepAwakeTimer = nullptr;    ///< keep-awake
+  QLabel* m_fileNameLabel = nullptr;   ///< file name of the document last opened
+  QLabel* m_savedIndicator = nullptr;  ///< "ТЕКСТ СОХРАНЁН"
+  Shape* m_autoScrollDot = nullptr;    ///< red dot while auto-scroll runs
+  FindBar* m_findBar = nullptr;        ///< above the bottom strip, hidden until Текст > Найти
+  QTimer* m_autoScrollTimer = nullptr; ///< auto-scroll
+  QTimer* m_keepAwakeTimer = nullptr;  ///< keep-awake
   OpenDialog m_openDialog{this};
   SaveDialog m_saveDialog{this};
 
-  // Main menu, by designer names.
-  QAction* m_toggleBookmarkPanelAction = nullptr;  ///< Закладка (F2)
-  QMenu* m_encryptionMenu = nullptr;    ///< Шифрование
-  QAction* m_showCodeWindowAction = nullptr;  ///< Код
-  QAction* m_openEncryptedFileAction = nullptr;  ///< Открыть (encrypted)
-  QAction* m_saveEncryptedFileAction = nullptr;  ///< Сохранить (encrypted)
-  QAction* m_saveEncryptedFileAsAction = nullptr;  ///< Сохранить как (encrypted)
-  QMenu* m_formatMenu = nullptr;    ///< Формат
-  QAction* m_chooseFontAction = nullptr;  ///< Шрифт
+  // Main menu.
+  QAction* m_toggleBookmarkPanelAction = nullptr;     ///< Закладка (F2)
+  QMenu* m_encryptionMenu = nullptr;                  ///< Шифрование
+  QAction* m_showCodeWindowAction = nullptr;          ///< Код
+  QAction* m_openEncryptedFileAction = nullptr;       ///< Открыть (encrypted)
+  QAction* m_saveEncryptedFileAction = nullptr;       ///< Сохранить (encrypted)
+  QAction* m_saveEncryptedFileAsAction = nullptr;     ///< Сохранить как (encrypted)
+  QMenu* m_formatMenu = nullptr;                      ///< Формат
+  QAction* m_chooseFontAction = nullptr;              ///< Шрифт
   QAction* m_chooseBackgroundColourAction = nullptr;  ///< Цвет
-  QAction* m_toggleWordWrapAction = nullptr; ///< Перенос по словам (F7)
-  QMenu* m_textMenu = nullptr;   ///< Текст
-  QAction* m_selectAllTextAction = nullptr; ///< Выделить текст (Ctrl+A)
-  QAction* m_toggleEditingAction = nullptr; ///< Редактировать текст (Ctrl+R)
-  QAction* m_findAction = nullptr; ///< Найти (Ctrl+F)
-  QAction* m_openLastFileAction = nullptr; ///< Последний файл (F3)
-  QMenu* m_fileMenu = nullptr;   ///< Файл
-  QAction* m_openTextFileAction = nullptr; ///< Открыть (text)
-  QAction* m_saveTextFileAction = nullptr; ///< Сохранить (text)
-  QAction* m_saveTextFileAsAction = nullptr; ///< Сохранить как (text)
-  QMenu* m_autoScrollMenu = nullptr;   ///< Авт. прокрутка
-  QAction* m_toggleAutoScrollAction = nullptr; ///< Прокрутка (F4)
-  QMenu* m_scrollIntervalMenu = nullptr;   ///< Интервал
+  QAction* m_toggleWordWrapAction = nullptr;          ///< Перенос по словам (F7)
+  QMenu* m_textMenu = nullptr;                        ///< Текст
+  QAction* m_selectAllTextAction = nullptr;           ///< Выделить текст (Ctrl+A)
+  QAction* m_toggleEditingAction = nullptr;           ///< Редактировать текст (Ctrl+R)
+  QAction* m_findAction = nullptr;                    ///< Найти (Ctrl+F)
+  QAction* m_openLastFileAction = nullptr;            ///< Последний файл (F3)
+  QMenu* m_fileMenu = nullptr;                        ///< Файл
+  QAction* m_openTextFileAction = nullptr;            ///< Открыть (text)
+  QAction* m_saveTextFileAction = nullptr;            ///< Сохранить (text)
+  QAction* m_saveTextFileAsAction = nullptr;          ///< Сохранить как (text)
+  QMenu* m_autoScrollMenu = nullptr;                  ///< Авт. прокрутка
+  QAction* m_toggleAutoScrollAction = nullptr;        ///< Прокрутка (F4)
+  QMenu* m_scrollIntervalMenu = nullptr;              ///< Интервал
   std::array<QAction*, 15> m_scrollIntervalActions{}; ///< item i is i + 1 seconds
   QActionGroup* m_scrollIntervalGroup = nullptr;
   QAction* m_showBookmarkedFilesAction = nullptr; ///< Файлы с закладками (F5)
-  QAction* m_showHelpAction = nullptr; ///< Справка (F1)
+  QAction* m_showHelpAction = nullptr;            ///< Справка (F1)
 
   BookmarkedFilesWindow* m_bookmarkedFilesWindow = nullptr; ///< the bookmarked-files window while filesWindowOpen
 
@@ -113,32 +113,32 @@ public:
   void openDroppedFiles(const QStringList& droppedFiles);
 
   // Menu commands.
-  void toggleBookmarkPanel();  // Закладка
-  void showCodeWindow();  // Шифрование > Код
-  void openEncryptedFile();  // Шифрование > Открыть
-  void saveEncryptedFile();  // Шифрование > Сохранить
-  void saveEncryptedFileAs();  // Шифрование > Сохранить как
-  void chooseFont();  // Формат > Шрифт
-  void chooseBackgroundColour();  // Формат > Цвет
-  void toggleWordWrap(); // Формат > Перенос по словам
-  void openTextMenu(); // Текст (header)
-  void openLastFile(); // Последний файл
-  void openTextFile(); // Файл > Открыть
-  void saveTextFile(); // Файл > Сохранить
-  void saveTextFileAs(); // Файл > Сохранить как
-  void toggleAutoScroll(); // Авт. прокрутка > Прокрутка
+  void toggleBookmarkPanel();             // Закладка
+  void showCodeWindow();                  // Шифрование > Код
+  void openEncryptedFile();               // Шифрование > Открыть
+  void saveEncryptedFile();               // Шифрование > Сохранить
+  void saveEncryptedFileAs();             // Шифрование > Сохранить как
+  void chooseFont();                      // Формат > Шрифт
+  void chooseBackgroundColour();          // Формат > Цвет
+  void toggleWordWrap();                  // Формат > Перенос по словам
+  void openTextMenu();                    // Текст (header)
+  void openLastFile();                    // Последний файл
+  void openTextFile();                    // Файл > Открыть
+  void saveTextFile();                    // Файл > Сохранить
+  void saveTextFileAs();                  // Файл > Сохранить как
+  void toggleAutoScroll();                // Авт. прокрутка > Прокрутка
   void chooseScrollInterval(int seconds); // Авт. прокрутка > Интервал > N сек.
-  void showBookmarkedFiles(); // Файлы с закладками
-  void selectAllText(); // Текст > Выделить текст
-  void toggleEditing(); // Текст > Редактировать текст
-  void showFindBar(); // Текст > Найти
-  void showHelp(); // Справка
+  void showBookmarkedFiles();             // Файлы с закладками
+  void selectAllText();                   // Текст > Выделить текст
+  void toggleEditing();                   // Текст > Редактировать текст
+  void showFindBar();                     // Текст > Найти
+  void showHelp();                        // Справка
 
   // Bookmark panel and bottom strip.
-  void openSelectedBookmark(); // Открыть (bookmark)
+  void openSelectedBookmark();   // Открыть (bookmark)
   void deleteSelectedBookmark(); // Удалить (bookmark)
-  void addBookmark(); // Добавить закладку
-  void hideSavedIndicator(); // the saved-text indicator
+  void addBookmark();            // Добавить закладку
+  void hideSavedIndicator();     // the saved-text indicator
 
   // Timers.
   void scrollOneLine();

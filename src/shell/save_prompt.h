@@ -20,15 +20,15 @@ public:
   /// The prompt of the main window owner, answering into state.
   SavePrompt(QWidget* owner, ProgramState& state);
 
-  QLabel* m_changedLabel = nullptr;      ///< "Текст был изменён."
+  QLabel* m_changedLabel = nullptr;       ///< "Текст был изменён."
   QLabel* m_questionLabel = nullptr;      ///< "Сохранить изменения ?"
-  PanelButton* m_saveButton = nullptr; ///< "Да"
+  PanelButton* m_saveButton = nullptr;    ///< "Да"
   PanelButton* m_discardButton = nullptr; ///< "Нет"
-  PanelButton* m_cancelButton = nullptr; ///< "Отмена"
+  PanelButton* m_cancelButton = nullptr;  ///< "Отмена"
 
-  void saveBeforeClosing(); // Да
+  void saveBeforeClosing();  // Да
   void closeWithoutSaving(); // Нет
-  void cancelClose(); // Отмена
+  void cancelClose();        // Отмена
   /// Runs on every way the prompt closes: an unanswered prompt means cancel.
   void treatUnansweredAsCancel();
 

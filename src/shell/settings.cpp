@@ -1,10 +1,11 @@
 // The settings file: loaded at start-up when it exists, written at close.
 #include "platform/file_names.h"
+#include "platform/font_style.h"
 #include "platform/ini_file.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "platform/font_style.h"
 #include "shell/main_window.h"
+#include "shell/settings_keys.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -16,7 +17,6 @@
 namespace scrivlet {
 namespace {
 
-constexpr std::string_view kSection = "fon1";
 constexpr int kDesignedWidth = 715;
 constexpr int kDesignedHeight = 400;
 
@@ -60,68 +60,67 @@ void MainWindow::loadSettings() {
     return;
   }
   IniFile settings = settingsFile(state);
-  // 1. Working values.
+  // Working values.
   ColourNumber background = kWhite;
   state.windowWidth = kDesignedWidth;
   state.windowHeight = kDesignedHeight;
-  // 2. The keys, in this order.
+  // The keys, in this order.
   FontChoice font;
-  font.pointSize = offeredFontSize(settings.readInteger(kSection, "ab1", 0));
-  const int styleCode = settings.readInteger(kSection, "ab4", 0);
-  state.wasMaximized = settings.readInteger(kSection, "ab10", state.wasMaximized);
-  font.colour = settings.readInteger(kSection, "ab2", kBlack);
-  background = settings.readInteger(kSection, "ab5", background);
-  state.windowWidth = settings.readInteger(kSection, "ab7", kDesignedWidth);
-  state.windowHeight = settings.readInteger(kSection, "ab8", kDesignedHeight);
-  font.name = qStringFromCp1251(settings.readString(kSection, "ab3", ""));
-  state.readOnlyMode = isReadOnlyValue(settings.readInteger(kSection, "red", state.readOnlyMode ? 1 : 0));
-  // 3. Read-only mode; "Редактировать текст" is marked while the text is editable.
+  font.pointSize = offeredFontSize(settings.readInteger(kSettingsSection, kFontSizeKey, 0));
+  const int styleCode = settings.readInteger(kSettingsSection, kFontStyleKey, 0);
+  state.wasMaximized = settings.readInteger(kSettingsSection, kMaximizedKey, state.wasMaximized);
+  font.colour = settings.readInteger(kSettingsSection, kFontColourKey, kBlack);
+  background = settings.readInteger(kSettingsSection, kBackgroundColourKey, background);
+  state.windowWidth = settings.readInteger(kSettingsSection, kWindowWidthKey, kDesignedWidth);
+  state.windowHeight = settings.readInteger(kSettingsSection, kWindowHeightKey, kDesignedHeight);
+  font.name = qStringFromCp1251(settings.readString(kSettingsSection, kFontNameKey, ""));
+  state.readOnlyMode = isReadOnlyValue(settings.readInteger(kSettingsSection, kReadOnlyKey, state.readOnlyMode ? 1 : 0));
+  // Read-only mode; "Редактировать текст" is marked while the text is editable.
   state.readOnlyAtStart = state.readOnlyMode;
   m_textArea->setReadOnlyMode(state.readOnlyMode);
   m_toggleEditingAction->setChecked(!state.readOnlyMode);
-  // 4. Auto-scroll interval; other values are kept but change neither menu nor timer.
-  state.scrollSeconds = settings.readInteger(kSection, "prok", state.scrollSeconds);
+  // Auto-scroll interval; other values are kept but change neither menu nor timer.
+  state.scrollSeconds = settings.readInteger(kSettingsSection, kScrollIntervalKey, state.scrollSeconds);
   if (isIntervalSeconds(state.scrollSeconds)) {
     m_scrollIntervalActions[static_cast<std::size_t>(state.scrollSeconds - 1)]->setChecked(true);
     m_autoScrollTimer->setInterval(state.scrollSeconds * 1000);
   }
-  // 5. Start counter, with the occasional purge. A settings file that cannot be
+  // Start counter, with the occasional purge. A settings file that cannot be
   // written stops the start-up here.
   purgeBookmarkStore();
-  // 6. Font and colours; a code outside the table keeps the designed style.
+  // Font and colours; a code outside the table keeps the designed style.
   font.styles = stylesOfCode(styleCode).value_or(currentTextFont().styles);
   applyTextFont(font);
   applyTextBackground(background);
-  // 7. Size (within the window's minimum and the screen) and maximized state. The
-  //    size as loaded stays in the state, so a size cut to the screen differs from
-  //    it and is written back at close.
+  // Size (within the window's minimum and the screen) and maximized state. The size
+  // as loaded stays in the state, so a size cut to the screen differs from it and is
+  // written back at close.
   resize(sizeOnScreen(*this, state.windowWidth, state.windowHeight));
   m_maximizeAtStart = state.wasMaximized == 1;
 }
 
 void MainWindow::writeSettingsAtClose() {
   IniFile settings = settingsFile(state);
-  // 1. and 2. The size only of a window that is not maximized, and only when changed.
+  // The size only of a window that is not maximized, and only when changed.
   const int width = this->width();
   const int height = this->height();
   int maximized = 1;
   if (!isMaximized()) {
     maximized = 0;
     if (width != state.windowWidth || height != state.windowHeight) {
-      settings.writeInteger(kSection, "ab7", width);
-      settings.writeInteger(kSection, "ab8", height);
+      settings.writeInteger(kSettingsSection, kWindowWidthKey, width);
+      settings.writeInteger(kSettingsSection, kWindowHeightKey, height);
     }
   }
-  // 3. to 6.
   if (maximized != state.wasMaximized) {
-    settings.writeInteger(kSection, "ab10", maximized);
+    settings.writeInteger(kSettingsSection, kMaximizedKey, maximized);
   }
-  settings.writeInteger(kSection, "prok", state.scrollSeconds);
+  settings.writeInteger(kSettingsSection, kScrollIntervalKey, state.scrollSeconds);
   if (state.readOnlyMode != state.readOnlyAtStart) {
-    settings.writeInteger(kSection, "red", state.readOnlyMode ? 1 : 0);
+    settings.writeInteger(kSettingsSection, kReadOnlyKey, state.readOnlyMode ? 1 : 0);
   }
   if (!state.currentFile.empty()) {
-    settings.writeString(kSection, "ab9", state.currentFile);
+    settings.writeString(kSettingsSection, kLastFileKey, state.currentFile);
   }
 }
 

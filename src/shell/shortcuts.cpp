@@ -94,10 +94,10 @@ void MainWindow::installShortcutFilter() {
 
 // Every key press of the window, before the menu shortcuts.
 bool MainWindow::handleShortcut(int key, Qt::KeyboardModifiers /*modifiers*/) {
-  // 1. F6 belongs to the main window whatever the modifier keys; it opens the
-  //    selected bookmark only while the bookmark panel is shown.
+  // F6 belongs to the main window whatever the modifier keys; it opens the
+  // selected bookmark only while the bookmark panel is shown.
   if (key != Qt::Key_F6) {
-    // 2. Any other key goes on to the menu shortcuts.
+    // Any other key goes on to the menu shortcuts.
     return false;
   }
   if (!m_bookmarkPanel->isHidden()) {

@@ -1,7 +1,7 @@
 #include "documents/document_test.h"
-#include "platform/text_file_form.h"
 #include "documents/unprivileged.h"
 #include "platform/ini_file.h"
+#include "platform/text_file_form.h"
 
 #include <QListWidget>
 

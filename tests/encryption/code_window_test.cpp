@@ -1,11 +1,11 @@
 // The code window: its controls, loading and saving a code text, and "Код".
 
-#include "platform/text_file_form.h"
 #include "encryption_window_fixture.h"
 
 #include "encryption/key_schedule.h"
 #include "platform/file_names.h"
 #include "platform/qt_text.h"
+#include "platform/text_file_form.h"
 
 #include <QFile>
 

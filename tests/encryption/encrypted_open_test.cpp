@@ -3,10 +3,10 @@
 
 #include "encryption_window_fixture.h"
 
-#include "platform/text_file_form.h"
 #include "encryption/format_constants.h"
 #include "platform/file_names.h"
 #include "platform/qt_text.h"
+#include "platform/text_file_form.h"
 
 #include <QFile>
 #include <QLabel>
