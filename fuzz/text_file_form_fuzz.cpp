@@ -1,0 +1,87 @@
+// Fuzzes the text-file form: arbitrary file bytes go into the text area as the text
+// open puts them there, and come out as the text save writes them. The bytes must
+// come back identical except for line ends: CR LF, a lone CR and a lone LF each
+// become CR LF. The text area's line count must agree with the count the open
+// commands check a file's size by.
+//
+// One text area serves every input (building a window per input would cost more
+// than the text); it runs on Qt's offscreen platform.
+
+#include "documents/text_file_form.h"
+#include "platform/memo.h"
+
+#include <QApplication>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+// The bytes with every line end written as CR LF.
+std::string withCrLfLineEnds(std::string_view bytes) {
+  std::string result;
+  result.reserve(bytes.size() + bytes.size() / 8);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+        ++i;
+      }
+      result += "\r\n";
+      continue;
+    }
+    result += bytes[i];
+  }
+  return result;
+}
+
+bool endsWithLineEnd(std::string_view bytes) {
+  return !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
+}
+
+int programArgumentCount = 1;
+char programName[] = "text_file_form_fuzz";
+char* programArguments[] = {programName, nullptr};
+
+scrivlet::Memo* textArea = nullptr;
+
+} // namespace
+
+// The application and the text area live for the whole run. A first text of every
+// byte loads the fonts and fills Qt's caches for every character before the fuzzer
+// starts counting allocations per input: memory still held after an input makes it
+// scan the whole heap for leaks, which took most of every run.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  new QApplication(programArgumentCount, programArguments);
+  textArea = new scrivlet::Memo;
+  std::string everyByte;
+  for (int byte = 0; byte < 256; ++byte) {
+    everyByte += static_cast<char>(byte);
+  }
+  textArea->setText(everyByte + "\r\n" + everyByte);
+  (void)textArea->text();
+  return 0;
+}
+
+namespace {
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  scrivlet::Memo& memo = *textArea;
+  memo.setText(bytes);
+  check(memo.text() == withCrLfLineEnds(bytes));
+  check(memo.isEmpty() == bytes.empty());
+  const std::size_t lines = scrivlet::countTextLines(bytes) - (bytes.empty() || endsWithLineEnd(bytes) ? 1 : 0);
+  check(static_cast<std::size_t>(memo.lineCount()) == lines);
+  check(!memo.isModified());
+  return 0;
+}
