@@ -4,14 +4,15 @@
 // Input: three length bytes, then that many bytes of section name, key name and value,
 // then the file contents. The low bit of the first byte picks the section-name rule.
 // Every read must return without error. The sections, keys and values read (the first
-// 64 keys) are written into an empty file and read from it again: the same sections
+// 16 keys) are written into an empty file and read from it again: the same sections
 // in the same order, each with the same keys in the same order and the same values.
 // After writing the fuzzed value into the file, reading it gives the value back (cut
 // to 2047 bytes), the section exists, and the section listing only grows at its end.
 //
 // Every operation opens, reads and replaces its file, with an fsync per write, so the
 // files live in a folder on a memory-backed file system (/dev/shm where there is one),
-// removed when the run ends.
+// removed when the run ends; and each key read costs three reads of the file and one
+// write, so only the first 16 keys are read, which reach all the code more would.
 
 #include "platform/ini_file.h"
 
@@ -86,9 +87,9 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
-constexpr std::size_t kEntriesRead = 64;
+constexpr std::size_t kEntriesRead = 16;
 
-// Every read on every listed section and key, as far as the first 64 keys; returns
+// Every read on every listed section and key, as far as the first 16 keys; returns
 // the values read.
 std::vector<Entry> readEverything(const IniFile& ini) {
   std::vector<Entry> entries;
