@@ -4,8 +4,16 @@
 // become CR LF. The text area's line count must agree with the count the open
 // commands check a file's size by.
 //
+// The text area converts a text a slice of 2^20 characters at a time, and a CR LF
+// split between two slices is still one line end. Inputs never reach that far, so
+// one in 64 (by a hash of the input) goes in after lines of padding that end a few
+// bytes before the first slice does; the others go in alone, since a megabyte of
+// text costs a hundred times a short one.
+//
 // One text area serves every input (building a window per input would cost more
-// than the text); it runs on Qt's offscreen platform.
+// than the text); it runs on Qt's offscreen platform. Most of the time of a short
+// input goes to the text area's slice buffer of 2 MiB, whose memory the address
+// sanitizer poisons on every allocation and release.
 
 #include "documents/text_file_form.h"
 #include "platform/memo.h"
@@ -42,6 +50,33 @@ std::string withCrLfLineEnds(std::string_view bytes) {
   return result;
 }
 
+// FNV-1a.
+std::uint32_t hashOf(std::string_view bytes) {
+  std::uint32_t hash = 2166136261U;
+  for (const char byte : bytes) {
+    hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619U;
+  }
+  return hash;
+}
+
+constexpr std::size_t kSliceLength = std::size_t{1} << 20;
+
+// Lines of padding that end `before` characters short of the first slice's end; a
+// slice counts characters, in which CR LF is one.
+std::string paddingBefore(std::size_t before) {
+  constexpr std::size_t kLineLength = 62;
+  std::string padding;
+  padding.reserve(kSliceLength + kSliceLength / kLineLength);
+  std::size_t characters = 0;
+  while (characters + kLineLength + 1 <= kSliceLength - before) {
+    padding.append(kLineLength, 'x');
+    padding += "\r\n";
+    characters += kLineLength + 1;
+  }
+  padding.append(kSliceLength - before - characters, 'y');
+  return padding;
+}
+
 bool endsWithLineEnd(std::string_view bytes) {
   return !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
 }
@@ -75,7 +110,13 @@ namespace {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::uint32_t hash = hashOf(input);
+  std::string padded;
+  if (hash % 64 == 0) {
+    padded = paddingBefore(1 + (hash >> 8) % 8) + std::string(input);
+  }
+  const std::string_view bytes = padded.empty() ? input : std::string_view(padded);
   scrivlet::Memo& memo = *textArea;
   memo.setText(bytes);
   check(memo.text() == withCrLfLineEnds(bytes));
