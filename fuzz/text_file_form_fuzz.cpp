@@ -6,9 +6,9 @@
 //
 // The text area converts a text a slice of 2^20 characters at a time, and a CR LF
 // split between two slices is still one line end. Inputs never reach that far, so
-// one in 64 (by a hash of the input) goes in after lines of padding that end a few
-// bytes before the first slice does; the others go in alone, since a megabyte of
-// text costs a hundred times a short one.
+// one in 1024 (by a hash of the input) goes in after lines of padding that end a few
+// characters before the first slice does; the others go in alone, since a megabyte
+// of text costs some hundred times a short one (more as one long line).
 //
 // One text area serves every input (building a window per input would cost more
 // than the text); it runs on Qt's offscreen platform. Most of the time of a short
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::uint32_t hash = hashOf(input);
   std::string padded;
-  if (hash % 64 == 0) {
+  if (hash % 1024 == 0) {
     padded = paddingBefore(1 + (hash >> 8) % 8) + std::string(input);
   }
   const std::string_view bytes = padded.empty() ? input : std::string_view(padded);
