@@ -15,7 +15,7 @@
 // input goes to the text area's slice buffer of 2 MiB, whose memory the address
 // sanitizer poisons on every allocation and release.
 
-#include "documents/text_file_form.h"
+#include "platform/text_file_form.h"
 #include "platform/memo.h"
 
 #include <QApplication>

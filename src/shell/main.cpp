@@ -1,7 +1,7 @@
 // Scrivlet: builds the application and shows the main window. Command-line
 // arguments are not read.
 
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication application(argc, argv);
-  scrivlet::TForm1 form;
+  scrivlet::MainWindow form;
   form.showAtStart();
   return QApplication::exec();
 }
