@@ -3,7 +3,8 @@
 // pieces. Both must agree, never read out of bounds, and a file that opens must
 // hold a body that enciphering its text gives back byte for byte.
 //
-// Seeds: a few files written under the fixed code below, for example
+// Seeds (fuzz/corpus/encrypted_file_fuzz): files written under the fixed code below,
+// for example
 //   printf 'A fixed code text for fuzzing, long enough.' > code.txt
 //   scrivlet-crypt encrypt --code-file code.txt some.txt corpus/seed1
 
@@ -23,6 +24,15 @@ const std::shared_ptr<const scrivlet::KeyMaterial>& fixedKey() {
   return key;
 }
 
+// FNV-1a.
+std::uint32_t hashOf(std::string_view bytes) {
+  std::uint32_t hash = 2166136261U;
+  for (const char byte : bytes) {
+    hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619U;
+  }
+  return hash;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -35,10 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const DecryptedDocument whole = decryptDocument(key, file);
 
-  // Streamed in pieces whose size the first byte picks; its low bit says whether the
-  // size is known beforehand (a file) or not (a pipe).
+  // Streamed in pieces whose size the first byte picks, as a file whose size is
+  // known beforehand or, for one input in 256 (by a hash of the input, so a run can
+  // be repeated), as a pipe. A stream of unknown size takes a buffer of about 1 MiB,
+  // and under the address sanitizer every such buffer is fresh memory whose page
+  // faults cost some fifty times the rest of a run; a choice the fuzzer could steer,
+  // such as a bit of the first byte, soon made most runs pipes.
   const std::size_t piece = size > 0 ? 1 + data[0] * 97U : 1;
-  const bool sizeKnown = size > 0 && (data[0] & 1U) != 0;
+  const bool sizeKnown = hashOf(file) % 256 != 0;
   std::size_t position = 0;
   const ByteSource source = [&](std::span<unsigned char> buffer) {
     const std::size_t count = std::min({piece, buffer.size(), size - position});

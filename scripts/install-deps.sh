@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Scrivlet need.
+# Installs the Debian packages that building, testing and running Scrivlet need
+# (clang and its runtime libraries for the fuzz targets).
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   libxtst-dev libxss-dev libx11-dev
   xvfb xauth xdotool x11-utils imagemagick
   fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace scrivlet::testing {
@@ -24,8 +25,19 @@ struct ReferenceDerivation {
   bool shuffleSearchReachedEnd = false;
 };
 
-inline ReferenceDerivation referenceDerive(std::string_view codeText) {
-  ReferenceDerivation result;
+/// The literal schedule up to the segment shuffles, which cost nearly all of a
+/// derivation: the outcome, the folded digits F (positions 1 to N), the shuffle
+/// count R and the digit sum Q. outcome is Derived when only the shuffles remain.
+struct ReferenceFold {
+  Derivation outcome = Derivation::NoCode;
+  std::vector<std::uint8_t> f; // positions 0 to N when Derived
+  unsigned r = 0;
+  std::size_t q = 0;
+  bool shuffleSearchReachedEnd = false;
+};
+
+inline ReferenceFold referenceFold(std::string_view codeText) {
+  ReferenceFold result;
   const std::string_view c = codeText.substr(0, 13000);
   const auto isBlank = [](char ch) { return ch == ' ' || ch == '\r' || ch == '\n'; };
   std::size_t nonBlank = 0;
@@ -107,8 +119,24 @@ inline ReferenceDerivation referenceDerive(std::string_view codeText) {
     q += f[i];
   }
 
-  std::vector<std::uint8_t> s = f;
-  for (unsigned round = 0; round < r; ++round) {
+  result.outcome = Derivation::Derived;
+  result.f = std::move(f);
+  result.r = r;
+  result.q = q;
+  return result;
+}
+
+inline ReferenceDerivation referenceDerive(std::string_view codeText) {
+  ReferenceDerivation result;
+  ReferenceFold fold = referenceFold(codeText);
+  result.shuffleSearchReachedEnd = fold.shuffleSearchReachedEnd;
+  if (fold.outcome != Derivation::Derived) {
+    result.outcome = fold.outcome;
+    return result;
+  }
+  const std::size_t q = fold.q;
+  std::vector<std::uint8_t> s = std::move(fold.f);
+  for (unsigned round = 0; round < fold.r; ++round) {
     std::vector<std::uint8_t> t(N + q + 1);
     for (std::size_t i = 1; i <= N; ++i) {
       t[i] = s[i];
