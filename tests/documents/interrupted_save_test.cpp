@@ -270,8 +270,8 @@ TEST_F(InterruptedSaveTest, TargetHoldsOldOrNewBytesAndAtMostOneTemporaryFile) {
 }
 
 // scrivlet-crypt removes its temporary file when it is interrupted by SIGINT or
-// SIGTERM; enabled once the tool handles these signals.
-TEST_F(InterruptedSaveTest, DISABLED_CryptToolLeavesNoTemporaryFileAfterSigintOrSigterm) {
+// SIGTERM.
+TEST_F(InterruptedSaveTest, CryptToolLeavesNoTemporaryFileAfterSigintOrSigterm) {
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     useSaver(Saver::CryptTool);
