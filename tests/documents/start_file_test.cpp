@@ -116,8 +116,8 @@ TEST_F(FileNamedAtStart, EncryptedBeforeAnyCodeShowsTheCodeWindowFirst) {
   startProgram();
   dialogs.answerModal([](QDialog& dialog) {
     auto& window = dynamic_cast<CodeWindow&>(dialog);
-    window.m_textArea->setText(firstCodeText());
-    QTest::mouseClick(window.m_contentPanel, Qt::LeftButton);
+    window.m_codeTextArea->setText(firstCodeText());
+    QTest::mouseClick(window.m_deriveKeyButton, Qt::LeftButton);
   });
   form().openFileNamedAtStart(qStringFromPath(path));
   EXPECT_EQ(dialogs.modalCount(), 1);

@@ -199,9 +199,9 @@ protected:
            dialogs.clearMessages();
            dialogs.answerModal([this, target](QDialog& dialog) {
              auto& window = dynamic_cast<CodeWindow&>(dialog);
-             window.m_textArea->setText(firstCodeText());
+             window.m_codeTextArea->setText(firstCodeText());
              dialogs.answerSave(target);
-             QTest::mouseClick(window.m_bookmarkPanel, Qt::LeftButton);
+             QTest::mouseClick(window.m_saveCodeFileButton, Qt::LeftButton);
            });
            form().m_showCodeWindowAction->trigger();
            return messagesShown(dialogs.messages());
