@@ -137,6 +137,10 @@ protected:
   void TearDown() override { fs::remove_all(m_folder); }
 
   void useSaver(Saver saver) {
+    // The previous saver's target would count as debris of the next.
+    if (!m_target.empty()) {
+      fs::remove(m_target);
+    }
     m_saver = saver;
     m_target = m_documents / (saver == Saver::PlainWriter ? "document.txt" : "document.zek5");
     for (int version = 0; version < 2; ++version) {
@@ -204,7 +208,11 @@ protected:
       writeBytes(m_target, m_expected[m_current]);
     }
     const std::vector<fs::path> left = debris();
-    EXPECT_LE(left.size(), debrisAllowed) << "debris after signal " << signal;
+    std::string names;
+    for (const fs::path& path : left) {
+      names += " " + path.filename().string();
+    }
+    EXPECT_LE(left.size(), debrisAllowed) << "debris after signal " << signal << ":" << names;
     for (const fs::path& path : left) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path << " is not a regular file";
       ++tally.temporaryFilesLeft;
