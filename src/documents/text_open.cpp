@@ -39,8 +39,14 @@ void TForm1::mm14Click() {
   SaveReadingPosition();
   // 4. to 11. under the busy cursor, which ends on every way out.
   const BusyCursor busy;
-  // 5. A failure here leaves the document on screen as it was.
-  Memo1->setText(readTextForTextArea(path));
+  // 5. A failure here leaves the document on screen as it was. The file's bytes tell
+  //    their encoding, unless the document is being read again in a chosen one.
+  const std::string bytes = readTextForTextArea(path);
+  const std::optional<DocumentBytes> document = readableDocument(bytes);
+  if (!document) {
+    return;
+  }
+  Memo1->setText(document->text, document->format);
   // 6.
   state.SavePath = path;
   state.HasSavePath = true;
@@ -49,6 +55,7 @@ void TForm1::mm14Click() {
   LoadFileBookmarks(FillWhenWrapped::Yes);
   // 8.
   Label3->setText(qStringFromPath(fileNameOf(path)));
+  showDocumentEncoding();
   // 9.
   state.IsEncrypted = false;
   // 10.

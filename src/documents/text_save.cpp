@@ -70,10 +70,11 @@ void TForm1::mm16Click() {
     ListBox1->clear();
     Edit1->clear();
   }
-  // 4. to 6. The old file stays whole until the new one is complete.
+  // 4. to 6. The old file stays whole until the new one is complete. The document
+  //    keeps the encoding and line ends its file had.
   {
     const BusyCursor busy;
-    writeWholeFile(name, Memo1->text());
+    writeWholeFile(name, Memo1->fileBytes());
   }
   // 7. to 12.
   Label4->show();

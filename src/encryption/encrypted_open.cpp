@@ -121,14 +121,20 @@ void TForm1::mm4Click() {
   if (exceedsTextLines(text)) {
     throw ScrivletError("Text exceeds memo capacity");
   }
+  // The deciphered bytes are a document in its own encoding, told as for a plain open.
+  const std::optional<DocumentBytes> document = readableDocument(text);
+  if (!document) {
+    return;
+  }
   // 11.
-  Memo1->setText(text);
+  Memo1->setText(document->text, document->format);
   // 12.
   state.SavePath = path;
   state.HasSavePath = true;
   state.CurrentFile = path;
   // 13.
   Label3->setText(qStringFromCp1251(fileNameOf(path)));
+  showDocumentEncoding();
   // 14.
   LoadFileBookmarks(FillWhenWrapped::No);
   // 15.

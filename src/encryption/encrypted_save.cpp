@@ -100,11 +100,13 @@ void TForm1::mm6Click() {
     return;
   }
   const std::shared_ptr<const KeyMaterial> key = state.KeyDigits;
-  // 4. Edits made from here on do not reach the file.
-  const std::string text = Memo1->text();
-  if (text.empty()) {
+  // 4. Edits made from here on do not reach the file. The text is enciphered in the
+  //    encoding and with the line ends of its document; an empty text stops here,
+  //    whatever a byte-order mark would add.
+  if (Memo1->isEmpty()) {
     return;
   }
+  const std::string text = Memo1->fileBytes();
   // 5.
   std::string path;
   if (toKnownPath) {

@@ -90,6 +90,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   connectCommands();
   installShortcutFilter();
   runGuarded([this] { FormCreate(); });
+  runGuarded([this] { showDocumentEncoding(); });
 }
 
 TForm1::~TForm1() {
@@ -208,6 +209,8 @@ void TForm1::buildBottomStrip(QWidget* strip) {
     return label;
   };
   Label3 = makeLabel(u"Label3"_s, QString());
+  m_encodingLabel = makeLabel(u"encodingLabel"_s, QString());
+  m_encodingLabel->hide();
   Label4 = makeLabel(u"Label4"_s, u"ТЕКСТ СОХРАНЁН"_s);
   Label4->setCursor(Qt::PointingHandCursor);
   Label4->installEventFilter(this);
@@ -223,6 +226,8 @@ void TForm1::buildBottomStrip(QWidget* strip) {
 
   // Label4's right end stays 43 pixels from the right edge: 4 + 15 + 24.
   layout->addWidget(Label3);
+  layout->addSpacing(12);
+  layout->addWidget(m_encodingLabel);
   layout->addStretch(1);
   layout->addWidget(Label4);
   layout->addSpacing(24);
@@ -263,6 +268,19 @@ void TForm1::buildMenu() {
   mm10 = command(u"mm10"_s, u"Перенос по словам"_s, Qt::Key_F7);
   mm10->setCheckable(true);
   mm7->addActions({mm8, mm9, mm10});
+  m_encodingMenu = mm7->addMenu(u"Кодировка"_s);
+  m_encodingMenu->setObjectName(u"encodingMenu"_s);
+  m_encodingGroup = new QActionGroup(this);
+  m_encodingGroup->setExclusive(true);
+  for (const TextEncoding encoding : kTextEncodings) {
+    const std::string_view name = encodingName(encoding);
+    QAction* item = command(u"encoding"_s + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
+                            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    item->setCheckable(true);
+    item->setData(static_cast<int>(encoding));
+    m_encodingGroup->addAction(item);
+    m_encodingMenu->addAction(item);
+  }
 
   mm11 = submenu(u"mm11"_s, u"Текст"_s);
   mm21 = command(u"mm21"_s, u"Выделить текст"_s, QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -333,6 +351,12 @@ void TForm1::connectCommands() {
   connectCommand(mm22, &TForm1::mm22Click);
   connectCommand(mm23, &TForm1::mm23Click);
   connect(mm11, &QMenu::aboutToShow, this, [this] { runGuarded([this] { mm11Click(); }); });
+  connect(m_encodingMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { showDocumentEncoding(); }); });
+  for (QAction* item : m_encodingGroup->actions()) {
+    const auto encoding = static_cast<TextEncoding>(item->data().toInt());
+    connect(item, &QAction::triggered, this,
+            [this, encoding] { runGuarded([this, encoding] { reopenInEncoding(encoding); }); });
+  }
   for (int seconds = 1; seconds <= 15; ++seconds) {
     connect(intervalItems[static_cast<std::size_t>(seconds - 1)], &QAction::triggered, this,
             [this, seconds] { runGuarded([this, seconds] { intervalItemClick(seconds); }); });

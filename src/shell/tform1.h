@@ -7,12 +7,15 @@
 
 #include "platform/dialogs.h"
 #include "platform/memo.h"
+#include "platform/text_encoding.h"
 #include "shell/program_state.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QActionGroup;
@@ -64,6 +67,7 @@ public:
   QWidget* Panel4 = nullptr;   ///< holds the text area
   Memo* Memo1 = nullptr;
   QLabel* Label3 = nullptr;    ///< file name of the document last opened
+  QLabel* m_encodingLabel = nullptr; ///< the document's encoding, beside the name, unless 1251
   QLabel* Label4 = nullptr;    ///< "ТЕКСТ СОХРАНЁН"
   Shape* Shape1 = nullptr;     ///< red dot while auto-scroll runs
   QTimer* Timer1 = nullptr;    ///< auto-scroll
@@ -82,6 +86,8 @@ public:
   QAction* mm8 = nullptr;  ///< Шрифт
   QAction* mm9 = nullptr;  ///< Цвет
   QAction* mm10 = nullptr; ///< Перенос по словам (F7)
+  QMenu* m_encodingMenu = nullptr; ///< Кодировка: one radio item for each encoding
+  QActionGroup* m_encodingGroup = nullptr;
   QMenu* mm11 = nullptr;   ///< Текст
   QAction* mm21 = nullptr; ///< Выделить текст (Ctrl+A)
   QAction* mm22 = nullptr; ///< Редактировать текст (Ctrl+R)
@@ -118,6 +124,7 @@ public:
   void mm8Click();  // Формат > Шрифт
   void mm9Click();  // Формат > Цвет
   void mm10Click(); // Формат > Перенос по словам
+  void reopenInEncoding(TextEncoding encoding); // Формат > Кодировка > an encoding
   void mm11Click(); // Текст (header)
   void mm12Click(); // Последний файл
   void mm14Click(); // Файл > Открыть
@@ -147,6 +154,15 @@ public:
   /// Hands an existing file to the text or the encrypted open by its extension.
   /// True when an open command ran.
   bool OpenByExtension(const std::string& path);
+  /// Shows the encoding of the document on screen: in the bottom strip unless it is
+  /// Windows-1251, and as the checked item of Формат > Кодировка, whose items work
+  /// only for a document with a file.
+  void showDocumentEncoding();
+  /// How an open command reads a document's bytes: in the encoding they are found
+  /// to be in, or in the one chosen under Формат > Кодировка when the open re-reads
+  /// the document for it. Nothing, after a message, when the bytes cannot be read
+  /// in the chosen encoding.
+  std::optional<DocumentBytes> readableDocument(std::string_view fileBytes);
   /// Loads the settings file at start-up (only when it exists).
   void loadSettings();
   /// Writes the settings at close.
@@ -188,6 +204,9 @@ private:
   void installShortcutFilter();
 
   friend class DocumentBusyScope;
+  friend class EncodingForReopenScope;
+  /// Set only while Формат > Кодировка re-reads the document through an open command.
+  std::optional<TextEncoding> m_encodingForReopen;
   bool m_documentBusy = false;
   bool m_maximizeAtStart = false;
   bool m_acceptsDrops = false;

@@ -1,0 +1,146 @@
+#include "platform/document_text.h"
+
+#include "platform/code_page.h"
+
+#include <QStringEncoder>
+
+#include <algorithm>
+
+namespace scrivlet {
+namespace {
+
+/// About a mebibyte of bytes, or of characters, a slice.
+constexpr std::size_t kSliceSize = std::size_t{1} << 20;
+
+bool isLineBreak(QChar character) {
+  return character == QChar::ParagraphSeparator || character == QChar::LineSeparator;
+}
+
+std::string_view lineBreakBytes(LineBreak lineBreak) {
+  switch (lineBreak) {
+  case LineBreak::CrLf:
+    return "\r\n";
+  case LineBreak::Lf:
+    return "\n";
+  case LineBreak::Cr:
+    return "\r";
+  }
+  return "\r\n";
+}
+
+/// Turns the line ends in characters[0, end) into '\n' in place; returns the new end.
+/// A CR LF must not be split between two calls.
+QChar* foldLineEnds(QChar* characters, QChar* end) {
+  QChar* out = characters;
+  for (QChar* in = characters; in != end; ++in) {
+    if (*in != u'\r') {
+      *out++ = *in;
+      continue;
+    }
+    if (in + 1 != end && in[1] == u'\n') {
+      ++in;
+    }
+    *out++ = QChar(u'\n');
+  }
+  return out;
+}
+
+std::string encodeSingleBytes(QStringView rawText, const SingleByteCodePage& codePage, std::string_view lineBreak) {
+  const auto lineBreaks = static_cast<std::size_t>(std::count_if(rawText.begin(), rawText.end(), isLineBreak));
+  std::string bytes(static_cast<std::size_t>(rawText.size()) + lineBreaks * (lineBreak.size() - 1), '\0');
+  char* out = bytes.data();
+  for (const QChar character : rawText) {
+    if (isLineBreak(character)) {
+      out = std::copy(lineBreak.begin(), lineBreak.end(), out);
+      continue;
+    }
+    const auto byte = codePage.byteOf(character.unicode());
+    *out++ = byte ? static_cast<char>(*byte) : kReplacementByte;
+  }
+  return bytes;
+}
+
+std::string encodeUtf8(QStringView rawText, std::string_view lineBreak, std::string bytes) {
+  QStringEncoder encoder(QStringEncoder::Utf8);
+  bytes.reserve(bytes.size() + static_cast<std::size_t>(rawText.size()) * 2);
+  const QChar* const end = rawText.end();
+  for (const QChar* lineStart = rawText.begin();;) {
+    const QChar* const lineEnd = std::find_if(lineStart, end, isLineBreak);
+    const QStringView line(lineStart, lineEnd);
+    const std::size_t used = bytes.size();
+    bytes.resize(used + static_cast<std::size_t>(encoder.requiredSpace(line.size())));
+    char* const written = encoder.appendToBuffer(bytes.data() + used, line);
+    bytes.resize(static_cast<std::size_t>(written - bytes.data()));
+    if (lineEnd == end) {
+      return bytes;
+    }
+    bytes += lineBreak;
+    lineStart = lineEnd + 1;
+  }
+}
+
+} // namespace
+
+TextAreaDecoder::TextAreaDecoder(std::string_view bytes, TextEncoding encoding)
+    : m_bytes(bytes), m_codePage(singleByteCodePage(encoding)),
+      // A second mark after the one the open skipped is a character of the text.
+      m_utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom) {}
+
+void TextAreaDecoder::decodeNext(QString& slice) {
+  if (m_codePage != nullptr) {
+    decodeNextSingleBytes(slice);
+    return;
+  }
+  decodeNextUtf8(slice);
+}
+
+void TextAreaDecoder::decodeNextSingleBytes(QString& slice) {
+  const std::array<char16_t, 256>& characters = m_codePage->characters();
+  slice.resize(static_cast<qsizetype>(kSliceSize));
+  QChar* out = slice.data();
+  const QChar* const full = out + kSliceSize;
+  const char* in = m_bytes.data() + m_next;
+  const char* const end = m_bytes.data() + m_bytes.size();
+  while (in != end && out != full) {
+    const auto byte = static_cast<unsigned char>(*in++);
+    if (byte == '\r') {
+      // CR LF is one line end, also when a slice ends between the two.
+      if (in != end && *in == '\n') {
+        ++in;
+      }
+      *out++ = QChar(u'\n');
+      continue;
+    }
+    *out++ = QChar(characters[byte]);
+  }
+  m_next = static_cast<std::size_t>(in - m_bytes.data());
+  slice.truncate(out - slice.constData());
+}
+
+void TextAreaDecoder::decodeNextUtf8(QString& slice) {
+  std::size_t end = std::min(m_next + kSliceSize, m_bytes.size());
+  // The LF of a CR LF goes with its CR, so the slice folds the pair into one.
+  if (end < m_bytes.size() && m_bytes[end - 1] == '\r' && m_bytes[end] == '\n') {
+    ++end;
+  }
+  const QByteArrayView bytes(m_bytes.data() + m_next, static_cast<qsizetype>(end - m_next));
+  slice.resize(m_utf8.requiredSpace(bytes.size()));
+  QChar* const decodedEnd = m_utf8.appendToBuffer(slice.data(), bytes);
+  slice.truncate(foldLineEnds(slice.data(), decodedEnd) - slice.constData());
+  m_next = end;
+}
+
+bool canHold(TextEncoding encoding, QChar character) {
+  const SingleByteCodePage* const codePage = singleByteCodePage(encoding);
+  return codePage == nullptr || codePage->byteOf(character.unicode()).has_value();
+}
+
+std::string encodeTextAreaText(QStringView rawText, const TextFileFormat& format) {
+  const std::string_view lineBreak = lineBreakBytes(format.lineBreak);
+  if (const SingleByteCodePage* const codePage = singleByteCodePage(format.encoding)) {
+    return encodeSingleBytes(rawText, *codePage, lineBreak);
+  }
+  return encodeUtf8(rawText, lineBreak, format.byteOrderMark ? std::string(kUtf8ByteOrderMark) : std::string());
+}
+
+} // namespace scrivlet
