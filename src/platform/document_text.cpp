@@ -9,8 +9,9 @@
 namespace scrivlet {
 namespace {
 
-/// About a mebibyte of bytes, or of characters, a slice.
-constexpr std::size_t kSliceSize = std::size_t{1} << 20;
+bool isContinuationByte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 bool isLineBreak(QChar character) {
   return character == QChar::ParagraphSeparator || character == QChar::LineSeparator;
@@ -82,9 +83,7 @@ std::string encodeUtf8(QStringView rawText, std::string_view lineBreak, std::str
 } // namespace
 
 TextAreaDecoder::TextAreaDecoder(std::string_view bytes, TextEncoding encoding)
-    : m_bytes(bytes), m_codePage(singleByteCodePage(encoding)),
-      // A second mark after the one the open skipped is a character of the text.
-      m_utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom) {}
+    : m_bytes(bytes), m_codePage(singleByteCodePage(encoding)) {}
 
 void TextAreaDecoder::decodeNext(QString& slice) {
   if (m_codePage != nullptr) {
@@ -96,9 +95,9 @@ void TextAreaDecoder::decodeNext(QString& slice) {
 
 void TextAreaDecoder::decodeNextSingleBytes(QString& slice) {
   const std::array<char16_t, 256>& characters = m_codePage->characters();
-  slice.resize(static_cast<qsizetype>(kSliceSize));
+  slice.resize(static_cast<qsizetype>(kSliceBytes));
   QChar* out = slice.data();
-  const QChar* const full = out + kSliceSize;
+  const QChar* const full = out + kSliceBytes;
   const char* in = m_bytes.data() + m_next;
   const char* const end = m_bytes.data() + m_bytes.size();
   while (in != end && out != full) {
@@ -118,16 +117,28 @@ void TextAreaDecoder::decodeNextSingleBytes(QString& slice) {
 }
 
 void TextAreaDecoder::decodeNextUtf8(QString& slice) {
-  std::size_t end = std::min(m_next + kSliceSize, m_bytes.size());
+  std::size_t end = std::min(m_next + kSliceBytes, m_bytes.size());
+  // A slice ends before the first byte of a character (at most three bytes back in
+  // UTF-8), so each slice decodes on its own.
+  for (int back = 0; back < 3 && end < m_bytes.size() && isContinuationByte(m_bytes[end]); ++back) {
+    --end;
+  }
   // The LF of a CR LF goes with its CR, so the slice folds the pair into one.
   if (end < m_bytes.size() && m_bytes[end - 1] == '\r' && m_bytes[end] == '\n') {
     ++end;
   }
   const QByteArrayView bytes(m_bytes.data() + m_next, static_cast<qsizetype>(end - m_next));
-  slice.resize(m_utf8.requiredSpace(bytes.size()));
-  QChar* const decodedEnd = m_utf8.appendToBuffer(slice.data(), bytes);
-  slice.truncate(foldLineEnds(slice.data(), decodedEnd) - slice.constData());
   m_next = end;
+  // QString::fromUtf8 is Qt's fast decoder, but it takes U+FEFF at the start of what
+  // it decodes for a byte-order mark and drops it; here it is a character of the text.
+  const QByteArrayView mark(kUtf8ByteOrderMark.data(), static_cast<qsizetype>(kUtf8ByteOrderMark.size()));
+  if (bytes.startsWith(mark)) {
+    slice = QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(mark.size()));
+  } else {
+    slice = QString::fromUtf8(bytes);
+  }
+  QChar* const characters = slice.data();
+  slice.truncate(foldLineEnds(characters, characters + slice.size()) - characters);
 }
 
 bool canHold(TextEncoding encoding, QChar character) {

@@ -7,7 +7,6 @@
 #include "platform/text_encoding.h"
 
 #include <QString>
-#include <QStringDecoder>
 
 #include <string>
 #include <string_view>
@@ -17,10 +16,15 @@ namespace scrivlet {
 /// Reads a document's bytes as the characters of a text area, in slices of about a
 /// mebibyte. Every line end (CR LF, a lone CR, a lone LF) becomes '\n', also when
 /// a slice would end between CR and LF. 8-bit encodings give one character a byte;
-/// UTF-8 goes through Qt's decoder, which keeps a character cut by a slice's end for
-/// the next slice, and turns bytes that are not UTF-8 into U+FFFD.
+/// UTF-8 goes through Qt's decoder, slices ending between characters, and bytes that
+/// are not UTF-8 become U+FFFD (the opens hand over only valid UTF-8).
 class TextAreaDecoder {
 public:
+  /// The size of a slice: UTF-8 slices take this many bytes, a few more or fewer to
+  /// end between characters and after a CR LF; 8-bit slices hold this many
+  /// characters.
+  static constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+
   /// bytes: the text without its byte-order mark; they must outlive the decoder.
   TextAreaDecoder(std::string_view bytes, TextEncoding encoding);
 
@@ -36,7 +40,6 @@ private:
   std::string_view m_bytes;
   std::size_t m_next = 0;
   const SingleByteCodePage* m_codePage; ///< nullptr for UTF-8
-  QStringDecoder m_utf8;
 };
 
 /// True when a document in the encoding can hold the character (one UTF-16 unit;

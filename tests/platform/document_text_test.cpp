@@ -27,19 +27,50 @@ void fillTo(std::string& text, std::size_t size, const std::string& line) {
   text.resize(size, 'x');
 }
 
-/// A text longer than two of the text area's slices (a mebibyte each) whose slice
-/// ends fall inside a two-byte character, between a CR and its LF, and inside a
-/// four-byte character.
-std::string textAcrossSliceEnds(const std::string& lineEnd) {
-  const std::size_t slice = std::size_t{1} << 20;
-  std::string text;
-  fillTo(text, slice - 1, "Строка русского текста, которая тянется почти на семьдесят знаков" + lineEnd);
-  text += "ж"; // its first byte ends the first slice
-  fillTo(text, 2 * slice - 1, "Latin words fill the second slice of this text, line after line" + lineEnd);
-  text += lineEnd; // with CR LF, the CR ends the second slice, which takes the LF along
-  fillTo(text, 3 * slice - 2, "Ещё одна строка, и в ней тоже около семидесяти знаков текста" + lineEnd);
-  text += "😀 конец"; // the third slice ends inside it
+/// All the characters a decoder gives, slice after slice.
+QString decodeInSlices(std::string_view bytes, TextEncoding encoding) {
+  TextAreaDecoder decoder(bytes, encoding);
+  QString text;
+  QString slice;
+  while (!decoder.atEnd()) {
+    decoder.decodeNext(slice);
+    text += slice;
+  }
   return text;
+}
+
+QString withLineEndsFolded(QString text) {
+  return text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+}
+
+TEST(DocumentText, SlicesEndingAnywhereGiveTheSameCharacters) {
+  // Each sequence is put at every place around the end of a slice.
+  const std::string sequences[] = {"\r\n", "ж", "中", "😀", "\xEF\xBB\xBF" /* U+FEFF */, "\r\r\n"};
+  const std::size_t slice = TextAreaDecoder::kSliceBytes;
+  for (const std::string& sequence : sequences) {
+    for (std::size_t before = slice - 5; before <= slice + 1; ++before) {
+      std::string bytes;
+      fillTo(bytes, before, "Строка текста, и в ней около пятидесяти знаков\r\n");
+      bytes += sequence + "конец\n";
+      const QString expected = withLineEndsFolded(QString::fromUtf8(bytes));
+      ASSERT_EQ(decodeInSlices(bytes, TextEncoding::Utf8), expected) << sequence << " after " << before;
+    }
+  }
+  // 8-bit slices: a CR LF across a slice's end is one line end.
+  for (std::size_t before = slice - 2; before <= slice + 1; ++before) {
+    std::string bytes(before, 'a');
+    bytes += "\r\n\x86";
+    const QString expected = QString(qsizetype(before), u'a') + u"\nЖ"_s;
+    EXPECT_EQ(decodeInSlices(bytes, TextEncoding::Cp866), expected) << before;
+  }
+}
+
+/// A text over two slices long, in prose-like lines.
+std::string largeText(const std::string& lineEnd) {
+  std::string text;
+  fillTo(text, 2 * TextAreaDecoder::kSliceBytes + 1000,
+         "Строка русского текста, которая тянется почти на семьдесят знаков 中" + lineEnd);
+  return text + "😀" + lineEnd;
 }
 
 TEST(DocumentText, LargeDocumentsComeBackByteForByteInTheirFormat) {
@@ -55,8 +86,8 @@ TEST(DocumentText, LargeDocumentsComeBackByteForByteInTheirFormat) {
     }
   }
   const Case cases[] = {
-      {"UTF-8, LF", textAcrossSliceEnds("\n"), kUtf8Lf},
-      {"UTF-8, CR LF", textAcrossSliceEnds("\r\n") + "\r\n", {TextEncoding::Utf8, false, LineBreak::CrLf}},
+      {"UTF-8, LF", largeText("\n"), kUtf8Lf},
+      {"UTF-8, CR LF", largeText("\r\n"), {TextEncoding::Utf8, false, LineBreak::CrLf}},
       // After the mark the open has skipped, a second one is a character of the text.
       {"UTF-8 text starting with U+FEFF", "\xEF\xBB\xBF" "a\rb\r", {TextEncoding::Utf8, false, LineBreak::Cr}},
       {"KOI8-R", everyByte + "\n" + everyByte, {TextEncoding::Koi8R, false, LineBreak::Lf}},
