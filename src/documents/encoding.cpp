@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QTextDocument>
 
+#include <optional>
+#include <utility>
+
 namespace scrivlet {
 
 using namespace Qt::StringLiterals;

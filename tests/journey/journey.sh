@@ -233,6 +233,10 @@ focus "$main"
 xdotool key ctrl+Home Right Right Right Right Right
 type_text "Ы"
 shot "$main" main-utf8
+xdotool key alt; pause 0.3; xdotool key Right Right Down; pause 0.3 # Формат
+xdotool key Down Down Down Right; pause # Кодировка, its items
+shot_root encoding-menu
+xdotool key Escape Escape Escape; pause
 menu 5 1 # Файл > Сохранить
 cmp -s utf8.txt <(printf 'ЗдравЫствуй, мир\nВторая строка\n') || fail "utf8.txt after the edit holds $(od -c utf8.txt | head)"
 "$x11_helper" close "$main"
