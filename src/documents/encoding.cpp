@@ -2,6 +2,7 @@
 // strip and in the menu, and chosen there to read the document's file again in
 // another encoding.
 #include "platform/dialogs.h"
+#include "platform/document_text.h"
 #include "platform/file_names.h"
 #include "shell/tform1.h"
 
@@ -16,15 +17,6 @@
 namespace scrivlet {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString encodingCaption(TextEncoding encoding) {
-  const std::string_view name = encodingName(encoding);
-  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-} // namespace
 
 /// Hands the chosen encoding to the open command that re-reads the document, and
 /// takes it back on every way out, so no later open is read in it.

@@ -141,6 +141,11 @@ void TextAreaDecoder::decodeNextUtf8(QString& slice) {
   slice.truncate(foldLineEnds(characters, characters + slice.size()) - characters);
 }
 
+QString encodingCaption(TextEncoding encoding) {
+  const std::string_view name = encodingName(encoding);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 bool canHold(TextEncoding encoding, QChar character) {
   const SingleByteCodePage* const codePage = singleByteCodePage(encoding);
   return codePage == nullptr || codePage->byteOf(character.unicode()).has_value();

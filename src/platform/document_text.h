@@ -42,6 +42,9 @@ private:
   const SingleByteCodePage* m_codePage; ///< nullptr for UTF-8
 };
 
+/// The encoding's name as the user sees it (encodingName).
+QString encodingCaption(TextEncoding encoding);
+
 /// True when a document in the encoding can hold the character (one UTF-16 unit;
 /// UTF-8 holds every one).
 bool canHold(TextEncoding encoding, QChar character);

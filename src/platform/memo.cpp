@@ -11,7 +11,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-
 namespace scrivlet {
 namespace {
 

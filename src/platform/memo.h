@@ -1,9 +1,10 @@
 #pragma once
 
 // The multi-line text area of the program's windows, over QPlainTextEdit, with the
-// operations the program's commands use: 1251 text with CR LF line breaks, the line
-// count and caret line, the modified and read-only switches, and the scroll-bar style
-// that carries the word-wrap state.
+// operations the program's commands use: 1251 text with CR LF line breaks, a
+// document's text in the encoding and line ends of its file, the line count and caret
+// line, the modified and read-only switches, and the scroll-bar style that carries
+// the word-wrap state.
 
 #include "platform/text_encoding.h"
 

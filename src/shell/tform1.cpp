@@ -1,5 +1,6 @@
 #include "shell/tform1.h"
 
+#include "platform/document_text.h"
 #include "platform/guard.h"
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
@@ -273,9 +274,7 @@ void TForm1::buildMenu() {
   m_encodingGroup = new QActionGroup(this);
   m_encodingGroup->setExclusive(true);
   for (const TextEncoding encoding : kTextEncodings) {
-    const std::string_view name = encodingName(encoding);
-    QAction* item = command(u"encoding"_s + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
-                            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    QAction* item = command(u"encoding"_s + encodingCaption(encoding), encodingCaption(encoding));
     item->setCheckable(true);
     item->setData(static_cast<int>(encoding));
     m_encodingGroup->addAction(item);

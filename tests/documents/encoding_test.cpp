@@ -5,6 +5,7 @@
 #include "documents/document_test.h"
 #include "encryption/document_crypt.h"
 #include "encryption/key_schedule.h"
+#include "platform/document_text.h"
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
@@ -38,8 +39,7 @@ std::string crLf(const std::string& bytes) {
 class Encodings : public DocumentTest {
 protected:
   QAction* encodingItem(TextEncoding encoding) {
-    const std::string_view name = encodingName(encoding);
-    return form().findChild<QAction*>(u"encoding"_s + QString::fromLatin1(name.data(), qsizetype(name.size())));
+    return form().findChild<QAction*>(u"encoding"_s + encodingCaption(encoding));
   }
 
   /// Opens Формат > Кодировка and chooses an encoding, as the user does.
@@ -120,8 +120,7 @@ TEST_F(Encodings, EveryDocumentIsShownInItsEncodingAndSavedBackByteForByte) {
     EXPECT_EQ(form().Memo1->toPlainText(), c.shown) << c.name;
     EXPECT_EQ(checkedItem(), std::pair(c.encoding, true)) << c.name;
     EXPECT_EQ(shownFileName(), c.name);
-    const std::string_view name = encodingName(c.encoding);
-    EXPECT_EQ(shownEncoding(), c.encoding == TextEncoding::Windows1251 ? QString() : QString::fromLatin1(name.data()))
+    EXPECT_EQ(shownEncoding(), c.encoding == TextEncoding::Windows1251 ? QString() : encodingCaption(c.encoding))
         << c.name;
     EXPECT_FALSE(form().Memo1->isModified()) << c.name;
 
