@@ -13,7 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/qt_text.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +39,7 @@ struct Setup {
   std::string utf8Path;
   std::string cp1251Path;
   std::size_t utf8Bytes = 0;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 Setup& setup() {
@@ -55,26 +55,26 @@ Setup& setup() {
     made->cp1251Path = folder + "/cp1251.txt";
     writeWholeFile(made->utf8Path, utf8);
     writeWholeFile(made->cp1251Path, *cp1251FromUtf8Exact(utf8));
-    made->form = std::make_unique<TForm1>();
+    made->form = std::make_unique<MainWindow>();
     return made;
   }();
   return *instance;
 }
 
 void openKnownPath(benchmark::State& state, const std::string& path, TextEncoding expected) {
-  TForm1& form = *setup().form;
+  MainWindow& form = *setup().form;
   for (auto _ : state) {
-    form.state.PendingPath = path;
-    form.state.OpenPending = true;
-    form.mm14Click();
-    if (form.state.CurrentFile != path || form.Memo1->fileFormat().encoding != expected) {
+    form.state.pendingPath = path;
+    form.state.openPending = true;
+    form.openTextFile();
+    if (form.state.currentFile != path || form.m_textArea->fileFormat().encoding != expected) {
       state.SkipWithError("the document did not open in its encoding");
       return;
     }
     // Leave the next open nothing to store, as for a first open.
     state.PauseTiming();
-    form.state.CurrentFile.clear();
-    form.Memo1->setText({});
+    form.state.currentFile.clear();
+    form.m_textArea->setText({});
     state.ResumeTiming();
   }
 }

@@ -13,7 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/qt_text.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +38,7 @@ struct Setup {
   QTemporaryDir folder;
   std::string plainPath;
   std::string encryptedPath;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 Setup& setup() {
@@ -52,29 +52,29 @@ Setup& setup() {
     made->encryptedPath = folder + "/document.zek5";
     writeWholeFile(made->plainPath, text);
     writeWholeFile(made->encryptedPath, encryptDocument(key, text));
-    made->form = std::make_unique<TForm1>();
-    made->form->state.KeyDigits = key;
-    made->form->state.KeyMissing = false;
+    made->form = std::make_unique<MainWindow>();
+    made->form->state.keyMaterial = key;
+    made->form->state.keyMissing = false;
     return made;
   }();
   return *instance;
 }
 
-template <void (TForm1::*open)()>
+template <void (MainWindow::*open)()>
 void openKnownPath(benchmark::State& state, const std::string& path) {
-  TForm1& form = *setup().form;
+  MainWindow& form = *setup().form;
   for (auto _ : state) {
-    form.state.PendingPath = path;
-    form.state.OpenPending = true;
+    form.state.pendingPath = path;
+    form.state.openPending = true;
     (form.*open)();
-    if (form.state.CurrentFile != path) {
+    if (form.state.currentFile != path) {
       state.SkipWithError("the document did not open");
       return;
     }
     // Leave the next open nothing to store, as for a first open.
     state.PauseTiming();
-    form.state.CurrentFile.clear();
-    form.Memo1->setText({});
+    form.state.currentFile.clear();
+    form.m_textArea->setText({});
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -82,11 +82,11 @@ void openKnownPath(benchmark::State& state, const std::string& path) {
 }
 
 void BM_PlainOpen(benchmark::State& state) {
-  openKnownPath<&TForm1::mm14Click>(state, setup().plainPath);
+  openKnownPath<&MainWindow::openTextFile>(state, setup().plainPath);
 }
 
 void BM_EncryptedOpen(benchmark::State& state) {
-  openKnownPath<&TForm1::mm4Click>(state, setup().encryptedPath);
+  openKnownPath<&MainWindow::openEncryptedFile>(state, setup().encryptedPath);
 }
 
 // Repetitions are interleaved at random (see main), so both see the same states of

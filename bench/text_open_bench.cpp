@@ -17,7 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/qt_text.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,18 +66,18 @@ std::unique_ptr<QPlainTextEdit> floorEdit() {
 
 /// Puts a document on screen with Файл > Открыть, as a drop or the last-file
 /// command hands it over.
-bool openWithTheCommand(TForm1& form, const std::string& path) {
-  form.state.PendingPath = path;
-  form.state.OpenPending = true;
-  form.mm14Click();
-  return form.state.CurrentFile == path;
+bool openWithTheCommand(MainWindow& form, const std::string& path) {
+  form.state.pendingPath = path;
+  form.state.openPending = true;
+  form.openTextFile();
+  return form.state.currentFile == path;
 }
 
 struct Setup {
   QTemporaryDir folder;
   std::string path;
   QString floorText;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
   std::unique_ptr<QPlainTextEdit> edit;
 };
 
@@ -90,7 +90,7 @@ Setup& setup() {
     const std::string text = documentText(documentBytes());
     writeWholeFile(made->path, text);
     made->floorText = toolkitText(text);
-    made->form = std::make_unique<TForm1>();
+    made->form = std::make_unique<MainWindow>();
     made->edit = floorEdit();
     return made;
   }();
@@ -98,7 +98,7 @@ Setup& setup() {
 }
 
 void BM_TextOpen(benchmark::State& state) {
-  TForm1& form = *setup().form;
+  MainWindow& form = *setup().form;
   for (auto _ : state) {
     if (!openWithTheCommand(form, setup().path)) {
       state.SkipWithError("the document did not open");
@@ -107,8 +107,8 @@ void BM_TextOpen(benchmark::State& state) {
     // Leave the next open nothing to store, as for a first open; the floor's
     // widget is emptied the same way.
     state.PauseTiming();
-    form.state.CurrentFile.clear();
-    form.Memo1->setText({});
+    form.state.currentFile.clear();
+    form.m_textArea->setText({});
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -157,10 +157,10 @@ int measureResident(const std::string& contender, const std::string& path) {
   installDialogHost(&noDialogs);
   QTemporaryDir folder;
   QDir::setCurrent(folder.path());
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
   std::unique_ptr<QPlainTextEdit> edit;
   if (contender == "open") {
-    form = std::make_unique<TForm1>();
+    form = std::make_unique<MainWindow>();
   } else {
     edit = floorEdit();
   }

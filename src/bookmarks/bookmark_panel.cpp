@@ -1,4 +1,4 @@
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
@@ -33,7 +33,7 @@ QListWidgetItem* findEntry(const QListWidget& list, const std::string& name) {
 }
 
 IniFile bookmarkStore(const ProgramState& state) {
-  return IniFile(state.BookmarksPath, SectionNames::AsFileNames);
+  return IniFile(state.bookmarksPath, SectionNames::AsFileNames);
 }
 
 QString turnOffWordWrapMessage() {
@@ -47,40 +47,40 @@ QString fileGoneMessage() {
 } // namespace
 
 // Закладка
-void TForm1::mm1Click() {
+void MainWindow::toggleBookmarkPanel() {
   // The splitter's handle goes and comes with the panel.
-  if (!Panel3->isHidden()) {
-    Panel3->hide();
-    Memo1->setFocus();
+  if (!m_bookmarkPanel->isHidden()) {
+    m_bookmarkPanel->hide();
+    m_textArea->setFocus();
     return;
   }
-  Panel3->show();
-  ListBox1->setFocus();
+  m_bookmarkPanel->show();
+  m_bookmarkList->setFocus();
 }
 
 // Добавить закладку
-void TForm1::Panel7Click() {
+void MainWindow::addBookmark() {
   // 1.
-  if (Memo1->isWordWrapOn()) {
+  if (m_textArea->isWordWrapOn()) {
     ShowMessage(turnOffWordWrapMessage());
     return;
   }
   // 2.
-  if (state.CurrentFile.empty()) {
+  if (state.currentFile.empty()) {
     ShowMessage(u"Сохраните файл"_s);
     return;
   }
   // 3.
-  if (!fileExists(state.CurrentFile)) {
+  if (!fileExists(state.currentFile)) {
     ShowMessage(fileGoneMessage());
     return;
   }
   // 4., 5.
-  if (Memo1->isEmpty() || Memo1->lineCount() < 3) {
+  if (m_textArea->isEmpty() || m_textArea->lineCount() < 3) {
     return;
   }
   // 6. The name as typed, blanks included.
-  const std::string name = cp1251FromQString(Edit1->text());
+  const std::string name = cp1251FromQString(m_bookmarkNameField->text());
   if (name.empty()) {
     ShowMessage(u"Нет имени закладки"_s);
     return;
@@ -88,36 +88,36 @@ void TForm1::Panel7Click() {
   // 7. "end" is the reading position; any other spelling passes.
   if (name == "end") {
     ShowMessage(u"Смените имя закладки"_s);
-    Edit1->clear();
+    m_bookmarkNameField->clear();
     return;
   }
   // 8. A name already listed keeps its entry and the selection.
-  if (findEntry(*ListBox1, name) == nullptr) {
-    ListBox1->addItem(qStringFromCp1251(name));
-    ListBox1->setCurrentRow(ListBox1->count() - 1);
+  if (findEntry(*m_bookmarkList, name) == nullptr) {
+    m_bookmarkList->addItem(qStringFromCp1251(name));
+    m_bookmarkList->setCurrentRow(m_bookmarkList->count() - 1);
   }
   // 9.
-  Memo1->setFocus();
+  m_textArea->setFocus();
   // 10.
-  const int line = Memo1->caretLine();
+  const int line = m_textArea->caretLine();
   // 11. An existing key gets the new line.
-  bookmarkStore(state).writeInteger(state.CurrentFile, name, line);
+  bookmarkStore(state).writeInteger(state.currentFile, name, line);
 }
 
 // Открыть (bookmark), also F6
-void TForm1::Panel5Click() {
+void MainWindow::openSelectedBookmark() {
   // 1.
-  if (Memo1->isWordWrapOn()) {
+  if (m_textArea->isWordWrapOn()) {
     ShowMessage(turnOffWordWrapMessage());
     return;
   }
   // 2.
-  const QListWidgetItem* selected = selectedItem(*ListBox1);
+  const QListWidgetItem* selected = selectedItem(*m_bookmarkList);
   if (selected == nullptr) {
     return;
   }
   // 3.
-  if (!fileExists(state.CurrentFile)) {
+  if (!fileExists(state.currentFile)) {
     ShowMessage(fileGoneMessage());
     return;
   }
@@ -127,38 +127,38 @@ void TForm1::Panel5Click() {
   const std::string name = cp1251FromQString(selected->text());
   // 6. A bookmark the store no longer holds does nothing.
   const IniFile store = bookmarkStore(state);
-  if (!store.sectionExists(state.CurrentFile) || !store.valueExists(state.CurrentFile, name)) {
+  if (!store.sectionExists(state.currentFile) || !store.valueExists(state.currentFile, name)) {
     return;
   }
   // 7.
-  const int line = store.readInteger(state.CurrentFile, name, -1);
+  const int line = store.readInteger(state.currentFile, name, -1);
   // 8.
-  Memo1->setFocus();
+  m_textArea->setFocus();
   // 9. A line beyond the end of the text moves nothing. Moving the caret leaves the
   //    modified flag as it was: a clear flag stays clear.
-  if (line >= 0 && line <= Memo1->lineCount() - 1) {
-    Memo1->putCaretOnLine(line);
+  if (line >= 0 && line <= m_textArea->lineCount() - 1) {
+    m_textArea->putCaretOnLine(line);
   }
   // 10. The busy cursor goes with the scope.
 }
 
 // Удалить (bookmark)
-void TForm1::Panel6Click() {
+void MainWindow::deleteSelectedBookmark() {
   // 1.
-  QListWidgetItem* selected = selectedItem(*ListBox1);
+  QListWidgetItem* selected = selectedItem(*m_bookmarkList);
   if (selected == nullptr) {
     return;
   }
   // 2.
   const std::string name = cp1251FromQString(selected->text());
-  delete ListBox1->takeItem(ListBox1->row(selected));
-  ListBox1->clearSelection();
-  ListBox1->setCurrentRow(-1);
+  delete m_bookmarkList->takeItem(m_bookmarkList->row(selected));
+  m_bookmarkList->clearSelection();
+  m_bookmarkList->setCurrentRow(-1);
   // 3. Neither word wrap nor the file matters; deleting "end" deletes the reading
   //    position.
   IniFile store = bookmarkStore(state);
-  if (store.sectionExists(state.CurrentFile) && store.valueExists(state.CurrentFile, name)) {
-    store.deleteKey(state.CurrentFile, name);
+  if (store.sectionExists(state.currentFile) && store.valueExists(state.currentFile, name)) {
+    store.deleteKey(state.currentFile, name);
   }
 }
 

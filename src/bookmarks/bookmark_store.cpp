@@ -3,7 +3,7 @@
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QListWidget>
 
@@ -21,7 +21,7 @@ constexpr std::string_view kStartCounterKey = "sak1";
 constexpr int kStartsBetweenPurges = 30;
 
 IniFile bookmarkStore(const ProgramState& state) {
-  return IniFile(state.BookmarksPath, SectionNames::AsFileNames);
+  return IniFile(state.bookmarksPath, SectionNames::AsFileNames);
 }
 
 /// The folder that holds (or would hold) the file at path.
@@ -50,54 +50,54 @@ bool isDocumentGone(const std::string& path) {
 
 } // namespace
 
-void TForm1::SaveReadingPosition() {
+void MainWindow::saveReadingPosition() {
   // Lines count only with word wrap off.
-  if (Memo1->isWordWrapOn()) {
+  if (m_textArea->isWordWrapOn()) {
     return;
   }
-  if (state.CurrentFile.empty()) {
+  if (state.currentFile.empty()) {
     return;
   }
-  if (Memo1->isEmpty()) {
+  if (m_textArea->isEmpty()) {
     return;
   }
-  bookmarkStore(state).writeInteger(state.CurrentFile, kReadingPositionKey, Memo1->caretLine());
+  bookmarkStore(state).writeInteger(state.currentFile, kReadingPositionKey, m_textArea->caretLine());
 }
 
-void TForm1::LoadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
+void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
   // 1. to 3.
-  ListBox1->clear();
-  if (fillWhenWrapped == FillWhenWrapped::No && Memo1->isWordWrapOn()) {
+  m_bookmarkList->clear();
+  if (fillWhenWrapped == FillWhenWrapped::No && m_textArea->isWordWrapOn()) {
     return;
   }
   const IniFile store = bookmarkStore(state);
-  if (!store.sectionExists(state.CurrentFile)) {
+  if (!store.sectionExists(state.currentFile)) {
     return;
   }
   // 4. Every key, the reading position "end" included, in file order.
-  for (const std::string& name : store.keyNames(state.CurrentFile)) {
-    ListBox1->addItem(qStringFromCp1251(name));
+  for (const std::string& name : store.keyNames(state.currentFile)) {
+    m_bookmarkList->addItem(qStringFromCp1251(name));
   }
-  ListBox1->setCurrentRow(-1);
+  m_bookmarkList->setCurrentRow(-1);
   // 5. to 7. A value that is not a whole number reads as -1, which is no line.
-  if (Memo1->isWordWrapOn()) {
+  if (m_textArea->isWordWrapOn()) {
     return;
   }
-  if (!store.valueExists(state.CurrentFile, kReadingPositionKey)) {
+  if (!store.valueExists(state.currentFile, kReadingPositionKey)) {
     return;
   }
-  const int line = store.readInteger(state.CurrentFile, kReadingPositionKey, -1);
+  const int line = store.readInteger(state.currentFile, kReadingPositionKey, -1);
   // 8. Only a line of the text; a last empty line does not count.
-  if (line < 0 || line > Memo1->lineCount() - 1) {
+  if (line < 0 || line > m_textArea->lineCount() - 1) {
     return;
   }
-  Memo1->setFocus();
-  Memo1->putCaretOnLine(line);
-  Memo1->setModified(false);
+  m_textArea->setFocus();
+  m_textArea->putCaretOnLine(line);
+  m_textArea->setModified(false);
 }
 
-void TForm1::PurgeBookmarkStore() {
-  IniFile settings(state.SettingsPath, SectionNames::CaseBlind);
+void MainWindow::purgeBookmarkStore() {
+  IniFile settings(state.settingsPath, SectionNames::CaseBlind);
   // 1.
   int counter = settings.readInteger(kSettingsSection, kStartCounterKey, 0);
   // 2. Sections of documents that are gone.
@@ -109,7 +109,7 @@ void TForm1::PurgeBookmarkStore() {
       }
     }
     counter = 0;
-    ListBox1->clear();
+    m_bookmarkList->clear();
   }
   // 3.
   settings.writeInteger(kSettingsSection, kStartCounterKey, counter + 1);

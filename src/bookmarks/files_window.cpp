@@ -7,7 +7,7 @@
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
 #include "platform/window_look.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -46,8 +46,8 @@ bool isWindowKey(int key) {
 
 } // namespace
 
-TForm3::TForm3(TForm1& owner) : QWidget(&owner, Qt::Window), m_owner(owner) {
-  setObjectName(u"Form3"_s);
+BookmarkedFilesWindow::BookmarkedFilesWindow(MainWindow& owner) : QWidget(&owner, Qt::Window), m_owner(owner) {
+  setObjectName(u"BookmarkedFilesWindow"_s);
   setWindowTitle(u"Файлы с закладками"_s);
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(kDesignedWidth, kDesignedHeight);
@@ -57,16 +57,16 @@ TForm3::TForm3(TForm1& owner) : QWidget(&owner, Qt::Window), m_owner(owner) {
   setPalette(windowPalette);
   setAutoFillBackground(true);
 
-  ListBox1 = new QListWidget(this);
-  ListBox1->setObjectName(u"ListBox1"_s);
-  ListBox1->setFont(msSansSerif(13));
-  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListBox1->setSortingEnabled(false);
-  ListBox1->setUniformItemSizes(true);
-  ListBox1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  ListBox1->installEventFilter(this);
+  m_fileList = new QListWidget(this);
+  m_fileList->setObjectName(u"fileList"_s);
+  m_fileList->setFont(msSansSerif(13));
+  m_fileList->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_fileList->setSortingEnabled(false);
+  m_fileList->setUniformItemSizes(true);
+  m_fileList->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  m_fileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_fileList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_fileList->installEventFilter(this);
   installEventFilter(this);
 
   auto makePanel = [this](const QString& name, const QString& caption, PressedLook look) {
@@ -76,50 +76,50 @@ TForm3::TForm3(TForm1& owner) : QWidget(&owner, Qt::Window), m_owner(owner) {
     panel->setColour(kButtonColour);
     return panel;
   };
-  Panel3 = makePanel(u"Panel3"_s, u"Открыть"_s, PressedLook::OuterLowered);
-  Panel3->setToolTip(u"Открыть файл - Enter"_s);
-  Panel2 = makePanel(u"Panel2"_s, u"Удалить"_s, PressedLook::OuterLowered);
-  Panel1 = makePanel(u"Panel1"_s, u"Закрыть"_s, PressedLook::None);
-  Panel1->setToolTip(u"Закрыть список - End"_s);
+  m_openFileButton = makePanel(u"openFileButton"_s, u"Открыть"_s, PressedLook::OuterLowered);
+  m_openFileButton->setToolTip(u"Открыть файл - Enter"_s);
+  m_forgetFileButton = makePanel(u"forgetFileButton"_s, u"Удалить"_s, PressedLook::OuterLowered);
+  m_closeButton = makePanel(u"closeButton"_s, u"Закрыть"_s, PressedLook::None);
+  m_closeButton->setToolTip(u"Закрыть список - End"_s);
   placeControls();
 
-  connect(Panel3, &PanelButton::clicked, this, [this] { runGuarded([this] { Panel3Click(); }); });
-  connect(Panel2, &PanelButton::clicked, this, [this] { runGuarded([this] { Panel2Click(); }); });
-  connect(Panel1, &PanelButton::clicked, this, [this] { runGuarded([this] { Panel1Click(); }); });
+  connect(m_openFileButton, &PanelButton::clicked, this, [this] { runGuarded([this] { openSelectedFile(); }); });
+  connect(m_forgetFileButton, &PanelButton::clicked, this, [this] { runGuarded([this] { forgetSelectedFile(); }); });
+  connect(m_closeButton, &PanelButton::clicked, this, [this] { runGuarded([this] { closeWindow(); }); });
 
-  runGuarded([this] { FormCreate(); });
+  runGuarded([this] { markOpen(); });
 }
 
-void TForm3::placeControls() {
+void BookmarkedFilesWindow::placeControls() {
   const int listWidth = width() - kListRightGap;
   const int listHeight = height() - kListBottomGap;
-  ListBox1->setGeometry(0, 0, listWidth, listHeight);
+  m_fileList->setGeometry(0, 0, listWidth, listHeight);
   const int top = listHeight + kButtonGap;
   const int closeLeft = listWidth - kButtonWidth;
-  Panel3->setGeometry(closeLeft - 2 * kButtonPitch, top, kButtonWidth, kButtonHeight);
-  Panel2->setGeometry(closeLeft - kButtonPitch, top, kButtonWidth, kButtonHeight);
-  Panel1->setGeometry(closeLeft, top, kButtonWidth, kButtonHeight);
+  m_openFileButton->setGeometry(closeLeft - 2 * kButtonPitch, top, kButtonWidth, kButtonHeight);
+  m_forgetFileButton->setGeometry(closeLeft - kButtonPitch, top, kButtonWidth, kButtonHeight);
+  m_closeButton->setGeometry(closeLeft, top, kButtonWidth, kButtonHeight);
 }
 
 // Creation.
-void TForm3::FormCreate() {
-  m_owner.state.FilesWindowOpen = true;
+void BookmarkedFilesWindow::markOpen() {
+  m_owner.state.filesWindowOpen = true;
 }
 
 // Showing: the list is read once, here.
-void TForm3::FormShow() {
+void BookmarkedFilesWindow::fillList() {
   // 1. Text is measured with a 10-point font.
-  QFont measuringFont = ListBox1->font();
+  QFont measuringFont = m_fileList->font();
   measuringFont.setPointSize(10);
   const QFontMetrics measure(measuringFont);
-  const QFontMetrics drawn(ListBox1->font());
+  const QFontMetrics drawn(m_fileList->font());
   // 2.
-  const std::vector<std::string> sections = IniFile(m_owner.state.BookmarksPath, SectionNames::AsFileNames).sectionNames();
-  ListBox1->clear();
+  const std::vector<std::string> sections = IniFile(m_owner.state.bookmarksPath, SectionNames::AsFileNames).sectionNames();
+  m_fileList->clear();
   int widest = 0;
   for (const std::string& section : sections) {
     const QString text = qStringFromCp1251(section);
-    auto* item = new QListWidgetItem(text, ListBox1);
+    auto* item = new QListWidgetItem(text, m_fileList);
     item->setData(kPathRole, QByteArray(section.data(), static_cast<qsizetype>(section.size())));
     // Where the system substitutes a wider face for the list's font, the drawn
     // width decides, so the end of every path can be scrolled into view.
@@ -129,41 +129,41 @@ void TForm3::FormShow() {
   //    gets that width, so the extent stays as it is when entries are deleted; an
   //    empty list has none.
   const QSize entrySize(widest + 10, kItemHeight);
-  for (int row = 0; row < ListBox1->count(); ++row) {
-    ListBox1->item(row)->setSizeHint(entrySize);
+  for (int row = 0; row < m_fileList->count(); ++row) {
+    m_fileList->item(row)->setSizeHint(entrySize);
   }
   // 4.
-  if (ListBox1->count() > 0) {
-    ListBox1->setCurrentRow(0);
+  if (m_fileList->count() > 0) {
+    m_fileList->setCurrentRow(0);
   }
   // 5.
-  ListBox1->setFocus();
+  m_fileList->setFocus();
 }
 
 // Closing, however it happens (button, End, the close box, the main window).
-void TForm3::FormClose() {
-  m_owner.state.FilesWindowOpen = false;
-  if (m_owner.Form3 == this) {
-    m_owner.Form3 = nullptr;
+void BookmarkedFilesWindow::markClosed() {
+  m_owner.state.filesWindowOpen = false;
+  if (m_owner.m_bookmarkedFilesWindow == this) {
+    m_owner.m_bookmarkedFilesWindow = nullptr;
   }
 }
 
-bool TForm3::FormShortCut(int key) {
+bool BookmarkedFilesWindow::handleShortcut(int key) {
   switch (key) {
   case Qt::Key_Return:
   case Qt::Key_Enter:
-    Panel3Click();
+    openSelectedFile();
     return true;
   case Qt::Key_End:
-    Panel1Click();
+    closeWindow();
     return true;
   default:
     return false;
   }
 }
 
-std::optional<std::string> TForm3::selectedPath() const {
-  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+std::optional<std::string> BookmarkedFilesWindow::selectedPath() const {
+  const QList<QListWidgetItem*> selected = m_fileList->selectedItems();
   if (selected.isEmpty()) {
     return std::nullopt;
   }
@@ -171,7 +171,7 @@ std::optional<std::string> TForm3::selectedPath() const {
 }
 
 // Открыть (also Enter)
-void TForm3::Panel3Click() {
+void BookmarkedFilesWindow::openSelectedFile() {
   if (m_owner.isDocumentBusy()) {
     return;
   }
@@ -182,63 +182,63 @@ void TForm3::Panel3Click() {
   }
   // 2.
   ProgramState& state = m_owner.state;
-  state.PendingPath = *path;
+  state.pendingPath = *path;
   // 3. The entry stays in the list and in the store.
   if (!fileExists(*path)) {
     ShowMessage(u"Этого файла нет"_s);
     return;
   }
   // 4.
-  state.OpenPending = false;
+  state.openPending = false;
   // 5.
-  m_owner.OpenByExtension(*path);
+  m_owner.openByExtension(*path);
   // 6. The main window comes to the front; this window stays open.
   m_owner.raise();
   m_owner.activateWindow();
 }
 
 // Удалить
-void TForm3::Panel2Click() {
+void BookmarkedFilesWindow::forgetSelectedFile() {
   // 1.
   const std::optional<std::string> path = selectedPath();
   if (!path) {
     return;
   }
   // 2. Should the store refuse, the entry stays in the list.
-  IniFile(m_owner.state.BookmarksPath, SectionNames::AsFileNames).eraseSection(*path);
+  IniFile(m_owner.state.bookmarksPath, SectionNames::AsFileNames).eraseSection(*path);
   // 3.
-  delete ListBox1->takeItem(ListBox1->row(ListBox1->selectedItems().front()));
-  ListBox1->clearSelection();
-  ListBox1->setCurrentRow(-1);
+  delete m_fileList->takeItem(m_fileList->row(m_fileList->selectedItems().front()));
+  m_fileList->clearSelection();
+  m_fileList->setCurrentRow(-1);
 }
 
 // Закрыть (also End)
-void TForm3::Panel1Click() {
+void BookmarkedFilesWindow::closeWindow() {
   close();
 }
 
-void TForm3::showEvent(QShowEvent* event) {
+void BookmarkedFilesWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) {
     return; // restored from the task bar: not a new showing
   }
   centreOnScreen(*this);
-  runGuarded([this] { FormShow(); });
+  runGuarded([this] { fillList(); });
 }
 
-void TForm3::closeEvent(QCloseEvent* event) {
-  runGuarded([this] { FormClose(); });
+void BookmarkedFilesWindow::closeEvent(QCloseEvent* event) {
+  runGuarded([this] { markClosed(); });
   event->accept();
 }
 
-void TForm3::resizeEvent(QResizeEvent* event) {
+void BookmarkedFilesWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   placeControls();
 }
 
-bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+bool BookmarkedFilesWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if ((watched != ListBox1 && watched != this) || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)) {
+  if ((watched != m_fileList && watched != this) || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)) {
     return QWidget::eventFilter(watched, event);
   }
   auto* key = static_cast<QKeyEvent*>(event);
@@ -250,25 +250,25 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
     key->accept();
     return true;
   }
-  runGuarded([this, key] { FormShortCut(key->key()); });
+  runGuarded([this, key] { handleShortcut(key->key()); });
   key->accept();
   return true;
 }
 
 // Файлы с закладками
-void TForm1::mm20Click() {
-  if (state.FilesWindowOpen && Form3 != nullptr) {
+void MainWindow::showBookmarkedFiles() {
+  if (state.filesWindowOpen && m_bookmarkedFilesWindow != nullptr) {
     // Brought forward; its list is not read again.
-    if (Form3->isMinimized()) {
-      Form3->showNormal();
+    if (m_bookmarkedFilesWindow->isMinimized()) {
+      m_bookmarkedFilesWindow->showNormal();
     }
-    Form3->raise();
-    Form3->activateWindow();
+    m_bookmarkedFilesWindow->raise();
+    m_bookmarkedFilesWindow->activateWindow();
     return;
   }
-  Form3 = new TForm3(*this);
-  Form3->show();
-  Form3->activateWindow();
+  m_bookmarkedFilesWindow = new BookmarkedFilesWindow(*this);
+  m_bookmarkedFilesWindow->show();
+  m_bookmarkedFilesWindow->activateWindow();
 }
 
 } // namespace scrivlet

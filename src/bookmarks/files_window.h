@@ -15,28 +15,28 @@ class QListWidget;
 namespace scrivlet {
 
 class PanelButton;
-class TForm1;
+class MainWindow;
 
-class TForm3 : public QWidget {
+class BookmarkedFilesWindow : public QWidget {
   Q_OBJECT
 public:
-  /// Made by the main window's Файлы с закладками (mm20Click); runs FormCreate.
-  explicit TForm3(TForm1& owner);
+  /// Made by the main window's Файлы с закладками (showBookmarkedFiles); runs markOpen.
+  explicit BookmarkedFilesWindow(MainWindow& owner);
 
-  QListWidget* ListBox1 = nullptr; ///< the document paths, in store order
-  PanelButton* Panel3 = nullptr;   ///< "Открыть" (Enter)
-  PanelButton* Panel2 = nullptr;   ///< "Удалить"
-  PanelButton* Panel1 = nullptr;   ///< "Закрыть" (End)
+  QListWidget* m_fileList = nullptr; ///< the document paths, in store order
+  PanelButton* m_openFileButton = nullptr;   ///< "Открыть" (Enter)
+  PanelButton* m_forgetFileButton = nullptr;   ///< "Удалить"
+  PanelButton* m_closeButton = nullptr;   ///< "Закрыть" (End)
 
-  void FormCreate();
-  void FormShow();
-  void FormClose();
+  void markOpen();
+  void fillList();
+  void markClosed();
   /// Sees every key press before the list; true when the key was taken.
-  bool FormShortCut(int key);
+  bool handleShortcut(int key);
 
-  void Panel3Click(); // Открыть
-  void Panel2Click(); // Удалить
-  void Panel1Click(); // Закрыть
+  void openSelectedFile(); // Открыть
+  void forgetSelectedFile(); // Удалить
+  void closeWindow(); // Закрыть
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -49,7 +49,7 @@ private:
   /// The selected entry's path (1251), or nothing when no entry is selected.
   std::optional<std::string> selectedPath() const;
 
-  TForm1& m_owner;
+  MainWindow& m_owner;
 };
 
 } // namespace scrivlet

@@ -1,4 +1,4 @@
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
@@ -34,7 +34,7 @@ private:
 } // namespace
 
 // A file dropped anywhere on the main window, the text area included.
-void TForm1::WMDropFiles(const QStringList& droppedFiles) {
+void MainWindow::openDroppedFiles(const QStringList& droppedFiles) {
   if (isDocumentBusy() || droppedFiles.isEmpty()) {
     return;
   }
@@ -47,50 +47,50 @@ void TForm1::WMDropFiles(const QStringList& droppedFiles) {
   // 2.
   bool opened = false;
   if (fileExists(path)) {
-    const TextChangeWatch watch(*Memo1);
-    opened = OpenByExtension(path) && watch.changed();
+    const TextChangeWatch watch(*m_textArea);
+    opened = openByExtension(path) && watch.changed();
   }
   // 3. Qt releases the drop by itself.
   // 4. Only a document actually opened is marked as not modified: a drop that opened
   //    nothing leaves unsaved text marked as unsaved, so closing still asks.
   if (opened) {
-    Memo1->setModified(false);
+    m_textArea->setModified(false);
   }
 }
 
 // Последний файл
-void TForm1::mm12Click() {
+void MainWindow::openLastFile() {
   if (isDocumentBusy()) {
     return;
   }
   // 1. Only on an empty text area.
-  if (!Memo1->isEmpty()) {
+  if (!m_textArea->isEmpty()) {
     return;
   }
   // 2.
-  state.OpenPending = false;
+  state.openPending = false;
   // 3. Without the key, the path handed over last stays.
-  state.PendingPath = IniFile(state.SettingsPath, SectionNames::CaseBlind).readString("fon1", "ab9", state.PendingPath);
+  state.pendingPath = IniFile(state.settingsPath, SectionNames::CaseBlind).readString("fon1", "ab9", state.pendingPath);
   // 4. A missing file does nothing, silently.
-  if (!fileExists(state.PendingPath)) {
+  if (!fileExists(state.pendingPath)) {
     return;
   }
-  const std::string path = state.PendingPath;
-  OpenByExtension(path);
+  const std::string path = state.pendingPath;
+  openByExtension(path);
 }
 
-bool TForm1::OpenByExtension(const std::string& path) {
+bool MainWindow::openByExtension(const std::string& path) {
   const std::string_view extension = extensionOf(path);
   if (extension == ".txt") {
-    state.PendingPath = path;
-    state.OpenPending = true;
-    mm14Click();
+    state.pendingPath = path;
+    state.openPending = true;
+    openTextFile();
     return true;
   }
   if (extension == ".zek5") {
-    state.PendingPath = path;
-    state.OpenPending = true;
-    mm4Click();
+    state.pendingPath = path;
+    state.openPending = true;
+    openEncryptedFile();
     return true;
   }
   // Any other extension, ".TXT" included: nothing, and the hand-over stays as it was.

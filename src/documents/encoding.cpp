@@ -4,7 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/document_text.h"
 #include "platform/file_names.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 /// takes it back on every way out, so no later open is read in it.
 class EncodingForReopenScope {
 public:
-  EncodingForReopenScope(TForm1& form, TextEncoding encoding) : m_form(form) {
+  EncodingForReopenScope(MainWindow& form, TextEncoding encoding) : m_form(form) {
     m_form.m_encodingForReopen = encoding;
   }
   ~EncodingForReopenScope() { m_form.m_encodingForReopen.reset(); }
@@ -30,27 +30,27 @@ public:
   EncodingForReopenScope& operator=(const EncodingForReopenScope&) = delete;
 
 private:
-  TForm1& m_form;
+  MainWindow& m_form;
 };
 
 // Формат > Кодировка > Windows-1251, UTF-8, KOI8-R or CP866
-void TForm1::reopenInEncoding(TextEncoding encoding) {
+void MainWindow::reopenInEncoding(TextEncoding encoding) {
   // The menu has checked the chosen item already; whatever happens below, it shows
   // the document's encoding again afterwards.
   struct ShowEncodingOnExit {
-    TForm1& form;
+    MainWindow& form;
     ~ShowEncodingOnExit() { form.showDocumentEncoding(); }
   } showEncodingOnExit{*this};
 
-  if (isDocumentBusy() || encoding == Memo1->fileFormat().encoding || state.CurrentFile.empty()) {
+  if (isDocumentBusy() || encoding == m_textArea->fileFormat().encoding || state.currentFile.empty()) {
     return;
   }
-  const std::string path = state.CurrentFile;
+  const std::string path = state.currentFile;
   if (!fileExists(path)) {
     ShowMessage(u"Этого файла нет"_s);
     return;
   }
-  if (Memo1->isModified() && !Memo1->isEmpty() &&
+  if (m_textArea->isModified() && !m_textArea->isEmpty() &&
       !confirmAction(u"Текст был изменён. Перечитать файл в кодировке %1? Изменения будут потеряны."_s.arg(
                          encodingCaption(encoding)),
                      u"Перечитать"_s)) {
@@ -58,39 +58,39 @@ void TForm1::reopenInEncoding(TextEncoding encoding) {
   }
   // The open command does the reading, as for any open: the reading position, the
   // bookmarks, the labels and the modified flag come out as when the file is opened.
-  const int caretLine = Memo1->caretLine();
+  const int caretLine = m_textArea->caretLine();
   {
     const EncodingForReopenScope reopen(*this, encoding);
-    state.PendingPath = path;
-    state.OpenPending = true;
-    if (state.IsEncrypted) {
-      mm4Click();
+    state.pendingPath = path;
+    state.openPending = true;
+    if (state.isEncrypted) {
+      openEncryptedFile();
     } else {
-      mm14Click();
+      openTextFile();
     }
   }
   // The open stopped (a wrong code, bytes that are not UTF-8): the document is as it was.
-  if (Memo1->fileFormat().encoding != encoding) {
+  if (m_textArea->fileFormat().encoding != encoding) {
     return;
   }
   // The caret keeps its line, with word wrap on as well.
-  if (caretLine < Memo1->document()->blockCount()) {
-    Memo1->putCaretOnLine(caretLine);
+  if (caretLine < m_textArea->document()->blockCount()) {
+    m_textArea->putCaretOnLine(caretLine);
   }
 }
 
-void TForm1::showDocumentEncoding() {
-  const TextEncoding encoding = Memo1->fileFormat().encoding;
+void MainWindow::showDocumentEncoding() {
+  const TextEncoding encoding = m_textArea->fileFormat().encoding;
   m_encodingLabel->setText(encodingCaption(encoding));
   m_encodingLabel->setVisible(encoding != TextEncoding::Windows1251);
-  const bool hasFile = !state.CurrentFile.empty();
+  const bool hasFile = !state.currentFile.empty();
   for (QAction* item : m_encodingGroup->actions()) {
     item->setChecked(static_cast<TextEncoding>(item->data().toInt()) == encoding);
     item->setEnabled(hasFile);
   }
 }
 
-std::optional<DocumentBytes> TForm1::readableDocument(std::string_view fileBytes) {
+std::optional<DocumentBytes> MainWindow::readableDocument(std::string_view fileBytes) {
   const std::optional<TextEncoding> chosen = std::exchange(m_encodingForReopen, std::nullopt);
   if (!chosen) {
     return detectTextFileFormat(fileBytes);

@@ -1,11 +1,11 @@
 // Файл > Открыть: a plain-text document onto the screen.
-#include "documents/text_file_form.h"
+#include "platform/text_file_form.h"
 #include "platform/busy_cursor.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/qt_text.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QLabel>
 
@@ -14,29 +14,29 @@ namespace scrivlet {
 using namespace Qt::StringLiterals;
 
 // Файл > Открыть
-void TForm1::mm14Click() {
+void MainWindow::openTextFile() {
   if (isDocumentBusy()) {
     return;
   }
   // 1. A new document: the saved-text indicator goes.
-  Label4->hide();
+  m_savedIndicator->hide();
   // 2. The path: handed over, or chosen in the open dialog.
   std::string path;
-  if (state.OpenPending) {
-    path = state.PendingPath;
-    state.OpenPending = false;
+  if (state.openPending) {
+    path = state.pendingPath;
+    state.openPending = false;
   } else {
-    OpenDialog1.filter = u"Текстовые файлы|*.txt|Текстовые файлы|*.TXT"_s;
-    if (!OpenDialog1.execute()) {
+    m_openDialog.filter = u"Текстовые файлы|*.txt|Текстовые файлы|*.TXT"_s;
+    if (!m_openDialog.execute()) {
       return;
     }
-    path = OpenDialog1.fileName;
+    path = m_openDialog.fileName;
     if (!fileExists(path)) {
       return;
     }
   }
   // 3. The reading position of the document being left.
-  SaveReadingPosition();
+  saveReadingPosition();
   // 4. to 11. under the busy cursor, which ends on every way out.
   const BusyCursor busy;
   // 5. A failure here leaves the document on screen as it was. The file's bytes tell
@@ -46,20 +46,20 @@ void TForm1::mm14Click() {
   if (!document) {
     return;
   }
-  Memo1->setText(document->text, document->format);
+  m_textArea->setText(document->text, document->format);
   // 6.
-  state.SavePath = path;
-  state.HasSavePath = true;
-  state.CurrentFile = path;
+  state.savePath = path;
+  state.hasSavePath = true;
+  state.currentFile = path;
   // 7.
-  LoadFileBookmarks(FillWhenWrapped::Yes);
+  loadFileBookmarks(FillWhenWrapped::Yes);
   // 8.
-  Label3->setText(qStringFromPath(fileNameOf(path)));
+  m_fileNameLabel->setText(qStringFromPath(fileNameOf(path)));
   showDocumentEncoding();
   // 9.
-  state.IsEncrypted = false;
+  state.isEncrypted = false;
   // 10.
-  Memo1->setModified(false);
+  m_textArea->setModified(false);
 }
 
 } // namespace scrivlet

@@ -1,11 +1,11 @@
 // Файл > Сохранить and Сохранить как, and the saved-text indicator.
-#include "documents/text_file_form.h"
+#include "platform/text_file_form.h"
 #include "encryption/cipher.h"
 #include "platform/busy_cursor.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,64 +30,64 @@ bool holdsEncryptedDocument(const std::string& path) {
 } // namespace
 
 // Файл > Сохранить
-void TForm1::mm15Click() {
+void MainWindow::saveTextFile() {
   if (isDocumentBusy()) {
     return;
   }
   // 1. Save As may write to the document's save path without asking, unless an
   // encrypted document lies there: then it asks for a name as if there were none.
-  state.SaveToKnownPath = state.HasSavePath && !holdsEncryptedDocument(state.SavePath);
+  state.saveToKnownPath = state.hasSavePath && !holdsEncryptedDocument(state.savePath);
   // 2.
-  mm16Click();
+  saveTextFileAs();
 }
 
 // Файл > Сохранить как
-void TForm1::mm16Click() {
+void MainWindow::saveTextFileAs() {
   if (isDocumentBusy()) {
-    state.SaveToKnownPath = false;
+    state.saveToKnownPath = false;
     return;
   }
   // 1.
-  Label4->hide();
+  m_savedIndicator->hide();
   // 2. A name from the user, unless the save path is to be taken.
   std::string name;
-  if (!state.SaveToKnownPath) {
-    if (!SaveDialog1.execute()) {
+  if (!state.saveToKnownPath) {
+    if (!m_saveDialog.execute()) {
       return;
     }
-    name = withTextExtension(SaveDialog1.fileName);
+    name = withTextExtension(m_saveDialog.fileName);
     if (fileExists(name)) {
       ShowMessage(u"Файл с таким именем  уже существует. Замените имя файла"_s);
       return;
     }
   }
   // 3.
-  if (state.SaveToKnownPath) {
-    name = state.SavePath;
-    state.SaveToKnownPath = false;
+  if (state.saveToKnownPath) {
+    name = state.savePath;
+    state.saveToKnownPath = false;
   } else {
     // A new name has no bookmarks yet.
-    ListBox1->clear();
-    Edit1->clear();
+    m_bookmarkList->clear();
+    m_bookmarkNameField->clear();
   }
   // 4. to 6. The old file stays whole until the new one is complete. The document
   //    keeps the encoding and line ends its file had.
   {
     const BusyCursor busy;
-    writeWholeFile(name, Memo1->fileBytes());
+    writeWholeFile(name, m_textArea->fileBytes());
   }
   // 7. to 12.
-  Label4->show();
-  state.CloseAnswer = CloseReply::None;
-  Memo1->setModified(false);
-  IniFile(state.SettingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", name);
-  state.CurrentFile = name;
-  state.IsEncrypted = false;
+  m_savedIndicator->show();
+  state.closeAnswer = CloseReply::None;
+  m_textArea->setModified(false);
+  IniFile(state.settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", name);
+  state.currentFile = name;
+  state.isEncrypted = false;
 }
 
 // The saved-text indicator: a click hides it.
-void TForm1::Label4Click() {
-  Label4->hide();
+void MainWindow::hideSavedIndicator() {
+  m_savedIndicator->hide();
 }
 
 } // namespace scrivlet

@@ -1,6 +1,6 @@
 #include "encryption/code_window.h"
 
-#include "documents/text_file_form.h"
+#include "platform/text_file_form.h"
 #include "encryption/command_messages.h"
 #include "encryption/key_schedule.h"
 #include "encryption/messages.h"
@@ -12,7 +12,7 @@
 #include "platform/memo.h"
 #include "platform/panel_button.h"
 #include "platform/window_look.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 
 namespace scrivlet {
@@ -39,8 +39,8 @@ PanelButton* makePanelButton(const QString& name, const QString& caption, const 
 
 } // namespace
 
-TForm2::TForm2(TForm1& owner) : QDialog(&owner), m_owner(owner) {
-  setObjectName(u"Form2"_s);
+CodeWindow::CodeWindow(MainWindow& owner) : QDialog(&owner), m_owner(owner) {
+  setObjectName(u"CodeWindow"_s);
   setUpFixedDialog(*this, u"Код"_s, QSize(kClientWidth, kClientHeight), kWindowColour);
   setFont(msSansSerif(11));
   buildLayout();
@@ -48,78 +48,78 @@ TForm2::TForm2(TForm1& owner) : QDialog(&owner), m_owner(owner) {
   centreOnScreen(*this);
 }
 
-void TForm2::buildLayout() {
-  Memo1 = new Memo(this);
-  Memo1->setObjectName(u"Memo1"_s);
-  Memo1->setFont(msSansSerif(13));
-  Memo1->setScrollBars(ScrollBars::Vertical);
-  Memo1->setGeometry(0, 0, kClientWidth, kMemoHeight);
+void CodeWindow::buildLayout() {
+  m_codeTextArea = new Memo(this);
+  m_codeTextArea->setObjectName(u"codeTextArea"_s);
+  m_codeTextArea->setFont(msSansSerif(13));
+  m_codeTextArea->setScrollBars(ScrollBars::Vertical);
+  m_codeTextArea->setGeometry(0, 0, kClientWidth, kMemoHeight);
 
-  Panel2 = makePanelButton(u"Panel2"_s, u"Открыть"_s, QRect(160, 336, 70, 25), this);
-  Panel3 = makePanelButton(u"Panel3"_s, u"Сохранить"_s, QRect(304, 336, 80, 25), this);
-  Panel1 = makePanelButton(u"Panel1"_s, u"Код"_s, QRect(472, 336, 70, 25), this);
+  m_openCodeFileButton = makePanelButton(u"openCodeFileButton"_s, u"Открыть"_s, QRect(160, 336, 70, 25), this);
+  m_saveCodeFileButton = makePanelButton(u"saveCodeFileButton"_s, u"Сохранить"_s, QRect(304, 336, 80, 25), this);
+  m_deriveKeyButton = makePanelButton(u"deriveKeyButton"_s, u"Код"_s, QRect(472, 336, 70, 25), this);
 }
 
-void TForm2::connectCommands() {
-  connect(Panel2, &PanelButton::clicked, this, [this] { runGuarded([this] { Panel2Click(); }); });
-  connect(Panel3, &PanelButton::clicked, this, [this] { runGuarded([this] { Panel3Click(); }); });
-  connect(Panel1, &PanelButton::clicked, this, [this] { runGuarded([this] { Panel1Click(); }); });
+void CodeWindow::connectCommands() {
+  connect(m_openCodeFileButton, &PanelButton::clicked, this, [this] { runGuarded([this] { openCodeFile(); }); });
+  connect(m_saveCodeFileButton, &PanelButton::clicked, this, [this] { runGuarded([this] { saveCodeFile(); }); });
+  connect(m_deriveKeyButton, &PanelButton::clicked, this, [this] { runGuarded([this] { deriveKey(); }); });
 }
 
 // Открыть: loads a code text file into the memo.
-void TForm2::Panel2Click() {
-  OpenDialog1.filter = u"Текстовые файлы|*.txt|Текстовые файлы|*.TXT"_s;
-  if (!OpenDialog1.execute()) {
+void CodeWindow::openCodeFile() {
+  m_openDialog.filter = u"Текстовые файлы|*.txt|Текстовые файлы|*.TXT"_s;
+  if (!m_openDialog.execute()) {
     return;
   }
-  if (!fileExists(OpenDialog1.fileName)) {
+  if (!fileExists(m_openDialog.fileName)) {
     return;
   }
   BusyCursor busy;
-  Memo1->setText(readTextForTextArea(OpenDialog1.fileName));
+  m_codeTextArea->setText(readTextForTextArea(m_openDialog.fileName));
 }
 
 // Сохранить: writes the code text to a new file, never over an existing one.
-void TForm2::Panel3Click() {
-  SaveDialog1.fileName = m_owner.state.ProgramDir + "/Scrivlet.txt";
-  if (!SaveDialog1.execute()) {
+void CodeWindow::saveCodeFile() {
+  m_saveDialog.fileName = m_owner.state.programDir + "/Scrivlet.txt";
+  if (!m_saveDialog.execute()) {
     return;
   }
-  const std::string path = withTextExtension(SaveDialog1.fileName);
+  const std::string path = withTextExtension(m_saveDialog.fileName);
   if (fileExists(path)) {
     ShowMessage(fileExistsMessage());
     return;
   }
   BusyCursor busy;
   // The file holds the secret in the clear, so only its owner may read it.
-  writeWholeFile(path, Memo1->text(), AtomicFileWriter::NewFileMode::OwnerOnly);
+  writeWholeFile(path, m_codeTextArea->text(), AtomicFileWriter::NewFileMode::OwnerOnly);
 }
 
 // Код: derives the key material from the code text and closes the window on success.
-void TForm2::Panel1Click() {
+void CodeWindow::deriveKey() {
   DerivationResult result;
   {
     BusyCursor busy;
-    result = deriveKeyDigits(Memo1->text());
+    result = deriveKeyDigits(m_codeTextArea->text());
   }
   if (result.outcome != Derivation::Derived) {
     // A rejected code disables the key that was in force until a later one succeeds.
-    m_owner.state.KeyMissing = true;
+    m_owner.state.keyMissing = true;
     ShowMessage(sentence(derivationMessage(result.outcome)));
     return;
   }
-  m_owner.state.KeyDigits = std::move(result.key);
-  m_owner.state.KeyMissing = false;
+  m_owner.state.keyMaterial = std::move(result.key);
+  m_owner.state.keyMissing = false;
   accept();
 }
 
 // Шифрование > Код: shows a fresh code window; it is destroyed, code text and all,
 // when it closes.
-void TForm1::mm3Click() {
+void MainWindow::showCodeWindow() {
   if (isDocumentBusy()) {
     return;
   }
-  TForm2 window(*this);
+  CodeWindow window(*this);
   runModal(window);
 }
 

@@ -13,31 +13,31 @@ namespace scrivlet {
 
 class Memo;
 class PanelButton;
-class TForm1;
+class MainWindow;
 
-class TForm2 : public QDialog {
+class CodeWindow : public QDialog {
   Q_OBJECT
 public:
   /// Builds the window for its owner, whose shared state receives the key material.
-  explicit TForm2(TForm1& owner);
+  explicit CodeWindow(MainWindow& owner);
 
   // Controls, by their designer names.
-  Memo* Memo1 = nullptr;
-  PanelButton* Panel2 = nullptr; ///< "Открыть"
-  PanelButton* Panel3 = nullptr; ///< "Сохранить"
-  PanelButton* Panel1 = nullptr; ///< "Код"
-  OpenDialog OpenDialog1{this};
-  SaveDialog SaveDialog1{this};
+  Memo* m_codeTextArea = nullptr;
+  PanelButton* m_openCodeFileButton = nullptr; ///< "Открыть"
+  PanelButton* m_saveCodeFileButton = nullptr; ///< "Сохранить"
+  PanelButton* m_deriveKeyButton = nullptr; ///< "Код"
+  OpenDialog m_openDialog{this};
+  SaveDialog m_saveDialog{this};
 
-  void Panel2Click(); // Открыть
-  void Panel3Click(); // Сохранить
-  void Panel1Click(); // Код
+  void openCodeFile(); // Открыть
+  void saveCodeFile(); // Сохранить
+  void deriveKey(); // Код
 
 private:
   void buildLayout();
   void connectCommands();
 
-  TForm1& m_owner;
+  MainWindow& m_owner;
 };
 
 } // namespace scrivlet

@@ -2,7 +2,7 @@
 // encrypted document, after checking that the file is one, that it was saved under
 // the code now in force and that it holds text.
 
-#include "documents/text_file_form.h"
+#include "platform/text_file_form.h"
 #include "encryption/cipher.h"
 #include "encryption/document_reader.h"
 #include "encryption/messages.h"
@@ -14,7 +14,7 @@
 #include "platform/file_names.h"
 #include "platform/memo.h"
 #include "platform/qt_text.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QLabel>
 
@@ -63,34 +63,34 @@ std::unique_ptr<unsigned char[]> decipherBody(DocumentReader& reader, std::share
 } // namespace
 
 // Шифрование > Открыть
-void TForm1::mm4Click() {
+void MainWindow::openEncryptedFile() {
   if (isDocumentBusy()) {
-    state.OpenPending = false;
+    state.openPending = false;
     return;
   }
   // 1.
-  Label4->hide();
+  m_savedIndicator->hide();
   // 2. The key is taken once: a new derivation meanwhile does not change this open.
-  if (state.KeyMissing) {
+  if (state.keyMissing) {
     ShowMessage(noCodeMessage());
-    state.OpenPending = false;
+    state.openPending = false;
     return;
   }
-  const std::shared_ptr<const KeyMaterial> key = state.KeyDigits;
+  const std::shared_ptr<const KeyMaterial> key = state.keyMaterial;
   // 3.
   std::string path;
-  if (state.OpenPending) {
-    path = state.PendingPath;
-    state.OpenPending = false;
+  if (state.openPending) {
+    path = state.pendingPath;
+    state.openPending = false;
   } else {
-    OpenDialog1.filter = u"Зашифрованные файлы|*.zek5|"_s;
-    if (!OpenDialog1.execute()) {
+    m_openDialog.filter = u"Зашифрованные файлы|*.zek5|"_s;
+    if (!m_openDialog.execute()) {
       return;
     }
-    if (!fileExists(OpenDialog1.fileName)) {
+    if (!fileExists(m_openDialog.fileName)) {
       return;
     }
-    path = OpenDialog1.fileName;
+    path = m_openDialog.fileName;
   }
   // 4.-7.
   DocumentReader reader(path);
@@ -109,7 +109,7 @@ void TForm1::mm4Click() {
     throw ScrivletError("Text exceeds memo capacity");
   }
   // 8.
-  SaveReadingPosition();
+  saveReadingPosition();
   // 9.
   BusyCursor busyCursor;
   TransformPause pause(*this);
@@ -127,18 +127,18 @@ void TForm1::mm4Click() {
     return;
   }
   // 11.
-  Memo1->setText(document->text, document->format);
+  m_textArea->setText(document->text, document->format);
   // 12.
-  state.SavePath = path;
-  state.HasSavePath = true;
-  state.CurrentFile = path;
+  state.savePath = path;
+  state.hasSavePath = true;
+  state.currentFile = path;
   // 13.
-  Label3->setText(qStringFromCp1251(fileNameOf(path)));
+  m_fileNameLabel->setText(qStringFromCp1251(fileNameOf(path)));
   showDocumentEncoding();
   // 14.
-  LoadFileBookmarks(FillWhenWrapped::No);
+  loadFileBookmarks(FillWhenWrapped::No);
   // 15.
-  state.IsEncrypted = true;
+  state.isEncrypted = true;
 }
 
 } // namespace scrivlet

@@ -10,7 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/memo.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -76,72 +76,72 @@ void writeEncryptedDocument(const std::string& path, std::string_view text, std:
 } // namespace
 
 // Шифрование > Сохранить
-void TForm1::mm5Click() {
+void MainWindow::saveEncryptedFile() {
   if (isDocumentBusy()) {
     return;
   }
-  state.SaveToKnownPath = state.HasSavePath;
-  mm6Click();
+  state.saveToKnownPath = state.hasSavePath;
+  saveEncryptedFileAs();
 }
 
 // Шифрование > Сохранить как
-void TForm1::mm6Click() {
+void MainWindow::saveEncryptedFileAs() {
   if (isDocumentBusy()) {
-    state.SaveToKnownPath = false;
+    state.saveToKnownPath = false;
     return;
   }
   // 1.
-  Label4->hide();
+  m_savedIndicator->hide();
   // 2.
-  const bool toKnownPath = std::exchange(state.SaveToKnownPath, false);
+  const bool toKnownPath = std::exchange(state.saveToKnownPath, false);
   // 3. The key is taken once: a new derivation meanwhile does not change this file.
-  if (state.KeyMissing) {
+  if (state.keyMissing) {
     ShowMessage(noCodeMessage());
     return;
   }
-  const std::shared_ptr<const KeyMaterial> key = state.KeyDigits;
+  const std::shared_ptr<const KeyMaterial> key = state.keyMaterial;
   // 4. Edits made from here on do not reach the file. The text is enciphered in the
   //    encoding and with the line ends of its document; an empty text stops here,
   //    whatever a byte-order mark would add.
-  if (Memo1->isEmpty()) {
+  if (m_textArea->isEmpty()) {
     return;
   }
-  const std::string text = Memo1->fileBytes();
+  const std::string text = m_textArea->fileBytes();
   // 5.
   std::string path;
   if (toKnownPath) {
-    path = state.SavePath;
+    path = state.savePath;
   } else {
-    SaveDialog1.filter = u"Зашифрованные файлы|*.zek5|"_s;
-    SaveDialog1.fileName.clear();
-    if (!SaveDialog1.execute()) {
+    m_saveDialog.filter = u"Зашифрованные файлы|*.zek5|"_s;
+    m_saveDialog.fileName.clear();
+    if (!m_saveDialog.execute()) {
       return;
     }
-    SaveDialog1.fileName += ".zek5";
-    if (fileExists(SaveDialog1.fileName)) {
+    m_saveDialog.fileName += ".zek5";
+    if (fileExists(m_saveDialog.fileName)) {
       ShowMessage(fileExistsMessage());
       return;
     }
-    path = SaveDialog1.fileName;
-    ListBox1->clear();
-    Edit1->clear();
+    path = m_saveDialog.fileName;
+    m_bookmarkList->clear();
+    m_bookmarkNameField->clear();
   }
   // 6.
-  state.CurrentFile = path;
+  state.currentFile = path;
   // 7.
   BusyCursor busyCursor;
   TransformPause pause(*this);
-  const EditWatch editWatch(*Memo1->document());
+  const EditWatch editWatch(*m_textArea->document());
   // 8., 9. and the closing of the file in 11.
   writeEncryptedDocument(path, text, key, pause);
   // 10.
-  Label4->show();
-  state.CloseAnswer = CloseReply::None;
+  m_savedIndicator->show();
+  state.closeAnswer = CloseReply::None;
   if (!editWatch.textChanged()) {
-    Memo1->setModified(false);
+    m_textArea->setModified(false);
   }
   // 11.
-  state.IsEncrypted = true;
+  state.isEncrypted = true;
 }
 
 } // namespace scrivlet

@@ -4,7 +4,7 @@
 // processes pending messages so that it stays painted and its menus stay live.
 
 #include "platform/error.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -18,7 +18,7 @@ namespace scrivlet {
 /// do nothing.
 class TransformPause {
 public:
-  explicit TransformPause(TForm1& window)
+  explicit TransformPause(MainWindow& window)
       : m_window(&window), m_busy(std::make_unique<DocumentBusyScope>(window)) {}
 
   ~TransformPause() = default;
@@ -38,7 +38,7 @@ public:
   }
 
 private:
-  QPointer<TForm1> m_window;
+  QPointer<MainWindow> m_window;
   std::unique_ptr<DocumentBusyScope> m_busy;
 };
 

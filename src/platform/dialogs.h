@@ -5,7 +5,7 @@
 // which is Qt's real dialogs in the program and a scripted answer in tests.
 
 #include "platform/colour.h"
-#include "shell/font_style.h"
+#include "platform/font_style.h"
 
 #include <QString>
 

@@ -70,7 +70,7 @@ QFont qFontFromChoice(const FontChoice& choice) {
 
 FontColourDialog::FontColourDialog(const FontChoice& current, QWidget* parent)
     : QDialog(parent), m_colour(current.colour) {
-  setObjectName(u"FontDialog1"_s);
+  setObjectName(u"FontColourDialog"_s);
   setWindowTitle(u"Шрифт"_s);
 
   // Qt's font dialog, held as an ordinary child widget without buttons of its own.

@@ -1,4 +1,4 @@
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include "platform/shape.h"
 
@@ -26,46 +26,46 @@ void pressDown(QWidget& textArea) {
 } // namespace
 
 // Авт. прокрутка > Прокрутка (F4)
-void TForm1::mm18Click() {
+void MainWindow::toggleAutoScroll() {
   // 1. An empty text neither starts nor stops the scroll.
-  if (Memo1->isEmpty()) {
+  if (m_textArea->isEmpty()) {
     return;
   }
   // 2.
-  Memo1->setFocus();
+  m_textArea->setFocus();
   // 3.
-  if (!Timer1->isActive()) {
-    Timer1->start();
-    Shape1->show();
+  if (!m_autoScrollTimer->isActive()) {
+    m_autoScrollTimer->start();
+    m_autoScrollDot->show();
     return;
   }
-  Timer1->stop();
-  Shape1->hide();
+  m_autoScrollTimer->stop();
+  m_autoScrollDot->hide();
 }
 
 // Авт. прокрутка > Интервал > N сек.
-void TForm1::intervalItemClick(int seconds) {
+void MainWindow::chooseScrollInterval(int seconds) {
   // 1. The radio group takes the mark from the other items.
-  intervalItems[static_cast<std::size_t>(seconds - 1)]->setChecked(true);
+  m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)]->setChecked(true);
   // 2.
-  state.ScrollSeconds = seconds;
+  state.scrollSeconds = seconds;
   // 3. Setting the interval restarts a running timer, so the interval already in
   //    force is left alone; a stopped timer stays stopped either way.
   const int interval = seconds * kMillisecondsPerSecond;
-  if (Timer1->interval() != interval) {
-    Timer1->setInterval(interval);
+  if (m_autoScrollTimer->interval() != interval) {
+    m_autoScrollTimer->setInterval(interval);
   }
 }
 
 // Auto-scroll tick.
-void TForm1::Timer1Timer() {
+void MainWindow::scrollOneLine() {
   // 1. Only the text area with the keyboard focus scrolls; elsewhere the tick
   //    would act on whatever has the focus.
-  if (!Memo1->hasFocus()) {
+  if (!m_textArea->hasFocus()) {
     return;
   }
   // 2.
-  pressDown(*Memo1);
+  pressDown(*m_textArea);
 }
 
 } // namespace scrivlet

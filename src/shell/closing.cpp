@@ -1,4 +1,4 @@
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include "bookmarks/files_window.h"
 #include "platform/dialogs.h"
@@ -41,7 +41,7 @@ void writeKeepingClosable(const std::function<void()>& write) {
 } // namespace
 
 // Closing the main window: its close box, Alt+F4 or its system menu.
-CloseVerdict TForm1::FormClose() {
+CloseVerdict MainWindow::confirmClose() {
   // An encrypted open or save is letting messages run: the close waits for it and is
   // asked again once it has finished (runDeferredClose).
   if (isDocumentBusy()) {
@@ -52,44 +52,44 @@ CloseVerdict TForm1::FormClose() {
   const ClearOnExit answered(m_closeWhenIdle);
 
   // 1.
-  state.CloseAnswer = CloseReply::None;
+  state.closeAnswer = CloseReply::None;
   // 2.
-  if (!Memo1->isEmpty() && Memo1->isModified()) {
-    TForm6 prompt(this, state);
+  if (!m_textArea->isEmpty() && m_textArea->isModified()) {
+    SavePrompt prompt(this, state);
     runModal(prompt);
   }
   // 3.
-  if (state.CloseAnswer == CloseReply::Cancel) {
-    state.CloseAnswer = CloseReply::None;
+  if (state.closeAnswer == CloseReply::Cancel) {
+    state.closeAnswer = CloseReply::None;
     return CloseVerdict::Refuse;
   }
   // 4.
-  if (state.CloseAnswer == CloseReply::SaveBeforeClosing) {
-    if (state.IsEncrypted) {
-      mm5Click();
+  if (state.closeAnswer == CloseReply::SaveBeforeClosing) {
+    if (state.isEncrypted) {
+      saveEncryptedFile();
     } else {
-      mm15Click();
+      saveTextFile();
     }
     // Text typed while an encrypted save let messages run is still unsaved: closing
     // now would lose it.
-    if (state.CloseAnswer == CloseReply::SaveBeforeClosing || Memo1->isModified()) {
+    if (state.closeAnswer == CloseReply::SaveBeforeClosing || m_textArea->isModified()) {
       ShowMessage(u"Текст не сохранён"_s);
       return CloseVerdict::Refuse;
     }
   }
   // 5.
   writeKeepingClosable([this] { writeSettingsAtClose(); });
-  // 6. Only with word wrap off, a current file and some text (SaveReadingPosition
+  // 6. Only with word wrap off, a current file and some text (saveReadingPosition
   //    tests all three).
-  writeKeepingClosable([this] { SaveReadingPosition(); });
+  writeKeepingClosable([this] { saveReadingPosition(); });
   // 7. The bookmarked-files window belongs to the main window and ends with it.
-  if (Form3 != nullptr) {
-    Form3->close();
+  if (m_bookmarkedFilesWindow != nullptr) {
+    m_bookmarkedFilesWindow->close();
   }
   return CloseVerdict::Proceed;
 }
 
-void TForm1::runDeferredClose() noexcept {
+void MainWindow::runDeferredClose() noexcept {
   if (!m_closeWhenIdle) {
     return;
   }

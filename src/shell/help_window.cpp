@@ -56,27 +56,27 @@ QStringList helpLines() {
   };
 }
 
-TForm4::TForm4(QWidget* owner) : QDialog(owner) {
-  setObjectName(u"Form4"_s);
+HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner) {
+  setObjectName(u"HelpWindow"_s);
   setUpFixedDialog(*this, u"Справка"_s, QSize(kClientWidth, kClientHeight), kWindowColour);
 
-  Memo1 = new QPlainTextEdit(this);
-  Memo1->setObjectName(u"Memo1"_s);
-  Memo1->setGeometry(8, 8, 525, 350);
+  m_helpText = new QPlainTextEdit(this);
+  m_helpText->setObjectName(u"helpText"_s);
+  m_helpText->setGeometry(8, 8, 525, 350);
   QFont font(u"Times New Roman"_s);
   font.setPixelSize(16);
-  Memo1->setFont(font);
-  QPalette textPalette = Memo1->palette();
+  m_helpText->setFont(font);
+  QPalette textPalette = m_helpText->palette();
   textPalette.setColor(QPalette::Base, kTextBackground);
   textPalette.setColor(QPalette::Text, Qt::black);
-  Memo1->setPalette(textPalette);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setPlainText(helpLines().join(u'\n'));
+  m_helpText->setPalette(textPalette);
+  m_helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_helpText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_helpText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  m_helpText->setPlainText(helpLines().join(u'\n'));
 }
 
-void TForm4::keyPressEvent(QKeyEvent* event) {
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
   case Qt::Key_Escape:
   case Qt::Key_Return:
@@ -88,7 +88,7 @@ void TForm4::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void TForm4::showEvent(QShowEvent* event) {
+void HelpWindow::showEvent(QShowEvent* event) {
   // Centred on the screen, not on the main window.
   centreOnScreen(*this);
   QDialog::showEvent(event);

@@ -14,12 +14,12 @@ namespace scrivlet {
 /// The help text, line by line (31 lines).
 QStringList helpLines();
 
-class TForm4 : public QDialog {
+class HelpWindow : public QDialog {
   Q_OBJECT
 public:
-  explicit TForm4(QWidget* owner);
+  explicit HelpWindow(QWidget* owner);
 
-  QPlainTextEdit* Memo1 = nullptr;
+  QPlainTextEdit* m_helpText = nullptr;
 
 protected:
   /// Enter and Esc do not close the help window; only its close box and Alt+F4 do.

@@ -2,7 +2,7 @@
 // why it cannot start.
 
 #include "shell/start_up.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     scrivlet::reportRefusedStart(*sentence);
     return scrivlet::kExitUnusableFolder;
   }
-  scrivlet::TForm1 form;
+  scrivlet::MainWindow form;
   form.showAtStart();
   return QApplication::exec();
 }

@@ -23,35 +23,35 @@ enum class CloseReply : std::uint8_t {
 
 struct ProgramState {
   // Paths fixed at start-up (1251 strings; "/" separates folders).
-  std::string ProgramDir;    ///< working directory at start-up, no trailing "/"
-  std::string SettingsPath;  ///< ProgramDir + "/Scrivlet.ini"
-  std::string BookmarksPath; ///< ProgramDir + "/Bookmarks.ini"
+  std::string programDir;    ///< working directory at start-up, no trailing "/"
+  std::string settingsPath;  ///< programDir + "/Scrivlet.ini"
+  std::string bookmarksPath; ///< programDir + "/Bookmarks.ini"
 
   // The document on screen and its files.
-  std::string CurrentFile;      ///< names its bookmark section; remembered as the last file
-  std::string SavePath;         ///< the document last opened; the Save commands write there
-  bool HasSavePath = false;     ///< true once SavePath holds a path
-  bool SaveToKnownPath = false; ///< one-shot request from Save to its Save As
-  bool IsEncrypted = false;     ///< last opened from, or saved to, an encrypted file
-  bool KeyMissing = true;       ///< no key material yet: the encrypted commands refuse
+  std::string currentFile;      ///< names its bookmark section; remembered as the last file
+  std::string savePath;         ///< the document last opened; the Save commands write there
+  bool hasSavePath = false;     ///< true once savePath holds a path
+  bool saveToKnownPath = false; ///< one-shot request from Save to its Save As
+  bool isEncrypted = false;     ///< last opened from, or saved to, an encrypted file
+  bool keyMissing = true;       ///< no key material yet: the encrypted commands refuse
 
-  /// Key material derived from the code text; read only while KeyMissing is false.
+  /// Key material derived from the code text; read only while keyMissing is false.
   /// Shared and immutable, so a running transform keeps the key it started with.
-  std::shared_ptr<const KeyMaterial> KeyDigits;
+  std::shared_ptr<const KeyMaterial> keyMaterial;
 
   // Hand-overs between commands.
-  std::string PendingPath;  ///< a path handed to an open command
-  bool OpenPending = false; ///< the next open command takes PendingPath, no dialog
-  CloseReply CloseAnswer = CloseReply::None;
-  bool FilesWindowOpen = false;
+  std::string pendingPath;  ///< a path handed to an open command
+  bool openPending = false; ///< the next open command takes pendingPath, no dialog
+  CloseReply closeAnswer = CloseReply::None;
+  bool filesWindowOpen = false;
 
   // Loaded from the settings file at start-up, compared or written back at close.
-  bool ReadOnlyMode = false;
-  bool ReadOnlyAtStart = false;
-  int WindowWidth = 0;
-  int WindowHeight = 0;
-  int WasMaximized = 0; ///< only 1 means maximized
-  int ScrollSeconds = 3;
+  bool readOnlyMode = false;
+  bool readOnlyAtStart = false;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  int wasMaximized = 0; ///< only 1 means maximized
+  int scrollSeconds = 3;
 };
 
 } // namespace scrivlet

@@ -20,8 +20,8 @@ const QColor kWindowColour(79, 255, 167);
 
 } // namespace
 
-TForm6::TForm6(QWidget* owner, ProgramState& state) : QDialog(owner), m_state(state) {
-  setObjectName(u"Form6"_s);
+SavePrompt::SavePrompt(QWidget* owner, ProgramState& state) : QDialog(owner), m_state(state) {
+  setObjectName(u"SavePrompt"_s);
   setUpFixedDialog(*this, u"Scrivlet"_s, QSize(kClientWidth, kClientHeight), kWindowColour);
 
   auto makeLabel = [this](const QString& name, const QString& text, int top) {
@@ -32,8 +32,8 @@ TForm6::TForm6(QWidget* owner, ProgramState& state) : QDialog(owner), m_state(st
     label->adjustSize();
     return label;
   };
-  Label1 = makeLabel(u"Label1"_s, u"Текст был изменён."_s, 24);
-  Label2 = makeLabel(u"Label2"_s, u"Сохранить изменения ?"_s, 56);
+  m_changedLabel = makeLabel(u"changedLabel"_s, u"Текст был изменён."_s, 24);
+  m_questionLabel = makeLabel(u"questionLabel"_s, u"Сохранить изменения ?"_s, 56);
 
   // The panels take no keyboard focus (PanelButton never does).
   auto makePanel = [this](const QString& name, const QString& caption, int left, const QColor& colour) {
@@ -44,54 +44,54 @@ TForm6::TForm6(QWidget* owner, ProgramState& state) : QDialog(owner), m_state(st
     panel->setGeometry(left, 104, 89, 25);
     return panel;
   };
-  Panel1 = makePanel(u"Panel1"_s, u"Да"_s, 32, QColor(0, 255, 255));
-  Panel2 = makePanel(u"Panel2"_s, u"Нет"_s, 152, QColor(255, 174, 94));
-  Panel3 = makePanel(u"Panel3"_s, u"Отмена"_s, 272, QColor(117, 255, 255));
+  m_saveButton = makePanel(u"saveButton"_s, u"Да"_s, 32, QColor(0, 255, 255));
+  m_discardButton = makePanel(u"discardButton"_s, u"Нет"_s, 152, QColor(255, 174, 94));
+  m_cancelButton = makePanel(u"cancelButton"_s, u"Отмена"_s, 272, QColor(117, 255, 255));
 
-  connect(Panel1, &PanelButton::clicked, this, [this] { runGuarded([this] { Panel1Click(); }); });
-  connect(Panel2, &PanelButton::clicked, this, [this] { runGuarded([this] { Panel2Click(); }); });
-  connect(Panel3, &PanelButton::clicked, this, [this] { runGuarded([this] { Panel3Click(); }); });
+  connect(m_saveButton, &PanelButton::clicked, this, [this] { runGuarded([this] { saveBeforeClosing(); }); });
+  connect(m_discardButton, &PanelButton::clicked, this, [this] { runGuarded([this] { closeWithoutSaving(); }); });
+  connect(m_cancelButton, &PanelButton::clicked, this, [this] { runGuarded([this] { cancelClose(); }); });
 }
 
 // Да
-void TForm6::Panel1Click() {
-  m_state.CloseAnswer = CloseReply::SaveBeforeClosing;
+void SavePrompt::saveBeforeClosing() {
+  m_state.closeAnswer = CloseReply::SaveBeforeClosing;
   close();
 }
 
 // Нет
-void TForm6::Panel2Click() {
-  m_state.CloseAnswer = CloseReply::CloseWithoutSaving;
+void SavePrompt::closeWithoutSaving() {
+  m_state.closeAnswer = CloseReply::CloseWithoutSaving;
   close();
 }
 
 // Отмена
-void TForm6::Panel3Click() {
+void SavePrompt::cancelClose() {
   close();
 }
 
-void TForm6::FormClose() {
-  if (m_state.CloseAnswer == CloseReply::None) {
-    m_state.CloseAnswer = CloseReply::Cancel;
+void SavePrompt::treatUnansweredAsCancel() {
+  if (m_state.closeAnswer == CloseReply::None) {
+    m_state.closeAnswer = CloseReply::Cancel;
   }
 }
 
-void TForm6::done(int /*result*/) {
+void SavePrompt::done(int /*result*/) {
   close();
 }
 
-void TForm6::reject() {
+void SavePrompt::reject() {
   // Esc does nothing: the prompt closes only by its panels or its frame.
 }
 
-void TForm6::closeEvent(QCloseEvent* event) {
-  runGuarded([this] { FormClose(); });
+void SavePrompt::closeEvent(QCloseEvent* event) {
+  runGuarded([this] { treatUnansweredAsCancel(); });
   // Ends the modal loop; called while closing, QDialog only hides the window.
-  QDialog::done(m_state.CloseAnswer == CloseReply::Cancel ? QDialog::Rejected : QDialog::Accepted);
+  QDialog::done(m_state.closeAnswer == CloseReply::Cancel ? QDialog::Rejected : QDialog::Accepted);
   event->accept();
 }
 
-void TForm6::showEvent(QShowEvent* event) {
+void SavePrompt::showEvent(QShowEvent* event) {
   // Centred on the screen, not on the main window.
   centreOnScreen(*this);
   QDialog::showEvent(event);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The save-changes prompt: asked by the main window's close handler when the text
-// on screen has unsaved changes. It leaves its answer in CloseAnswer. Made anew for
+// on screen has unsaved changes. It leaves its answer in closeAnswer. Made anew for
 // every question and shown modally; it has no keyboard handling of its own, so
 // Enter and Esc do nothing and only its three panels or its frame close it.
 
@@ -14,23 +14,23 @@ namespace scrivlet {
 class PanelButton;
 struct ProgramState;
 
-class TForm6 : public QDialog {
+class SavePrompt : public QDialog {
   Q_OBJECT
 public:
   /// The prompt of the main window owner, answering into state.
-  TForm6(QWidget* owner, ProgramState& state);
+  SavePrompt(QWidget* owner, ProgramState& state);
 
-  QLabel* Label1 = nullptr;      ///< "Текст был изменён."
-  QLabel* Label2 = nullptr;      ///< "Сохранить изменения ?"
-  PanelButton* Panel1 = nullptr; ///< "Да"
-  PanelButton* Panel2 = nullptr; ///< "Нет"
-  PanelButton* Panel3 = nullptr; ///< "Отмена"
+  QLabel* m_changedLabel = nullptr;      ///< "Текст был изменён."
+  QLabel* m_questionLabel = nullptr;      ///< "Сохранить изменения ?"
+  PanelButton* m_saveButton = nullptr; ///< "Да"
+  PanelButton* m_discardButton = nullptr; ///< "Нет"
+  PanelButton* m_cancelButton = nullptr; ///< "Отмена"
 
-  void Panel1Click(); // Да
-  void Panel2Click(); // Нет
-  void Panel3Click(); // Отмена
+  void saveBeforeClosing(); // Да
+  void closeWithoutSaving(); // Нет
+  void cancelClose(); // Отмена
   /// Runs on every way the prompt closes: an unanswered prompt means cancel.
-  void FormClose();
+  void treatUnansweredAsCancel();
 
   /// Every way out of the prompt (accept, reject, done) goes through its close.
   void done(int result) override;

@@ -3,8 +3,8 @@
 #include "platform/ini_file.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "shell/font_style.h"
-#include "shell/tform1.h"
+#include "platform/font_style.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -21,7 +21,7 @@ constexpr int kDesignedWidth = 715;
 constexpr int kDesignedHeight = 400;
 
 IniFile settingsFile(const ProgramState& state) {
-  return IniFile(state.SettingsPath, SectionNames::CaseBlind);
+  return IniFile(state.settingsPath, SectionNames::CaseBlind);
 }
 
 /// "red" counts modulo 256: only its lowest byte says whether the text is read-only.
@@ -55,39 +55,39 @@ QSize sizeOnScreen(const QWidget& window, int width, int height) {
 
 } // namespace
 
-void TForm1::loadSettings() {
-  if (!fileExists(state.SettingsPath)) {
+void MainWindow::loadSettings() {
+  if (!fileExists(state.settingsPath)) {
     return;
   }
   IniFile settings = settingsFile(state);
   // 1. Working values.
   ColourNumber background = kWhite;
-  state.WindowWidth = kDesignedWidth;
-  state.WindowHeight = kDesignedHeight;
+  state.windowWidth = kDesignedWidth;
+  state.windowHeight = kDesignedHeight;
   // 2. The keys, in this order.
   FontChoice font;
   font.pointSize = offeredFontSize(settings.readInteger(kSection, "ab1", 0));
   const int styleCode = settings.readInteger(kSection, "ab4", 0);
-  state.WasMaximized = settings.readInteger(kSection, "ab10", state.WasMaximized);
+  state.wasMaximized = settings.readInteger(kSection, "ab10", state.wasMaximized);
   font.colour = settings.readInteger(kSection, "ab2", kBlack);
   background = settings.readInteger(kSection, "ab5", background);
-  state.WindowWidth = settings.readInteger(kSection, "ab7", kDesignedWidth);
-  state.WindowHeight = settings.readInteger(kSection, "ab8", kDesignedHeight);
+  state.windowWidth = settings.readInteger(kSection, "ab7", kDesignedWidth);
+  state.windowHeight = settings.readInteger(kSection, "ab8", kDesignedHeight);
   font.name = qStringFromCp1251(settings.readString(kSection, "ab3", ""));
-  state.ReadOnlyMode = isReadOnlyValue(settings.readInteger(kSection, "red", state.ReadOnlyMode ? 1 : 0));
+  state.readOnlyMode = isReadOnlyValue(settings.readInteger(kSection, "red", state.readOnlyMode ? 1 : 0));
   // 3. Read-only mode; "Редактировать текст" is marked while the text is editable.
-  state.ReadOnlyAtStart = state.ReadOnlyMode;
-  Memo1->setReadOnlyMode(state.ReadOnlyMode);
-  mm22->setChecked(!state.ReadOnlyMode);
+  state.readOnlyAtStart = state.readOnlyMode;
+  m_textArea->setReadOnlyMode(state.readOnlyMode);
+  m_toggleEditingAction->setChecked(!state.readOnlyMode);
   // 4. Auto-scroll interval; other values are kept but change neither menu nor timer.
-  state.ScrollSeconds = settings.readInteger(kSection, "prok", state.ScrollSeconds);
-  if (isIntervalSeconds(state.ScrollSeconds)) {
-    intervalItems[static_cast<std::size_t>(state.ScrollSeconds - 1)]->setChecked(true);
-    Timer1->setInterval(state.ScrollSeconds * 1000);
+  state.scrollSeconds = settings.readInteger(kSection, "prok", state.scrollSeconds);
+  if (isIntervalSeconds(state.scrollSeconds)) {
+    m_scrollIntervalActions[static_cast<std::size_t>(state.scrollSeconds - 1)]->setChecked(true);
+    m_autoScrollTimer->setInterval(state.scrollSeconds * 1000);
   }
   // 5. Start counter, with the occasional purge. A settings file that cannot be
   // written stops the start-up here.
-  PurgeBookmarkStore();
+  purgeBookmarkStore();
   // 6. Font and colours; a code outside the table keeps the designed style.
   font.styles = stylesOfCode(styleCode).value_or(currentTextFont().styles);
   applyTextFont(font);
@@ -95,11 +95,11 @@ void TForm1::loadSettings() {
   // 7. Size (within the window's minimum and the screen) and maximized state. The
   //    size as loaded stays in the state, so a size cut to the screen differs from
   //    it and is written back at close.
-  resize(sizeOnScreen(*this, state.WindowWidth, state.WindowHeight));
-  m_maximizeAtStart = state.WasMaximized == 1;
+  resize(sizeOnScreen(*this, state.windowWidth, state.windowHeight));
+  m_maximizeAtStart = state.wasMaximized == 1;
 }
 
-void TForm1::writeSettingsAtClose() {
+void MainWindow::writeSettingsAtClose() {
   IniFile settings = settingsFile(state);
   // 1. and 2. The size only of a window that is not maximized, and only when changed.
   const int width = this->width();
@@ -107,26 +107,26 @@ void TForm1::writeSettingsAtClose() {
   int maximized = 1;
   if (!isMaximized()) {
     maximized = 0;
-    if (width != state.WindowWidth || height != state.WindowHeight) {
+    if (width != state.windowWidth || height != state.windowHeight) {
       settings.writeInteger(kSection, "ab7", width);
       settings.writeInteger(kSection, "ab8", height);
     }
   }
   // 3. to 6.
-  if (maximized != state.WasMaximized) {
+  if (maximized != state.wasMaximized) {
     settings.writeInteger(kSection, "ab10", maximized);
   }
-  settings.writeInteger(kSection, "prok", state.ScrollSeconds);
-  if (state.ReadOnlyMode != state.ReadOnlyAtStart) {
-    settings.writeInteger(kSection, "red", state.ReadOnlyMode ? 1 : 0);
+  settings.writeInteger(kSection, "prok", state.scrollSeconds);
+  if (state.readOnlyMode != state.readOnlyAtStart) {
+    settings.writeInteger(kSection, "red", state.readOnlyMode ? 1 : 0);
   }
-  if (!state.CurrentFile.empty()) {
-    settings.writeString(kSection, "ab9", state.CurrentFile);
+  if (!state.currentFile.empty()) {
+    settings.writeString(kSection, "ab9", state.currentFile);
   }
 }
 
-void TForm1::applyTextFont(const FontChoice& choice) {
-  QFont font = Memo1->font();
+void MainWindow::applyTextFont(const FontChoice& choice) {
+  QFont font = m_textArea->font();
   font.setBold(choice.styles.bold);
   font.setItalic(choice.styles.italic);
   font.setUnderline(choice.styles.underline);
@@ -139,34 +139,34 @@ void TForm1::applyTextFont(const FontChoice& choice) {
   if (!choice.name.isEmpty()) {
     font.setFamily(choice.name);
   }
-  Memo1->setFont(font);
-  QPalette palette = Memo1->palette();
+  m_textArea->setFont(font);
+  QPalette palette = m_textArea->palette();
   palette.setColor(QPalette::Text, qColorFromNumber(choice.colour, QApplication::palette().color(QPalette::Text)));
-  Memo1->setPalette(palette);
+  m_textArea->setPalette(palette);
 }
 
-void TForm1::applyTextBackground(ColourNumber colour) {
-  QPalette palette = Memo1->palette();
+void MainWindow::applyTextBackground(ColourNumber colour) {
+  QPalette palette = m_textArea->palette();
   palette.setColor(QPalette::Base, qColorFromNumber(colour, QApplication::palette().color(QPalette::Base)));
-  Memo1->setPalette(palette);
+  m_textArea->setPalette(palette);
 }
 
-FontChoice TForm1::currentTextFont() const {
-  const QFont font = Memo1->font();
+FontChoice MainWindow::currentTextFont() const {
+  const QFont font = m_textArea->font();
   FontChoice choice;
   choice.name = font.family();
   choice.pointSize = font.pointSize();
   if (choice.pointSize <= 0) {
     // A font given in pixels (the designed one): its size in points on this screen.
-    choice.pointSize = qRound(font.pixelSize() * 72.0 / Memo1->logicalDpiY());
+    choice.pointSize = qRound(font.pixelSize() * 72.0 / m_textArea->logicalDpiY());
   }
-  choice.colour = numberFromQColor(Memo1->palette().color(QPalette::Text));
+  choice.colour = numberFromQColor(m_textArea->palette().color(QPalette::Text));
   choice.styles = FontStyles{font.bold(), font.italic(), font.underline(), font.strikeOut()};
   return choice;
 }
 
-ColourNumber TForm1::currentTextBackground() const {
-  return numberFromQColor(Memo1->palette().color(QPalette::Base));
+ColourNumber MainWindow::currentTextBackground() const {
+  return numberFromQColor(m_textArea->palette().color(QPalette::Base));
 }
 
 } // namespace scrivlet

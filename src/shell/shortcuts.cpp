@@ -1,6 +1,6 @@
 #include "shell/help_window.h"
 #include "shell/keep_awake.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include "platform/guard.h"
 
@@ -15,13 +15,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 /// Sees every key of the main window and of the bookmarked-files window before
-/// their controls do: F6 goes to FormShortCut whatever the modifier keys, and a
+/// their controls do: F6 goes to handleShortcut whatever the modifier keys, and a
 /// key that is a main-menu shortcut reaches the menu even where the focused
 /// control has a use of its own for it (the editable text area takes Ctrl+A).
 /// Stands aside while a modal window or a popup menu is shown.
 class ShortcutFilter final : public QObject {
 public:
-  explicit ShortcutFilter(TForm1& form) : QObject(&form), m_form(form) {}
+  explicit ShortcutFilter(MainWindow& form) : QObject(&form), m_form(form) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
@@ -37,7 +37,7 @@ public:
     }
     if (key->key() == Qt::Key_F6) {
       // Claimed here so that no shortcut takes it; the key press that follows goes
-      // to FormShortCut.
+      // to handleShortcut.
       key->accept();
       return true;
     }
@@ -52,7 +52,7 @@ public:
 private:
   bool takeKeyPress(QKeyEvent& key) {
     bool taken = false;
-    runGuarded([this, &key, &taken] { taken = m_form.FormShortCut(key.key(), key.modifiers()); });
+    runGuarded([this, &key, &taken] { taken = m_form.handleShortcut(key.key(), key.modifiers()); });
     if (taken) {
       key.accept();
     }
@@ -69,7 +69,7 @@ private:
     if (active == nullptr) {
       return false;
     }
-    return active == &m_form || (active->objectName() == u"Form3"_s && active->parentWidget() == &m_form);
+    return active == &m_form || (active->objectName() == u"BookmarkedFilesWindow"_s && active->parentWidget() == &m_form);
   }
 
   bool isMenuShortcut(const QKeyEvent& key) const {
@@ -83,31 +83,31 @@ private:
     return false;
   }
 
-  TForm1& m_form;
+  MainWindow& m_form;
 };
 
 } // namespace
 
-void TForm1::installShortcutFilter() {
+void MainWindow::installShortcutFilter() {
   qApp->installEventFilter(new ShortcutFilter(*this));
 }
 
 // Every key press of the window, before the menu shortcuts.
-bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers /*modifiers*/) {
+bool MainWindow::handleShortcut(int key, Qt::KeyboardModifiers /*modifiers*/) {
   // 1. F6 belongs to the main window whatever the modifier keys; it opens the
   //    selected bookmark only while the bookmark panel is shown.
   if (key != Qt::Key_F6) {
     // 2. Any other key goes on to the menu shortcuts.
     return false;
   }
-  if (!Panel3->isHidden()) {
-    Panel5Click();
+  if (!m_bookmarkPanel->isHidden()) {
+    openSelectedBookmark();
   }
   return true;
 }
 
 // Keep-awake tick, every 58 seconds for the life of the window.
-void TForm1::Timer2Timer() {
+void MainWindow::keepSessionAwake() {
   if (m_keepAwake == nullptr) {
     m_keepAwake = new KeepAwake(this);
   }
@@ -115,8 +115,8 @@ void TForm1::Timer2Timer() {
 }
 
 // Справка
-void TForm1::mm23Click() {
-  TForm4 form(this);
+void MainWindow::showHelp() {
+  HelpWindow form(this);
   runModal(form);
 }
 

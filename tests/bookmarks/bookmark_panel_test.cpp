@@ -39,8 +39,8 @@ protected:
   /// The window shown and active, with the bookmark panel open.
   void SetUp() override {
     showAndActivate();
-    form().mm1->trigger();
-    ASSERT_FALSE(form().Panel3->isHidden());
+    form().m_toggleBookmarkPanelAction->trigger();
+    ASSERT_FALSE(form().m_bookmarkPanel->isHidden());
   }
 
   IniFile store() { return IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames); }
@@ -49,10 +49,10 @@ protected:
   std::string openDocument(const std::string& name, std::string_view text) {
     const std::string path = workDir.file(name);
     writeBytes(path, std::string(text));
-    form().state.PendingPath = path;
-    form().state.OpenPending = true;
-    form().mm14Click();
-    EXPECT_EQ(form().state.CurrentFile, path);
+    form().state.pendingPath = path;
+    form().state.openPending = true;
+    form().openTextFile();
+    EXPECT_EQ(form().state.currentFile, path);
     return path;
   }
 
@@ -61,40 +61,40 @@ protected:
   /// Types a name into the name field and clicks "Добавить закладку" with the caret
   /// on line.
   void add(const QString& name, int line) {
-    form().Memo1->putCaretOnLine(line);
-    form().Edit1->setText(name);
-    click(form().Panel7);
+    form().m_textArea->putCaretOnLine(line);
+    form().m_bookmarkNameField->setText(name);
+    click(form().m_addBookmarkButton);
   }
 
   void select(const QString& name) {
-    const auto found = form().ListBox1->findItems(name, Qt::MatchExactly);
+    const auto found = form().m_bookmarkList->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
-    form().ListBox1->setCurrentItem(found.front());
+    form().m_bookmarkList->setCurrentItem(found.front());
   }
 
-  int caretLine() { return form().Memo1->caretLine(); }
+  int caretLine() { return form().m_textArea->caretLine(); }
 };
 
 TEST_F(BookmarkPanel, F2HidesAndShowsThePanelMovingTheFocus) {
-  EXPECT_EQ(QApplication::focusWidget(), form().ListBox1);
-  QTest::keyClick(form().ListBox1, Qt::Key_F2);
-  EXPECT_TRUE(form().Panel3->isHidden());
-  EXPECT_FALSE(form().Splitter1->handle(1)->isVisible()) << "the splitter goes with the panel";
-  EXPECT_EQ(QApplication::focusWidget(), form().Memo1);
-  QTest::keyClick(form().Memo1, Qt::Key_F2);
-  EXPECT_FALSE(form().Panel3->isHidden());
-  EXPECT_EQ(QApplication::focusWidget(), form().ListBox1);
+  EXPECT_EQ(QApplication::focusWidget(), form().m_bookmarkList);
+  QTest::keyClick(form().m_bookmarkList, Qt::Key_F2);
+  EXPECT_TRUE(form().m_bookmarkPanel->isHidden());
+  EXPECT_FALSE(form().m_splitter->handle(1)->isVisible()) << "the splitter goes with the panel";
+  EXPECT_EQ(QApplication::focusWidget(), form().m_textArea);
+  QTest::keyClick(form().m_textArea, Qt::Key_F2);
+  EXPECT_FALSE(form().m_bookmarkPanel->isHidden());
+  EXPECT_EQ(QApplication::focusWidget(), form().m_bookmarkList);
 }
 
 TEST_F(BookmarkPanel, AddStoresTheCaretLineAndSelectsTheNewEntry) {
   const std::string path = openDocument("book.txt", kSixLines);
   add(u"Глава"_s, 2);
   add(u"Эпилог"_s, 4);
-  EXPECT_EQ(listed(form().ListBox1), (QStringList{u"Глава"_s, u"Эпилог"_s}));
-  EXPECT_EQ(form().ListBox1->currentRow(), 1);
-  EXPECT_TRUE(form().ListBox1->currentItem()->isSelected());
-  EXPECT_EQ(form().Edit1->text(), u"Эпилог"_s) << "the name stays after a successful Add";
-  EXPECT_EQ(QApplication::focusWidget(), form().Memo1);
+  EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{u"Глава"_s, u"Эпилог"_s}));
+  EXPECT_EQ(form().m_bookmarkList->currentRow(), 1);
+  EXPECT_TRUE(form().m_bookmarkList->currentItem()->isSelected());
+  EXPECT_EQ(form().m_bookmarkNameField->text(), u"Эпилог"_s) << "the name stays after a successful Add";
+  EXPECT_EQ(QApplication::focusWidget(), form().m_textArea);
   EXPECT_EQ(store().readInteger(path, cp1251FromQString(u"Глава"_s), -1), 2);
   EXPECT_EQ(store().readInteger(path, cp1251FromQString(u"Эпилог"_s), -1), 4);
   EXPECT_TRUE(dialogs.messages().empty());
@@ -106,8 +106,8 @@ TEST_F(BookmarkPanel, AddWithANameAlreadyListedMovesIt) {
   add(u"other"_s, 2);
   select(u"other"_s);
   add(u"mark"_s, 5);
-  EXPECT_EQ(listed(form().ListBox1), (QStringList{u"mark"_s, u"other"_s}));
-  EXPECT_EQ(form().ListBox1->currentRow(), 1) << "the list and its selection stay as they are";
+  EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{u"mark"_s, u"other"_s}));
+  EXPECT_EQ(form().m_bookmarkList->currentRow(), 1) << "the list and its selection stay as they are";
   EXPECT_EQ(store().readInteger(path, "mark", -1), 5);
   EXPECT_EQ(store().keyNames(path), (std::vector<std::string>{"mark", "other"}));
 }
@@ -116,17 +116,17 @@ TEST_F(BookmarkPanel, EndIsRefusedButEndWithACapitalIsTheReadingPosition) {
   const std::string path = openDocument("book.txt", kSixLines);
   add(u"end"_s, 3);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kChangeTheName});
-  EXPECT_TRUE(form().Edit1->text().isEmpty());
-  EXPECT_EQ(form().ListBox1->count(), 0);
+  EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
+  EXPECT_EQ(form().m_bookmarkList->count(), 0);
   EXPECT_FALSE(fileExists(workDir.file("Bookmarks.ini")));
 
   // "End" is accepted; in the store it is the reading position's key.
   add(u"End"_s, 3);
-  EXPECT_EQ(listed(form().ListBox1), QStringList{u"End"_s});
+  EXPECT_EQ(listed(form().m_bookmarkList), QStringList{u"End"_s});
   EXPECT_EQ(store().readInteger(path, "end", -1), 3);
   // The next reading position replaces it in turn.
-  form().Memo1->putCaretOnLine(1);
-  form().SaveReadingPosition();
+  form().m_textArea->putCaretOnLine(1);
+  form().saveReadingPosition();
   EXPECT_EQ(store().keyNames(path).size(), 1U);
   EXPECT_EQ(store().readInteger(path, "End", -1), 1);
 }
@@ -135,18 +135,18 @@ TEST_F(BookmarkPanel, UpperCaseAfterLowerCaseIsTwoEntriesButOneKey) {
   const std::string path = openDocument("book.txt", kSixLines);
   add(u"a"_s, 1);
   add(u"A"_s, 4);
-  EXPECT_EQ(listed(form().ListBox1), (QStringList{u"a"_s, u"A"_s}));
+  EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{u"a"_s, u"A"_s}));
   EXPECT_EQ(store().keyNames(path).size(), 1U);
   EXPECT_EQ(store().readInteger(path, "a", -1), 4);
   // The next opening of the document lists the one key (beside the reading
   // position that the opening stores).
   openDocument("book.txt", kSixLines);
-  EXPECT_EQ(form().ListBox1->findItems(u"a"_s, Qt::MatchFixedString).size(), 1);
+  EXPECT_EQ(form().m_bookmarkList->findItems(u"a"_s, Qt::MatchFixedString).size(), 1);
 }
 
 TEST_F(BookmarkPanel, AddRefusalsInTheirOrder) {
   // A text typed but never saved.
-  form().Memo1->setText(std::string(kSixLines));
+  form().m_textArea->setText(std::string(kSixLines));
   add(u"name"_s, 1);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kSaveTheFile});
   dialogs.clearMessages();
@@ -159,17 +159,17 @@ TEST_F(BookmarkPanel, AddRefusalsInTheirOrder) {
   dialogs.clearMessages();
 
   // Word wrap on is told first, before the missing file.
-  form().Memo1->setScrollBars(ScrollBars::Vertical);
+  form().m_textArea->setScrollBars(ScrollBars::Vertical);
   add(u"name"_s, 1);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kTurnOffWordWrap});
-  form().Memo1->setScrollBars(ScrollBars::Both);
+  form().m_textArea->setScrollBars(ScrollBars::Both);
   dialogs.clearMessages();
 
   // An empty name.
   const std::string other = openDocument("other.txt", kSixLines);
   add(QString(), 1);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoName});
-  EXPECT_EQ(form().ListBox1->count(), 0);
+  EXPECT_EQ(form().m_bookmarkList->count(), 0);
   EXPECT_FALSE(store().sectionExists(other));
 }
 
@@ -181,7 +181,7 @@ TEST_F(BookmarkPanel, AddDoesNothingSilentlyBelowThreeLines) {
   for (const auto& document : documents) {
     const std::string path = openDocument(document.name, document.text);
     add(u"name"_s, 0);
-    EXPECT_EQ(form().ListBox1->count(), 0) << document.name;
+    EXPECT_EQ(form().m_bookmarkList->count(), 0) << document.name;
     EXPECT_FALSE(store().sectionExists(path)) << document.name;
   }
   EXPECT_TRUE(dialogs.messages().empty());
@@ -190,18 +190,18 @@ TEST_F(BookmarkPanel, AddDoesNothingSilentlyBelowThreeLines) {
 TEST_F(BookmarkPanel, OpenPutsTheCaretOnTheBookmarkedLineAndKeepsTheModifiedFlag) {
   openDocument("book.txt", kSixLines);
   add(u"four"_s, 4);
-  form().Memo1->putCaretOnLine(0);
-  ASSERT_FALSE(form().Memo1->isModified());
-  click(form().Panel5);
+  form().m_textArea->putCaretOnLine(0);
+  ASSERT_FALSE(form().m_textArea->isModified());
+  click(form().m_openBookmarkButton);
   EXPECT_EQ(caretLine(), 4);
-  EXPECT_FALSE(form().Memo1->isModified()) << "closing afterwards asks nothing";
+  EXPECT_FALSE(form().m_textArea->isModified()) << "closing afterwards asks nothing";
 
-  form().Memo1->putCaretOnLine(0);
-  typeText(form().Memo1, u"x"_s);
-  QTest::keyClick(form().ListBox1, Qt::Key_F6);
+  form().m_textArea->putCaretOnLine(0);
+  typeText(form().m_textArea, u"x"_s);
+  QTest::keyClick(form().m_bookmarkList, Qt::Key_F6);
   EXPECT_EQ(caretLine(), 4);
-  EXPECT_TRUE(form().Memo1->isModified());
-  EXPECT_EQ(QApplication::focusWidget(), form().Memo1);
+  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_EQ(QApplication::focusWidget(), form().m_textArea);
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -209,44 +209,44 @@ TEST_F(BookmarkPanel, OpenBeyondTheEndOfAShorterTextOnlyMovesTheFocus) {
   const std::string path = openDocument("book.txt", kSixLines);
   add(u"last"_s, 5);
   // The document has become shorter since the bookmark was set.
-  form().Memo1->setText("zero\r\none\r\ntwo");
-  form().Memo1->putCaretOnLine(1);
-  form().ListBox1->setFocus();
-  click(form().Panel5);
+  form().m_textArea->setText("zero\r\none\r\ntwo");
+  form().m_textArea->putCaretOnLine(1);
+  form().m_bookmarkList->setFocus();
+  click(form().m_openBookmarkButton);
   EXPECT_EQ(caretLine(), 1);
-  EXPECT_EQ(QApplication::focusWidget(), form().Memo1);
+  EXPECT_EQ(QApplication::focusWidget(), form().m_textArea);
 
   // A bookmark the store no longer holds moves nothing and says nothing.
   store().eraseSection(path);
-  form().ListBox1->setFocus();
-  click(form().Panel5);
+  form().m_bookmarkList->setFocus();
+  click(form().m_openBookmarkButton);
   EXPECT_EQ(caretLine(), 1);
-  EXPECT_EQ(QApplication::focusWidget(), form().ListBox1);
+  EXPECT_EQ(QApplication::focusWidget(), form().m_bookmarkList);
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(BookmarkPanel, OpenRefusals) {
   const std::string path = openDocument("book.txt", kSixLines);
   add(u"mark"_s, 3);
-  form().Memo1->putCaretOnLine(0);
+  form().m_textArea->putCaretOnLine(0);
 
   // Word wrap on: told even with no entry selected.
-  form().ListBox1->clearSelection();
-  form().Memo1->setScrollBars(ScrollBars::Vertical);
-  click(form().Panel5);
+  form().m_bookmarkList->clearSelection();
+  form().m_textArea->setScrollBars(ScrollBars::Vertical);
+  click(form().m_openBookmarkButton);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kTurnOffWordWrap});
-  form().Memo1->setScrollBars(ScrollBars::Both);
+  form().m_textArea->setScrollBars(ScrollBars::Both);
   dialogs.clearMessages();
 
   // No entry selected: nothing.
-  click(form().Panel5);
+  click(form().m_openBookmarkButton);
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_EQ(caretLine(), 0);
 
   // The file is gone.
   select(u"mark"_s);
   ASSERT_TRUE(QFile::remove(qStringFromPath(path)));
-  click(form().Panel5);
+  click(form().m_openBookmarkButton);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kFileGone});
   EXPECT_EQ(caretLine(), 0);
 }
@@ -257,16 +257,16 @@ TEST_F(BookmarkPanel, DeleteRemovesTheSelectedBookmarkOnceAndAlwaysWorks) {
   add(u"two"_s, 2);
   select(u"one"_s);
   // Neither word wrap nor a missing file stops a Delete.
-  form().Memo1->setScrollBars(ScrollBars::Vertical);
+  form().m_textArea->setScrollBars(ScrollBars::Vertical);
   ASSERT_TRUE(QFile::remove(qStringFromPath(path)));
-  click(form().Panel6);
-  EXPECT_EQ(listed(form().ListBox1), QStringList{u"two"_s});
-  EXPECT_TRUE(form().ListBox1->selectedItems().isEmpty());
+  click(form().m_deleteBookmarkButton);
+  EXPECT_EQ(listed(form().m_bookmarkList), QStringList{u"two"_s});
+  EXPECT_TRUE(form().m_bookmarkList->selectedItems().isEmpty());
   EXPECT_EQ(store().keyNames(path), std::vector<std::string>{"two"});
 
   // The second press finds nothing selected.
-  click(form().Panel6);
-  EXPECT_EQ(listed(form().ListBox1), QStringList{u"two"_s});
+  click(form().m_deleteBookmarkButton);
+  EXPECT_EQ(listed(form().m_bookmarkList), QStringList{u"two"_s});
   EXPECT_EQ(store().keyNames(path), std::vector<std::string>{"two"});
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -275,9 +275,9 @@ TEST_F(BookmarkPanel, DeletingEndDeletesTheReadingPosition) {
   const std::string path = workDir.file("book.txt");
   store().writeInteger(path, "end", 2);
   openDocument("book.txt", kSixLines);
-  ASSERT_EQ(listed(form().ListBox1), QStringList{u"end"_s});
+  ASSERT_EQ(listed(form().m_bookmarkList), QStringList{u"end"_s});
   select(u"end"_s);
-  click(form().Panel6);
+  click(form().m_deleteBookmarkButton);
   EXPECT_FALSE(store().valueExists(path, "end"));
 }
 

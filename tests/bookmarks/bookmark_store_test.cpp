@@ -26,8 +26,8 @@ protected:
 
   /// A document on screen, as an open leaves it, caret on the first line.
   void showDocument(const std::string& path, std::string_view text) {
-    form().Memo1->setText(text);
-    form().state.CurrentFile = path;
+    form().m_textArea->setText(text);
+    form().state.currentFile = path;
   }
 
   static constexpr std::string_view kFiveLines = "zero\r\none\r\ntwo\r\nthree\r\nfour\r\n";
@@ -36,15 +36,15 @@ protected:
 TEST_F(BookmarkStore, ReadingPositionIsTheCaretLine) {
   const std::string path = workDir.file("book.txt");
   showDocument(path, kFiveLines);
-  QTextCursor selection(form().Memo1->document());
+  QTextCursor selection(form().m_textArea->document());
   selection.setPosition(7); // in "one"
   selection.setPosition(20, QTextCursor::KeepAnchor);
-  form().Memo1->setTextCursor(selection);
-  form().SaveReadingPosition();
+  form().m_textArea->setTextCursor(selection);
+  form().saveReadingPosition();
   EXPECT_EQ(store().readInteger(path, "end", -1), 1);
   // The caret on the last, empty line is stored as it stands.
-  form().Memo1->moveCursor(QTextCursor::End);
-  form().SaveReadingPosition();
+  form().m_textArea->moveCursor(QTextCursor::End);
+  form().saveReadingPosition();
   EXPECT_EQ(store().readInteger(path, "end", -1), 5);
 }
 
@@ -63,9 +63,9 @@ TEST_F(BookmarkStore, NoReadingPositionWithWordWrapNoFileOrNoText) {
   };
   for (const Case& c : cases) {
     showDocument(c.currentFile, c.text);
-    form().Memo1->setScrollBars(c.scrollBars);
-    form().Memo1->putCaretOnLine(2);
-    form().SaveReadingPosition();
+    form().m_textArea->setScrollBars(c.scrollBars);
+    form().m_textArea->putCaretOnLine(2);
+    form().saveReadingPosition();
     EXPECT_FALSE(fileExists(workDir.file("Bookmarks.ini"))) << c.what;
   }
 }
@@ -78,19 +78,19 @@ TEST_F(BookmarkStore, LoadingListsTheKeysInFileOrderAndRestoresThePosition) {
   file.writeInteger(path, " spaced ", 1);
   file.writeInteger(workDir.file("other.txt"), "elsewhere", 0);
   showAndActivate();
-  form().Memo1->clearFocus();
+  form().m_textArea->clearFocus();
   showDocument(path, kFiveLines);
-  form().Memo1->setModified(true);
+  form().m_textArea->setModified(true);
 
-  form().LoadFileBookmarks(FillWhenWrapped::Yes);
+  form().loadFileBookmarks(FillWhenWrapped::Yes);
 
-  EXPECT_EQ(listed(form().ListBox1), (QStringList{QStringLiteral("Глава 2"), QStringLiteral("end"), QStringLiteral(" spaced ")}));
-  EXPECT_EQ(form().ListBox1->currentRow(), -1);
-  EXPECT_EQ(form().Memo1->caretLine(), 3);
-  EXPECT_EQ(form().Memo1->textCursor().positionInBlock(), 0);
-  EXPECT_TRUE(form().Memo1->hasFocus());
-  EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_EQ(form().Memo1->text(), kFiveLines);
+  EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{QStringLiteral("Глава 2"), QStringLiteral("end"), QStringLiteral(" spaced ")}));
+  EXPECT_EQ(form().m_bookmarkList->currentRow(), -1);
+  EXPECT_EQ(form().m_textArea->caretLine(), 3);
+  EXPECT_EQ(form().m_textArea->textCursor().positionInBlock(), 0);
+  EXPECT_TRUE(form().m_textArea->hasFocus());
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_EQ(form().m_textArea->text(), kFiveLines);
 }
 
 TEST_F(BookmarkStore, StoredPositionThatIsNoLineMovesNothing) {
@@ -99,21 +99,21 @@ TEST_F(BookmarkStore, StoredPositionThatIsNoLineMovesNothing) {
   showAndActivate();
   for (const char* value : values) {
     store().writeString(path, "end", value);
-    form().Panel3->show();
-    form().Edit1->setFocus();
+    form().m_bookmarkPanel->show();
+    form().m_bookmarkNameField->setFocus();
     showDocument(path, kFiveLines);
-    form().Memo1->putCaretOnLine(1);
-    form().Memo1->setModified(true);
-    form().LoadFileBookmarks(FillWhenWrapped::Yes);
-    EXPECT_EQ(form().Memo1->caretLine(), 1) << value;
-    EXPECT_FALSE(form().Memo1->hasFocus()) << value;
-    EXPECT_TRUE(form().Memo1->isModified()) << value;
-    EXPECT_EQ(listed(form().ListBox1), QStringList{QStringLiteral("end")}) << value;
+    form().m_textArea->putCaretOnLine(1);
+    form().m_textArea->setModified(true);
+    form().loadFileBookmarks(FillWhenWrapped::Yes);
+    EXPECT_EQ(form().m_textArea->caretLine(), 1) << value;
+    EXPECT_FALSE(form().m_textArea->hasFocus()) << value;
+    EXPECT_TRUE(form().m_textArea->isModified()) << value;
+    EXPECT_EQ(listed(form().m_bookmarkList), QStringList{QStringLiteral("end")}) << value;
   }
   // Hexadecimal is a number.
   store().writeString(path, "end", "0x4");
-  form().LoadFileBookmarks(FillWhenWrapped::Yes);
-  EXPECT_EQ(form().Memo1->caretLine(), 4);
+  form().loadFileBookmarks(FillWhenWrapped::Yes);
+  EXPECT_EQ(form().m_textArea->caretLine(), 4);
 }
 
 TEST_F(BookmarkStore, WithWordWrapOnTheTextOpenListsAndTheEncryptedOpenDoesNot) {
@@ -121,25 +121,25 @@ TEST_F(BookmarkStore, WithWordWrapOnTheTextOpenListsAndTheEncryptedOpenDoesNot) 
   store().writeInteger(path, "end", 3);
   store().writeInteger(path, "mark", 1);
   showDocument(path, kFiveLines);
-  form().Memo1->setScrollBars(ScrollBars::Vertical);
-  form().ListBox1->addItem(QStringLiteral("left over"));
+  form().m_textArea->setScrollBars(ScrollBars::Vertical);
+  form().m_bookmarkList->addItem(QStringLiteral("left over"));
 
-  form().LoadFileBookmarks(FillWhenWrapped::Yes);
-  EXPECT_EQ(listed(form().ListBox1), (QStringList{QStringLiteral("end"), QStringLiteral("mark")}));
-  EXPECT_EQ(form().Memo1->caretLine(), 0);
+  form().loadFileBookmarks(FillWhenWrapped::Yes);
+  EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{QStringLiteral("end"), QStringLiteral("mark")}));
+  EXPECT_EQ(form().m_textArea->caretLine(), 0);
 
-  form().LoadFileBookmarks(FillWhenWrapped::No);
-  EXPECT_EQ(form().ListBox1->count(), 0);
-  EXPECT_EQ(form().Memo1->caretLine(), 0);
+  form().loadFileBookmarks(FillWhenWrapped::No);
+  EXPECT_EQ(form().m_bookmarkList->count(), 0);
+  EXPECT_EQ(form().m_textArea->caretLine(), 0);
 }
 
 TEST_F(BookmarkStore, SectionWithoutKeysCountsAsAbsent) {
   const std::string path = workDir.file("book.txt");
   writeBytes(workDir.file("Bookmarks.ini"), "[" + path + "]\r\n");
   showDocument(path, kFiveLines);
-  form().ListBox1->addItem(QStringLiteral("left over"));
-  form().LoadFileBookmarks(FillWhenWrapped::Yes);
-  EXPECT_EQ(form().ListBox1->count(), 0);
+  form().m_bookmarkList->addItem(QStringLiteral("left over"));
+  form().loadFileBookmarks(FillWhenWrapped::Yes);
+  EXPECT_EQ(form().m_bookmarkList->count(), 0);
 }
 
 class BookmarkPurge : public BookmarkStore {
@@ -184,7 +184,7 @@ TEST_F(BookmarkPurge, ThirtyFirstStartErasesOnlyDocumentsThatAreTrulyGone) {
   EXPECT_EQ(sectionsAfterStartWithCounter(31), (std::vector<std::string>{m_kept, m_inShutFolder, m_onMissingFolder}));
   EXPECT_EQ(settings().readInteger("fon1", "sak1", 0), 1);
   EXPECT_EQ(store().keyNames(m_kept), (std::vector<std::string>{"end", "mark"}));
-  EXPECT_EQ(form().ListBox1->count(), 0);
+  EXPECT_EQ(form().m_bookmarkList->count(), 0);
   EXPECT_TRUE(dialogs.messages().empty());
 }
 

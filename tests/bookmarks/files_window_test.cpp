@@ -40,14 +40,14 @@ protected:
   }
 
   /// The main window shown and active, then F5: the files window open and active.
-  TForm3& openFilesWindow() {
+  BookmarkedFilesWindow& openFilesWindow() {
     if (!form().isVisible()) {
       form().show();
     }
     form().activateWindow();
     EXPECT_TRUE(waitUntilActive(&form()));
-    QTest::keyClick(form().Memo1, Qt::Key_F5);
-    TForm3* window = form().Form3;
+    QTest::keyClick(form().m_textArea, Qt::Key_F5);
+    BookmarkedFilesWindow* window = form().m_bookmarkedFilesWindow;
     EXPECT_NE(window, nullptr);
     EXPECT_TRUE(waitUntilActive(window));
     return *window;
@@ -64,49 +64,49 @@ protected:
 };
 
 TEST_F(FilesWindow, LayoutAsDesigned) {
-  TForm3& window = openFilesWindow();
+  BookmarkedFilesWindow& window = openFilesWindow();
   EXPECT_EQ(window.windowTitle(), u"Файлы с закладками"_s);
   EXPECT_EQ(window.size(), QSize(600, 400));
   EXPECT_EQ(window.minimumSize(), QSize(600, 400));
   EXPECT_EQ(window.parentWidget(), &form()) << "owned by the main window";
   EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0, 232, 232));
-  EXPECT_EQ(window.ListBox1->geometry(), QRect(0, 0, 592, 329));
-  EXPECT_EQ(window.Panel3->geometry(), QRect(298, 335, 70, 25));
-  EXPECT_EQ(window.Panel2->geometry(), QRect(410, 335, 70, 25));
-  EXPECT_EQ(window.Panel1->geometry(), QRect(522, 335, 70, 25));
-  EXPECT_EQ(window.Panel3->caption(), u"Открыть"_s);
-  EXPECT_EQ(window.Panel3->toolTip(), u"Открыть файл - Enter"_s);
-  EXPECT_EQ(window.Panel2->caption(), u"Удалить"_s);
-  EXPECT_TRUE(window.Panel2->toolTip().isEmpty());
-  EXPECT_EQ(window.Panel1->caption(), u"Закрыть"_s);
-  EXPECT_EQ(window.Panel1->toolTip(), u"Закрыть список - End"_s);
-  for (PanelButton* panel : {window.Panel1, window.Panel2, window.Panel3}) {
+  EXPECT_EQ(window.m_fileList->geometry(), QRect(0, 0, 592, 329));
+  EXPECT_EQ(window.m_openFileButton->geometry(), QRect(298, 335, 70, 25));
+  EXPECT_EQ(window.m_forgetFileButton->geometry(), QRect(410, 335, 70, 25));
+  EXPECT_EQ(window.m_closeButton->geometry(), QRect(522, 335, 70, 25));
+  EXPECT_EQ(window.m_openFileButton->caption(), u"Открыть"_s);
+  EXPECT_EQ(window.m_openFileButton->toolTip(), u"Открыть файл - Enter"_s);
+  EXPECT_EQ(window.m_forgetFileButton->caption(), u"Удалить"_s);
+  EXPECT_TRUE(window.m_forgetFileButton->toolTip().isEmpty());
+  EXPECT_EQ(window.m_closeButton->caption(), u"Закрыть"_s);
+  EXPECT_EQ(window.m_closeButton->toolTip(), u"Закрыть список - End"_s);
+  for (PanelButton* panel : {window.m_closeButton, window.m_forgetFileButton, window.m_openFileButton}) {
     EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0, 255, 255));
   }
   // Open and Delete look pressed while held; Close never does.
-  QTest::mousePress(window.Panel3, Qt::LeftButton);
-  EXPECT_EQ(window.Panel3->bevelOuter(), Bevel::Lowered);
-  QTest::mouseRelease(window.Panel3, Qt::RightButton);
-  QTest::mousePress(window.Panel1, Qt::RightButton);
-  EXPECT_EQ(window.Panel1->bevelOuter(), Bevel::Raised);
-  QTest::mouseRelease(window.Panel1, Qt::RightButton);
+  QTest::mousePress(window.m_openFileButton, Qt::LeftButton);
+  EXPECT_EQ(window.m_openFileButton->bevelOuter(), Bevel::Lowered);
+  QTest::mouseRelease(window.m_openFileButton, Qt::RightButton);
+  QTest::mousePress(window.m_closeButton, Qt::RightButton);
+  EXPECT_EQ(window.m_closeButton->bevelOuter(), Bevel::Raised);
+  QTest::mouseRelease(window.m_closeButton, Qt::RightButton);
 
   // The list and the buttons follow the window.
   window.resize(800, 500);
-  EXPECT_EQ(window.ListBox1->geometry(), QRect(0, 0, 792, 429));
-  EXPECT_EQ(window.Panel1->geometry(), QRect(722, 435, 70, 25));
+  EXPECT_EQ(window.m_fileList->geometry(), QRect(0, 0, 792, 429));
+  EXPECT_EQ(window.m_closeButton->geometry(), QRect(722, 435, 70, 25));
 }
 
 TEST_F(FilesWindow, AnEmptyStoreShowsAnEmptyListWhereEnterAndDeleteDoNothing) {
-  TForm3& window = openFilesWindow();
-  EXPECT_TRUE(form().state.FilesWindowOpen);
-  EXPECT_EQ(window.ListBox1->count(), 0);
-  EXPECT_EQ(window.ListBox1->horizontalScrollBar()->maximum(), 0);
-  EXPECT_EQ(QApplication::focusWidget(), window.ListBox1);
-  QTest::keyClick(window.ListBox1, Qt::Key_Return);
-  QTest::mouseClick(window.Panel2, Qt::LeftButton);
-  QTest::mouseClick(window.Panel3, Qt::LeftButton);
-  EXPECT_EQ(form().Form3, &window) << "still open";
+  BookmarkedFilesWindow& window = openFilesWindow();
+  EXPECT_TRUE(form().state.filesWindowOpen);
+  EXPECT_EQ(window.m_fileList->count(), 0);
+  EXPECT_EQ(window.m_fileList->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), window.m_fileList);
+  QTest::keyClick(window.m_fileList, Qt::Key_Return);
+  QTest::mouseClick(window.m_forgetFileButton, Qt::LeftButton);
+  QTest::mouseClick(window.m_openFileButton, Qt::LeftButton);
+  EXPECT_EQ(form().m_bookmarkedFilesWindow, &window) << "still open";
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(fileExists(workDir.file("Bookmarks.ini")));
 }
@@ -114,104 +114,104 @@ TEST_F(FilesWindow, AnEmptyStoreShowsAnEmptyListWhereEnterAndDeleteDoNothing) {
 TEST_F(FilesWindow, TheFirstEntryIsSelectedAndEnterOpensIt) {
   const std::string first = bookmarkedDocument("first.txt", "first document");
   const std::string second = bookmarkedDocument("second.txt", "second document");
-  TForm3& window = openFilesWindow();
-  EXPECT_EQ(listed(window.ListBox1), (QStringList{qStringFromPath(first), qStringFromPath(second)}));
-  ASSERT_EQ(window.ListBox1->selectedItems().size(), 1);
-  EXPECT_EQ(window.ListBox1->currentRow(), 0);
-  EXPECT_EQ(QApplication::focusWidget(), window.ListBox1);
+  BookmarkedFilesWindow& window = openFilesWindow();
+  EXPECT_EQ(listed(window.m_fileList), (QStringList{qStringFromPath(first), qStringFromPath(second)}));
+  ASSERT_EQ(window.m_fileList->selectedItems().size(), 1);
+  EXPECT_EQ(window.m_fileList->currentRow(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), window.m_fileList);
 
-  QTest::keyClick(window.ListBox1, Qt::Key_Enter);
-  EXPECT_EQ(form().Memo1->text(), "first document");
-  EXPECT_EQ(form().state.CurrentFile, first);
-  EXPECT_FALSE(form().state.OpenPending);
+  QTest::keyClick(window.m_fileList, Qt::Key_Enter);
+  EXPECT_EQ(form().m_textArea->text(), "first document");
+  EXPECT_EQ(form().state.currentFile, first);
+  EXPECT_FALSE(form().state.openPending);
   EXPECT_TRUE(waitUntilActive(&form())) << "the main window comes to the front";
-  EXPECT_EQ(form().Form3, &window) << "the files window stays open";
+  EXPECT_EQ(form().m_bookmarkedFilesWindow, &window) << "the files window stays open";
 
   // The button opens the selected entry in the same way.
-  window.ListBox1->setCurrentRow(1);
-  QTest::mouseClick(window.Panel3, Qt::LeftButton);
-  EXPECT_EQ(form().Memo1->text(), "second document");
+  window.m_fileList->setCurrentRow(1);
+  QTest::mouseClick(window.m_openFileButton, Qt::LeftButton);
+  EXPECT_EQ(form().m_textArea->text(), "second document");
 }
 
 TEST_F(FilesWindow, OpenByExtensionAndAMissingFile) {
   const std::string gone = workDir.file("gone.txt");
   store().writeInteger(gone, "end", 0);
   const std::string upper = bookmarkedDocument("upper.TXT", "upper");
-  TForm3& window = openFilesWindow();
-  form().Memo1->setText("on screen");
+  BookmarkedFilesWindow& window = openFilesWindow();
+  form().m_textArea->setText("on screen");
 
   // A listed document that no longer exists: told, and it stays listed and stored.
-  window.ListBox1->setCurrentRow(0);
-  QTest::keyClick(window.ListBox1, Qt::Key_Return);
+  window.m_fileList->setCurrentRow(0);
+  QTest::keyClick(window.m_fileList, Qt::Key_Return);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Этого файла нет"});
-  EXPECT_EQ(window.ListBox1->count(), 2);
+  EXPECT_EQ(window.m_fileList->count(), 2);
   EXPECT_TRUE(store().sectionExists(gone));
-  EXPECT_EQ(form().state.PendingPath, gone);
+  EXPECT_EQ(form().state.pendingPath, gone);
 
   // Another extension (".TXT" is not ".txt") opens nothing.
-  window.ListBox1->setCurrentRow(1);
-  QTest::keyClick(window.ListBox1, Qt::Key_Return);
-  EXPECT_EQ(form().Memo1->text(), "on screen");
-  EXPECT_FALSE(form().state.OpenPending);
-  EXPECT_EQ(form().state.PendingPath, upper);
+  window.m_fileList->setCurrentRow(1);
+  QTest::keyClick(window.m_fileList, Qt::Key_Return);
+  EXPECT_EQ(form().m_textArea->text(), "on screen");
+  EXPECT_FALSE(form().state.openPending);
+  EXPECT_EQ(form().state.pendingPath, upper);
   EXPECT_EQ(dialogs.messages().size(), 1U);
 }
 
 TEST_F(FilesWindow, OpenDoesNothingWhileATransformRuns) {
   bookmarkedDocument("first.txt", "first document");
-  TForm3& window = openFilesWindow();
+  BookmarkedFilesWindow& window = openFilesWindow();
   {
     const DocumentBusyScope busy(form());
-    QTest::keyClick(window.ListBox1, Qt::Key_Return);
+    QTest::keyClick(window.m_fileList, Qt::Key_Return);
   }
-  EXPECT_TRUE(form().Memo1->isEmpty());
-  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_TRUE(form().m_textArea->isEmpty());
+  EXPECT_FALSE(form().state.openPending);
 }
 
 TEST_F(FilesWindow, DeleteErasesTheSectionAndLeavesNoSelection) {
   const std::string first = bookmarkedDocument("first.txt", "first");
   const std::string second = bookmarkedDocument("second.txt", "second");
-  TForm3& window = openFilesWindow();
-  QTest::mouseClick(window.Panel2, Qt::LeftButton);
-  EXPECT_EQ(listed(window.ListBox1), QStringList{qStringFromPath(second)});
-  EXPECT_TRUE(window.ListBox1->selectedItems().isEmpty());
+  BookmarkedFilesWindow& window = openFilesWindow();
+  QTest::mouseClick(window.m_forgetFileButton, Qt::LeftButton);
+  EXPECT_EQ(listed(window.m_fileList), QStringList{qStringFromPath(second)});
+  EXPECT_TRUE(window.m_fileList->selectedItems().isEmpty());
   EXPECT_FALSE(store().sectionExists(first));
   EXPECT_TRUE(fileExists(first)) << "only the bookmarks go";
 
   // With nothing selected, Delete and Enter do nothing.
-  QTest::mouseClick(window.Panel2, Qt::LeftButton);
-  QTest::keyClick(window.ListBox1, Qt::Key_Return);
-  EXPECT_EQ(window.ListBox1->count(), 1);
+  QTest::mouseClick(window.m_forgetFileButton, Qt::LeftButton);
+  QTest::keyClick(window.m_fileList, Qt::Key_Return);
+  EXPECT_EQ(window.m_fileList->count(), 1);
   EXPECT_TRUE(store().sectionExists(second));
-  EXPECT_TRUE(form().Memo1->isEmpty());
+  EXPECT_TRUE(form().m_textArea->isEmpty());
 }
 
 TEST_F(FilesWindow, F5BringsTheOpenWindowForwardWithoutReadingTheStoreAgain) {
   bookmarkedDocument("first.txt", "first");
-  TForm3& window = openFilesWindow();
+  BookmarkedFilesWindow& window = openFilesWindow();
   bookmarkedDocument("second.txt", "second");
 
   // The main window's keys work while the files window is active: F2 opens the
   // bookmark panel, F5 comes back to this window.
-  ASSERT_TRUE(form().Panel3->isHidden());
-  QTest::keyClick(window.ListBox1, Qt::Key_F2);
-  EXPECT_FALSE(form().Panel3->isHidden());
-  QTest::keyClick(window.ListBox1, Qt::Key_F5);
-  EXPECT_EQ(form().Form3, &window);
-  EXPECT_EQ(window.ListBox1->count(), 1);
+  ASSERT_TRUE(form().m_bookmarkPanel->isHidden());
+  QTest::keyClick(window.m_fileList, Qt::Key_F2);
+  EXPECT_FALSE(form().m_bookmarkPanel->isHidden());
+  QTest::keyClick(window.m_fileList, Qt::Key_F5);
+  EXPECT_EQ(form().m_bookmarkedFilesWindow, &window);
+  EXPECT_EQ(window.m_fileList->count(), 1);
 
   form().activateWindow();
   ASSERT_TRUE(waitUntilActive(&form()));
-  QTest::keyClick(form().Memo1, Qt::Key_F5);
-  EXPECT_EQ(form().Form3, &window) << "never a second window";
-  EXPECT_EQ(form().findChildren<TForm3*>().size(), 1);
+  QTest::keyClick(form().m_textArea, Qt::Key_F5);
+  EXPECT_EQ(form().m_bookmarkedFilesWindow, &window) << "never a second window";
+  EXPECT_EQ(form().findChildren<BookmarkedFilesWindow*>().size(), 1);
   EXPECT_TRUE(waitUntilActive(&window));
-  EXPECT_EQ(window.ListBox1->count(), 1);
+  EXPECT_EQ(window.m_fileList->count(), 1);
 
   // Once closed, the next F5 reads the store afresh.
   window.close();
   letClosedWindowsGo();
-  EXPECT_EQ(openFilesWindow().ListBox1->count(), 2);
+  EXPECT_EQ(openFilesWindow().m_fileList->count(), 2);
 }
 
 TEST_F(FilesWindow, EndClosesTheWindowWhateverTheModifiers) {
@@ -220,20 +220,20 @@ TEST_F(FilesWindow, EndClosesTheWindowWhateverTheModifiers) {
   for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier),
                                                 Qt::KeyboardModifiers(Qt::ControlModifier),
                                                 Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
-    TForm3& window = openFilesWindow();
-    const QPointer<TForm3> alive(&window);
-    QTest::keyClick(window.ListBox1, Qt::Key_End, modifiers);
-    EXPECT_EQ(form().Form3, nullptr) << modifiers;
-    EXPECT_FALSE(form().state.FilesWindowOpen) << modifiers;
+    BookmarkedFilesWindow& window = openFilesWindow();
+    const QPointer<BookmarkedFilesWindow> alive(&window);
+    QTest::keyClick(window.m_fileList, Qt::Key_End, modifiers);
+    EXPECT_EQ(form().m_bookmarkedFilesWindow, nullptr) << modifiers;
+    EXPECT_FALSE(form().state.filesWindowOpen) << modifiers;
     letClosedWindowsGo();
     EXPECT_TRUE(alive.isNull()) << "the window frees itself";
   }
   // The close box and the Close button close it in the same way.
   openFilesWindow().close();
-  EXPECT_FALSE(form().state.FilesWindowOpen);
+  EXPECT_FALSE(form().state.filesWindowOpen);
   letClosedWindowsGo();
-  QTest::mouseClick(openFilesWindow().Panel1, Qt::LeftButton);
-  EXPECT_FALSE(form().state.FilesWindowOpen);
+  QTest::mouseClick(openFilesWindow().m_closeButton, Qt::LeftButton);
+  EXPECT_FALSE(form().state.filesWindowOpen);
 }
 
 TEST_F(FilesWindow, ALongPathCanBeScrolledIntoView) {
@@ -242,8 +242,8 @@ TEST_F(FilesWindow, ALongPathCanBeScrolledIntoView) {
   const std::string path = folder + "/" + std::string(100, 'f') + ".txt";
   writeBytes(path, "long");
   store().writeInteger(path, "end", 0);
-  TForm3& window = openFilesWindow();
-  QListWidget* list = window.ListBox1;
+  BookmarkedFilesWindow& window = openFilesWindow();
+  QListWidget* list = window.m_fileList;
   const QScrollBar* bar = list->horizontalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
   const int textWidth = list->fontMetrics().horizontalAdvance(qStringFromPath(path));

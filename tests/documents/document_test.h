@@ -26,18 +26,18 @@ protected:
   /// Файл > Открыть with the dialog answered by path; errors go to the report.
   void openByDialog(const std::string& path) {
     dialogs.answerOpen(path);
-    form().mm14->trigger();
+    form().m_openTextFileAction->trigger();
   }
 
   /// The text open with a known path, as a drop or the last-file command runs it.
   void openByHandOver(const std::string& path) {
-    form().state.PendingPath = path;
-    form().state.OpenPending = true;
-    form().mm14->trigger();
+    form().state.pendingPath = path;
+    form().state.openPending = true;
+    form().m_openTextFileAction->trigger();
   }
 
-  std::string shownText() { return form().Memo1->text(); }
-  std::string shownFileName() { return cp1251FromUtf8(form().Label3->text().toStdString()); }
+  std::string shownText() { return form().m_textArea->text(); }
+  std::string shownFileName() { return cp1251FromUtf8(form().m_fileNameLabel->text().toStdString()); }
 };
 
 } // namespace scrivlet::testing

@@ -36,7 +36,7 @@ protected:
   /// the text area: the widget under the point, or the first of its parents that
   /// takes drops. Returns that widget.
   QWidget* dropOnTextArea(const std::vector<std::string>& paths) {
-    const QPoint inWindow = form().Memo1->viewport()->mapTo(&form(), QPoint(20, 20));
+    const QPoint inWindow = form().m_textArea->viewport()->mapTo(&form(), QPoint(20, 20));
     QWidget* target = form().childAt(inWindow);
     while (target != nullptr && !target->acceptDrops()) {
       target = target->parentWidget();
@@ -86,8 +86,8 @@ protected:
 
   /// Unsaved text on screen.
   void typeUnsavedText() {
-    typeText(form().Memo1, u"unsaved"_s);
-    ASSERT_TRUE(form().Memo1->isModified());
+    typeText(form().m_textArea, u"unsaved"_s);
+    ASSERT_TRUE(form().m_textArea->isModified());
   }
 
   /// Closes the program and tells whether the save-changes prompt asked (it is
@@ -95,7 +95,7 @@ protected:
   bool closingAsks() {
     const int before = dialogs.modalCount();
     dialogs.answerModal([](QDialog& dialog) {
-      QTest::mouseClick(dialog.findChild<PanelButton*>(u"Panel3"_s), Qt::LeftButton);
+      QTest::mouseClick(dialog.findChild<PanelButton*>(u"cancelButton"_s), Qt::LeftButton);
     });
     const bool closed = closeProgram();
     const bool asked = dialogs.modalCount() > before;
@@ -114,11 +114,11 @@ TEST_F(Drops, ADropOnTheTextAreaOpensTheFileAndInsertsNoText) {
   typeUnsavedText();
   const QWidget* target = dropOnTextArea({path});
   ASSERT_NE(target, nullptr);
-  EXPECT_TRUE(target == form().Memo1->viewport() || target->isAncestorOf(form().Memo1)) << target->objectName().toStdString();
-  EXPECT_EQ(form().Memo1->text(), "dropped text\r\nsecond line") << "no question, and no address inserted";
-  EXPECT_EQ(form().state.CurrentFile, path);
-  EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_TRUE(target == form().m_textArea->viewport() || target->isAncestorOf(form().m_textArea)) << target->objectName().toStdString();
+  EXPECT_EQ(form().m_textArea->text(), "dropped text\r\nsecond line") << "no question, and no address inserted";
+  EXPECT_EQ(form().state.currentFile, path);
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(form().state.openPending);
   EXPECT_TRUE(closeProgram()) << "nothing left to ask about";
 }
 
@@ -126,9 +126,9 @@ TEST_F(Drops, ADropSentToTheTextAreasViewportItselfOpensTheFile) {
   const std::string path = document("dropped.txt", "dropped text");
   showAndActivate();
   typeUnsavedText();
-  sendDrop(form().Memo1->viewport(), QPoint(20, 20), {path});
-  EXPECT_EQ(form().Memo1->text(), "dropped text");
-  EXPECT_FALSE(form().Memo1->isModified());
+  sendDrop(form().m_textArea->viewport(), QPoint(20, 20), {path});
+  EXPECT_EQ(form().m_textArea->text(), "dropped text");
+  EXPECT_FALSE(form().m_textArea->isModified());
 }
 
 // Wherever on the window a file lands, it opens, and no control takes its address as
@@ -136,25 +136,25 @@ TEST_F(Drops, ADropSentToTheTextAreasViewportItselfOpensTheFile) {
 TEST_F(Drops, EveryPartOfTheWindowOpensADroppedFile) {
   const std::string path = document("dropped.txt", "dropped text");
   showAndActivate();
-  form().Panel3->show();
+  form().m_bookmarkPanel->show();
   QWidget* bottomStrip = form().findChild<QWidget*>(u"BottomStrip"_s);
   ASSERT_NE(bottomStrip, nullptr);
   const std::pair<const char*, QWidget*> places[] = {
-      {"text area", form().Memo1->viewport()},
-      {"bookmark list", form().ListBox1->viewport()},
-      {"bookmark name", form().Edit1},
+      {"text area", form().m_textArea->viewport()},
+      {"bookmark list", form().m_bookmarkList->viewport()},
+      {"bookmark name", form().m_bookmarkNameField},
       {"bottom strip", bottomStrip},
   };
   for (const auto& [place, widget] : places) {
     for (const AlsoAsText alsoAsText : {AlsoAsText::No, AlsoAsText::Yes}) {
       SCOPED_TRACE(std::string(place) + (alsoAsText == AlsoAsText::Yes ? ", address also as text" : ""));
-      form().Memo1->setText({});
-      form().state.CurrentFile.clear();
+      form().m_textArea->setText({});
+      form().state.currentFile.clear();
       dropOnWidget(widget, path, alsoAsText);
-      EXPECT_EQ(form().Memo1->text(), "dropped text");
-      EXPECT_EQ(form().state.CurrentFile, path);
-      EXPECT_EQ(form().Edit1->text(), QString());
-      EXPECT_EQ(form().ListBox1->count(), 0);
+      EXPECT_EQ(form().m_textArea->text(), "dropped text");
+      EXPECT_EQ(form().state.currentFile, path);
+      EXPECT_EQ(form().m_bookmarkNameField->text(), QString());
+      EXPECT_EQ(form().m_bookmarkList->count(), 0);
     }
   }
 }
@@ -165,8 +165,8 @@ TEST_F(Drops, OnlyTheFirstOfSeveralFilesOpens) {
   const std::string third = document("third.zek5", "third");
   showAndActivate();
   dropOnTextArea({first, second, third});
-  EXPECT_EQ(form().Memo1->text(), "first");
-  EXPECT_EQ(form().state.CurrentFile, first);
+  EXPECT_EQ(form().m_textArea->text(), "first");
+  EXPECT_EQ(form().state.currentFile, first);
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -186,10 +186,10 @@ TEST_F(Drops, ADropThatOpensNothingKeepsUnsavedTextMarkedAsModified) {
   showAndActivate();
   typeUnsavedText();
   for (const auto& c : cases) {
-    form().WMDropFiles({qStringFromPath(c.path)});
-    EXPECT_EQ(form().Memo1->text(), "unsaved") << c.what;
-    EXPECT_TRUE(form().Memo1->isModified()) << c.what;
-    EXPECT_FALSE(form().state.OpenPending) << c.what;
+    form().openDroppedFiles({qStringFromPath(c.path)});
+    EXPECT_EQ(form().m_textArea->text(), "unsaved") << c.what;
+    EXPECT_TRUE(form().m_textArea->isModified()) << c.what;
+    EXPECT_FALSE(form().state.openPending) << c.what;
   }
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(closingAsks());
@@ -201,9 +201,9 @@ TEST_F(Drops, AnEncryptedFileBeforeAnyCodeIsRefusedAndKeepsTheFlag) {
   typeUnsavedText();
   dropOnTextArea({path});
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoCode});
-  EXPECT_EQ(form().Memo1->text(), "unsaved");
-  EXPECT_TRUE(form().Memo1->isModified());
-  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_EQ(form().m_textArea->text(), "unsaved");
+  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_FALSE(form().state.openPending);
   EXPECT_TRUE(closingAsks());
 }
 
@@ -220,10 +220,10 @@ TEST_F(Drops, APathIsCutAt255Characters) {
   ASSERT_EQ(tooLong.size(), 256U);
   writeBytes(tooLong, "too long");
 
-  form().WMDropFiles({qStringFromPath(tooLong)});
-  EXPECT_TRUE(form().Memo1->isEmpty()) << "cut, the path names no file";
-  form().WMDropFiles({qStringFromPath(fits)});
-  EXPECT_EQ(form().Memo1->text(), "fits");
+  form().openDroppedFiles({qStringFromPath(tooLong)});
+  EXPECT_TRUE(form().m_textArea->isEmpty()) << "cut, the path names no file";
+  form().openDroppedFiles({qStringFromPath(fits)});
+  EXPECT_EQ(form().m_textArea->text(), "fits");
 }
 
 TEST_F(Drops, NothingOpensWhileATransformRuns) {
@@ -231,11 +231,11 @@ TEST_F(Drops, NothingOpensWhileATransformRuns) {
   settings().writeString("fon1", "ab9", path);
   {
     const DocumentBusyScope busy(form());
-    form().WMDropFiles({qStringFromPath(path)});
-    form().mm12->trigger();
+    form().openDroppedFiles({qStringFromPath(path)});
+    form().m_openLastFileAction->trigger();
   }
-  EXPECT_TRUE(form().Memo1->isEmpty());
-  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_TRUE(form().m_textArea->isEmpty());
+  EXPECT_FALSE(form().state.openPending);
 }
 
 using LastFile = Drops;
@@ -244,21 +244,21 @@ TEST_F(LastFile, F3OpensTheFileNamedInTheSettingsOnlyOnAnEmptyTextArea) {
   const std::string path = document("last.txt", "last document");
   settings().writeString("fon1", "ab9", path);
   showAndActivate();
-  form().Memo1->setText("on screen");
-  QTest::keyClick(form().Memo1, Qt::Key_F3);
-  EXPECT_EQ(form().Memo1->text(), "on screen");
-  EXPECT_EQ(form().state.PendingPath, "") << "it stops before reading the settings";
+  form().m_textArea->setText("on screen");
+  QTest::keyClick(form().m_textArea, Qt::Key_F3);
+  EXPECT_EQ(form().m_textArea->text(), "on screen");
+  EXPECT_EQ(form().state.pendingPath, "") << "it stops before reading the settings";
 
   // A line break alone is text too.
-  form().Memo1->setText("\r\n");
-  QTest::keyClick(form().Memo1, Qt::Key_F3);
-  EXPECT_EQ(form().Memo1->text(), "\r\n");
+  form().m_textArea->setText("\r\n");
+  QTest::keyClick(form().m_textArea, Qt::Key_F3);
+  EXPECT_EQ(form().m_textArea->text(), "\r\n");
 
-  form().Memo1->setText("");
-  QTest::keyClick(form().Memo1, Qt::Key_F3);
-  EXPECT_EQ(form().Memo1->text(), "last document");
-  EXPECT_EQ(form().state.CurrentFile, path);
-  EXPECT_FALSE(form().state.OpenPending);
+  form().m_textArea->setText("");
+  QTest::keyClick(form().m_textArea, Qt::Key_F3);
+  EXPECT_EQ(form().m_textArea->text(), "last document");
+  EXPECT_EQ(form().state.currentFile, path);
+  EXPECT_FALSE(form().state.openPending);
 }
 
 TEST_F(LastFile, AMissingOrUnopenableLastFileDoesNothingSilently) {
@@ -272,9 +272,9 @@ TEST_F(LastFile, AMissingOrUnopenableLastFileDoesNothingSilently) {
   };
   for (const auto& c : cases) {
     settings().writeString("fon1", "ab9", c.path);
-    form().mm12->trigger();
-    EXPECT_TRUE(form().Memo1->isEmpty()) << c.what;
-    EXPECT_EQ(form().state.CurrentFile, "") << c.what;
+    form().m_openLastFileAction->trigger();
+    EXPECT_TRUE(form().m_textArea->isEmpty()) << c.what;
+    EXPECT_EQ(form().state.currentFile, "") << c.what;
   }
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -282,19 +282,19 @@ TEST_F(LastFile, AMissingOrUnopenableLastFileDoesNothingSilently) {
 TEST_F(LastFile, WithoutTheKeyThePathHandedOverLastIsOpened) {
   // An earlier drop left its path in the hand-over.
   const std::string dropped = document("dropped.txt", "dropped");
-  form().WMDropFiles({qStringFromPath(dropped)});
-  ASSERT_EQ(form().state.PendingPath, dropped);
-  form().Memo1->setText("");
-  form().mm12->trigger();
-  EXPECT_EQ(form().Memo1->text(), "dropped");
+  form().openDroppedFiles({qStringFromPath(dropped)});
+  ASSERT_EQ(form().state.pendingPath, dropped);
+  form().m_textArea->setText("");
+  form().m_openLastFileAction->trigger();
+  EXPECT_EQ(form().m_textArea->text(), "dropped");
 
   // With an empty hand-over, nothing.
-  form().Memo1->setText("");
-  form().state.PendingPath.clear();
-  form().state.CurrentFile.clear();
-  form().mm12->trigger();
-  EXPECT_TRUE(form().Memo1->isEmpty());
-  EXPECT_EQ(form().state.CurrentFile, "");
+  form().m_textArea->setText("");
+  form().state.pendingPath.clear();
+  form().state.currentFile.clear();
+  form().m_openLastFileAction->trigger();
+  EXPECT_TRUE(form().m_textArea->isEmpty());
+  EXPECT_EQ(form().state.currentFile, "");
 }
 
 } // namespace

@@ -78,15 +78,15 @@ protected:
   std::shared_ptr<const KeyMaterial> enterKey() {
     const DerivationResult derived = deriveKeyDigits("a code text of well over thirty characters, 0123456789");
     EXPECT_EQ(derived.outcome, Derivation::Derived);
-    form().state.KeyDigits = derived.key;
-    form().state.KeyMissing = false;
+    form().state.keyMaterial = derived.key;
+    form().state.keyMissing = false;
     return derived.key;
   }
 
   void openEncrypted(const std::string& path) {
-    form().state.PendingPath = path;
-    form().state.OpenPending = true;
-    form().mm4->trigger();
+    form().state.pendingPath = path;
+    form().state.openPending = true;
+    form().m_openEncryptedFileAction->trigger();
   }
 };
 
@@ -117,14 +117,14 @@ TEST_F(Encodings, EveryDocumentIsShownInItsEncodingAndSavedBackByteForByte) {
     if (c.reopenIn) {
       chooseEncoding(*c.reopenIn);
     }
-    EXPECT_EQ(form().Memo1->toPlainText(), c.shown) << c.name;
+    EXPECT_EQ(form().m_textArea->toPlainText(), c.shown) << c.name;
     EXPECT_EQ(checkedItem(), std::pair(c.encoding, true)) << c.name;
     EXPECT_EQ(shownFileName(), c.name);
     EXPECT_EQ(shownEncoding(), c.encoding == TextEncoding::Windows1251 ? QString() : encodingCaption(c.encoding))
         << c.name;
-    EXPECT_FALSE(form().Memo1->isModified()) << c.name;
+    EXPECT_FALSE(form().m_textArea->isModified()) << c.name;
 
-    form().mm15->trigger();
+    form().m_saveTextFileAction->trigger();
     EXPECT_EQ(readBytes(path), c.bytes) << c.name;
   }
   EXPECT_TRUE(dialogs.messages().empty());
@@ -137,21 +137,21 @@ TEST_F(Encodings, Utf8DocumentSavedEncryptedHoldsItsBytesAndIsToldAgainOnOpening
   const auto key = enterKey();
   openByDialog(plain);
   dialogs.answerSave(workDir.file("secret"));
-  form().mm6->trigger();
+  form().m_saveEncryptedFileAsAction->trigger();
   const std::string sealed = workDir.file("secret.zek5");
   const DecryptedDocument deciphered = decryptDocument(key, readBytes(sealed));
   ASSERT_EQ(deciphered.outcome, HeaderCheck::Good);
   EXPECT_EQ(deciphered.text, original);
 
-  form().Memo1->setText({});
+  form().m_textArea->setText({});
   openEncrypted(sealed);
-  EXPECT_EQ(form().Memo1->toPlainText(), u"Шифр и 中文\nвторая строка\n"_s);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Шифр и 中文\nвторая строка\n"_s);
   EXPECT_EQ(checkedItem(), std::pair(TextEncoding::Utf8, true));
   EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
   const std::string sealedBytes = readBytes(sealed);
-  form().mm5->trigger(); // Шифрование > Сохранить
+  form().m_saveEncryptedFileAction->trigger(); // Шифрование > Сохранить
   EXPECT_EQ(readBytes(sealed), sealedBytes);
-  EXPECT_TRUE(form().state.IsEncrypted);
+  EXPECT_TRUE(form().state.isEncrypted);
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -164,30 +164,30 @@ TEST_F(Encodings, EncryptedDocumentIsDecipheredAgainInTheChosenEncoding) {
 
   chooseEncoding(TextEncoding::Koi8R);
 
-  EXPECT_EQ(form().Memo1->toPlainText(), u"Привет, мир\nЦарь\n"_s);
-  EXPECT_TRUE(form().state.IsEncrypted);
-  form().mm5->trigger();
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет, мир\nЦарь\n"_s);
+  EXPECT_TRUE(form().state.isEncrypted);
+  form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(decryptDocument(key, readBytes(sealed)).text, kKoi8rText);
 }
 
 TEST_F(Encodings, CharactersOutside1251TypedIntoAUtf8DocumentAreSavedIntact) {
   const std::string path = document("notes.txt", "Заметки\n");
   openByHandOver(path);
-  form().Memo1->moveCursor(QTextCursor::End);
-  typeText(form().Memo1, u"Китай 中国"_s);
+  form().m_textArea->moveCursor(QTextCursor::End);
+  typeText(form().m_textArea, u"Китай 中国"_s);
   QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, u"😀"_s);
-  QApplication::sendEvent(form().Memo1, &emoji);
+  QApplication::sendEvent(form().m_textArea, &emoji);
 
-  form().mm15->trigger();
+  form().m_saveTextFileAction->trigger();
   EXPECT_EQ(readBytes(path), "Заметки\nКитай 中国😀");
   // Save As to a new name keeps the document's encoding too.
   dialogs.answerSave(workDir.file("copy"));
-  form().mm16->trigger();
+  form().m_saveTextFileAsAction->trigger();
   EXPECT_EQ(readBytes(workDir.file("copy.txt")), "Заметки\nКитай 中国😀");
 }
 
 TEST_F(Encodings, NeverSavedTextIs1251AndTheMenuWorksOnlyForADocumentWithAFile) {
-  ASSERT_TRUE(form().mm7->actions().contains(form().m_encodingMenu->menuAction()));
+  ASSERT_TRUE(form().m_formatMenu->actions().contains(form().m_encodingMenu->menuAction()));
   EXPECT_EQ(form().m_encodingMenu->title(), u"Кодировка"_s);
   QStringList captions;
   for (const QAction* item : form().m_encodingMenu->actions()) {
@@ -196,13 +196,13 @@ TEST_F(Encodings, NeverSavedTextIs1251AndTheMenuWorksOnlyForADocumentWithAFile) 
   }
   EXPECT_EQ(captions, (QStringList{u"Windows-1251"_s, u"UTF-8"_s, u"KOI8-R"_s, u"CP866"_s}));
 
-  typeText(form().Memo1, u"Новый текст 中"_s);
+  typeText(form().m_textArea, u"Новый текст 中"_s);
   EXPECT_EQ(checkedItem(), std::pair(TextEncoding::Windows1251, false));
   chooseEncoding(TextEncoding::Utf8);
   EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
   EXPECT_EQ(shownEncoding(), QString());
   dialogs.answerSave(workDir.file("new"));
-  form().mm16->trigger();
+  form().m_saveTextFileAsAction->trigger();
   EXPECT_EQ(readBytes(workDir.file("new.txt")), cp1251FromUtf8("Новый текст ?"));
   // Saved, the document has a file to read again.
   EXPECT_EQ(checkedItem(), std::pair(TextEncoding::Windows1251, true));
@@ -212,29 +212,29 @@ TEST_F(Encodings, NeverSavedTextIs1251AndTheMenuWorksOnlyForADocumentWithAFile) 
 TEST_F(Encodings, ReadingAgainAsksBeforeUnsavedChangesAreLostAndKeepsTheCaretLine) {
   const std::string path = document("old.txt", kKoi8rText + "\xF4\xD2\xC5\xD4\xD8\xD1\n"); // "Третья"
   openByHandOver(path);
-  form().mm10->trigger(); // word wrap on: no reading position is kept, the caret line is
-  form().Memo1->putCaretOnLine(2);
-  typeText(form().Memo1, u"правка "_s);
+  form().m_toggleWordWrapAction->trigger(); // word wrap on: no reading position is kept, the caret line is
+  form().m_textArea->putCaretOnLine(2);
+  typeText(form().m_textArea, u"правка "_s);
   const QString question = u"Текст был изменён. Перечитать файл в кодировке KOI8-R? Изменения будут потеряны."_s;
 
   answerDiscardQuestion(question, u"Отмена"_s);
   chooseEncoding(TextEncoding::Koi8R);
-  EXPECT_TRUE(form().Memo1->toPlainText().contains(u"правка "_s));
-  EXPECT_TRUE(form().Memo1->isModified());
+  EXPECT_TRUE(form().m_textArea->toPlainText().contains(u"правка "_s));
+  EXPECT_TRUE(form().m_textArea->isModified());
   EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
 
   answerDiscardQuestion(question, u"Перечитать"_s);
   chooseEncoding(TextEncoding::Koi8R);
-  EXPECT_EQ(form().Memo1->toPlainText(), u"Привет, мир\nЦарь\nТретья\n"_s);
-  EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_EQ(form().Memo1->caretLine(), 2);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет, мир\nЦарь\nТретья\n"_s);
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_EQ(form().m_textArea->caretLine(), 2);
   EXPECT_EQ(checkedItem().first, TextEncoding::Koi8R);
   EXPECT_EQ(dialogs.modalCount(), 2);
 
   // Unchanged text is read again without a question; Windows-1251 reads it back.
   chooseEncoding(TextEncoding::Windows1251);
-  EXPECT_EQ(form().Memo1->text(), crLf(readBytes(path)));
-  EXPECT_EQ(form().Memo1->caretLine(), 2);
+  EXPECT_EQ(form().m_textArea->text(), crLf(readBytes(path)));
+  EXPECT_EQ(form().m_textArea->caretLine(), 2);
   EXPECT_EQ(dialogs.modalCount(), 2);
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -244,35 +244,35 @@ TEST_F(Encodings, ReadingAgainRefusesWhatItCannotShowAndChangesNothing) {
   openByHandOver(path);
   chooseEncoding(TextEncoding::Utf8);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Этот файл не в кодировке UTF-8"});
-  EXPECT_EQ(form().Memo1->toPlainText(), u"Привет\n"_s);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет\n"_s);
   EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
 
   ASSERT_EQ(::unlink(path.c_str()), 0);
   chooseEncoding(TextEncoding::Cp866);
   EXPECT_EQ(dialogs.messages().back(), "Этого файла нет");
-  EXPECT_EQ(form().Memo1->toPlainText(), u"Привет\n"_s);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет\n"_s);
   EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
 }
 
 TEST_F(Encodings, EveryWayInTellsTheEncoding) {
   const std::string path = document("utf8.txt", "Ёлка\n");
   const auto cleared = [this] {
-    form().Memo1->setText({});
-    form().state.CurrentFile.clear();
+    form().m_textArea->setText({});
+    form().state.currentFile.clear();
   };
   // A drop.
-  form().WMDropFiles({qStringFromPath(path)});
-  EXPECT_EQ(form().Memo1->toPlainText(), u"Ёлка\n"_s);
+  form().openDroppedFiles({qStringFromPath(path)});
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
   // Последний файл (F3) on an empty text area.
   cleared();
-  IniFile(form().state.SettingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", path);
-  form().mm12->trigger();
-  EXPECT_EQ(form().Memo1->toPlainText(), u"Ёлка\n"_s);
+  IniFile(form().state.settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", path);
+  form().m_openLastFileAction->trigger();
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
   EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
   // The open dialog.
   cleared();
   openByDialog(path);
-  EXPECT_EQ(form().Memo1->toPlainText(), u"Ёлка\n"_s);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "documents/document_test.h"
-#include "documents/text_file_form.h"
+#include "platform/text_file_form.h"
 #include "documents/unprivileged.h"
 #include "platform/ini_file.h"
 
@@ -16,10 +16,10 @@ constexpr char kCyrillicText[] = "\xCF\xE5\xF0\xE2\xE0\xFF\r\n\xC2\xF2\xEE\xF0\x
 
 TEST_F(TextOpen, DialogSetsItsFilterAndTheDocumentTakesThePath) {
   const std::string path = document("\xEA\xED\xE8\xE3\xE0.txt", kCyrillicText); // книга.txt
-  form().Label4->show();
-  form().Memo1->setModified(true);
-  form().state.IsEncrypted = true;
-  form().OpenDialog1.filter = QStringLiteral("Зашифрованные файлы|*.zek5|");
+  form().m_savedIndicator->show();
+  form().m_textArea->setModified(true);
+  form().state.isEncrypted = true;
+  form().m_openDialog.filter = QStringLiteral("Зашифрованные файлы|*.zek5|");
 
   openByDialog(path);
 
@@ -27,13 +27,13 @@ TEST_F(TextOpen, DialogSetsItsFilterAndTheDocumentTakesThePath) {
   EXPECT_EQ(dialogs.openQuestions()[0].filter, QStringLiteral("Текстовые файлы (*.txt);;Текстовые файлы (*.TXT)"));
   EXPECT_EQ(shownText(), kCyrillicText);
   const ProgramState& state = form().state;
-  EXPECT_EQ(state.CurrentFile, path);
-  EXPECT_EQ(state.SavePath, path);
-  EXPECT_TRUE(state.HasSavePath);
-  EXPECT_FALSE(state.IsEncrypted);
+  EXPECT_EQ(state.currentFile, path);
+  EXPECT_EQ(state.savePath, path);
+  EXPECT_TRUE(state.hasSavePath);
+  EXPECT_FALSE(state.isEncrypted);
   EXPECT_EQ(shownFileName(), "\xEA\xED\xE8\xE3\xE0.txt");
-  EXPECT_TRUE(form().Label4->isHidden());
-  EXPECT_FALSE(form().Memo1->isModified());
+  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_FALSE(form().m_textArea->isModified());
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -41,7 +41,7 @@ TEST_F(TextOpen, HandOverShowsNoDialogAndClearsThePendingFlag) {
   const std::string path = document("UPPER.TXT", "text");
   openByHandOver(path);
   EXPECT_TRUE(dialogs.openQuestions().empty());
-  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_FALSE(form().state.openPending);
   EXPECT_EQ(shownText(), "text");
   EXPECT_EQ(shownFileName(), "UPPER.TXT");
 }
@@ -49,16 +49,16 @@ TEST_F(TextOpen, HandOverShowsNoDialogAndClearsThePendingFlag) {
 TEST_F(TextOpen, CancelOrANameThatIsNoFileChangesNothingButTheIndicator) {
   const std::string path = document("a.txt", "kept");
   openByHandOver(path);
-  form().Memo1->setModified(true);
+  form().m_textArea->setModified(true);
   for (const std::optional<std::string>& answer : {std::optional<std::string>(), std::optional(workDir.file("typed.txt")),
                                                     std::optional(workDir.path())}) {
-    form().Label4->show();
+    form().m_savedIndicator->show();
     dialogs.answerOpen(answer);
-    form().mm14->trigger();
-    EXPECT_TRUE(form().Label4->isHidden());
+    form().m_openTextFileAction->trigger();
+    EXPECT_TRUE(form().m_savedIndicator->isHidden());
     EXPECT_EQ(shownText(), "kept");
-    EXPECT_EQ(form().state.CurrentFile, path);
-    EXPECT_TRUE(form().Memo1->isModified());
+    EXPECT_EQ(form().state.currentFile, path);
+    EXPECT_TRUE(form().m_textArea->isModified());
   }
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -80,8 +80,8 @@ TEST_F(TextOpen, EveryLineEndBecomesOneLineAndEmptyFilesOpenEmpty) {
     const std::string path = document(c.name, c.bytes);
     openByHandOver(path);
     EXPECT_EQ(shownText(), c.shown) << c.name;
-    EXPECT_EQ(form().Memo1->lineCount(), c.lineCount) << c.name;
-    EXPECT_EQ(form().state.CurrentFile, path);
+    EXPECT_EQ(form().m_textArea->lineCount(), c.lineCount) << c.name;
+    EXPECT_EQ(form().state.currentFile, path);
     EXPECT_EQ(shownFileName(), c.name);
   }
 }
@@ -113,34 +113,34 @@ TEST_F(TextOpen, LargeDocumentKeepsEveryLineEnd) {
     return normalised;
   };
   EXPECT_TRUE(shownText() == crLf(head) + "\r\n" + crLf(middle) + "\r\n" + crLf(tail));
-  EXPECT_EQ(static_cast<std::size_t>(form().Memo1->lineCount()), countTextLines(head + "\n" + middle + "\n" + tail));
-  EXPECT_EQ(form().Memo1->caretLine(), 0);
-  EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_FALSE(form().Memo1->document()->isUndoAvailable());
+  EXPECT_EQ(static_cast<std::size_t>(form().m_textArea->lineCount()), countTextLines(head + "\n" + middle + "\n" + tail));
+  EXPECT_EQ(form().m_textArea->caretLine(), 0);
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(form().m_textArea->document()->isUndoAvailable());
 }
 
 TEST_F(TextOpen, ReopeningTheDocumentOnScreenKeepsItsCaretLine) {
   const std::string path = document("book.txt", "zero\r\none\r\ntwo\r\nthree\r\nfour");
   openByHandOver(path);
-  form().Memo1->putCaretOnLine(3);
+  form().m_textArea->putCaretOnLine(3);
 
   openByDialog(path);
 
-  EXPECT_EQ(form().Memo1->caretLine(), 3);
-  EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_EQ(IniFile(form().state.BookmarksPath, SectionNames::AsFileNames).readInteger(path, "end", -1), 3);
+  EXPECT_EQ(form().m_textArea->caretLine(), 3);
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_EQ(IniFile(form().state.bookmarksPath, SectionNames::AsFileNames).readInteger(path, "end", -1), 3);
 }
 
 TEST_F(TextOpen, OpeningAnotherDocumentStoresThePositionInTheOneLeft) {
   const std::string first = document("first.txt", "a\r\nb\r\nc");
   const std::string second = document("second.txt", "x\r\ny");
   openByHandOver(first);
-  form().Memo1->putCaretOnLine(2);
+  form().m_textArea->putCaretOnLine(2);
   openByHandOver(second);
-  const IniFile store(form().state.BookmarksPath, SectionNames::AsFileNames);
+  const IniFile store(form().state.bookmarksPath, SectionNames::AsFileNames);
   EXPECT_EQ(store.readInteger(first, "end", -1), 2);
   EXPECT_FALSE(store.sectionExists(second));
-  EXPECT_EQ(form().Memo1->caretLine(), 0);
+  EXPECT_EQ(form().m_textArea->caretLine(), 0);
 }
 
 // What a failed open must leave alone: the document on screen and all it carries.
@@ -156,9 +156,9 @@ struct ScreenSnapshot {
   friend bool operator==(const ScreenSnapshot&, const ScreenSnapshot&) = default;
 };
 
-ScreenSnapshot snapshot(TForm1& form) {
-  return {form.Memo1->text(), form.Memo1->isModified(), form.state.CurrentFile, form.state.SavePath,
-          form.state.IsEncrypted, form.Label3->text(), form.ListBox1->count()};
+ScreenSnapshot snapshot(MainWindow& form) {
+  return {form.m_textArea->text(), form.m_textArea->isModified(), form.state.currentFile, form.state.savePath,
+          form.state.isEncrypted, form.m_fileNameLabel->text(), form.m_bookmarkList->count()};
 }
 
 class TextOpenFailure : public DocumentTest {
@@ -167,8 +167,8 @@ protected:
     m_onScreen = document("on screen.txt", "line one\r\nline two");
     IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames).writeInteger(m_onScreen, "mark", 0);
     openByHandOver(m_onScreen);
-    form().Memo1->insertPlainText(QStringLiteral("edited "));
-    ASSERT_EQ(form().ListBox1->count(), 1);
+    form().m_textArea->insertPlainText(QStringLiteral("edited "));
+    ASSERT_EQ(form().m_bookmarkList->count(), 1);
   }
 
   std::string m_onScreen;
@@ -186,7 +186,7 @@ TEST_F(TextOpenFailure, UnreadableFileGivesThePlatformsOpenErrorAndKeepsTheDocum
   EXPECT_EQ(dialogs.messages()[0], "Cannot open file \"" + utf8FromCp1251(locked) + "\". Permission denied");
   EXPECT_TRUE(snapshot(form()) == before);
   // The document left has had its reading position stored all the same.
-  EXPECT_EQ(IniFile(form().state.BookmarksPath, SectionNames::AsFileNames).readInteger(m_onScreen, "end", -1), 0);
+  EXPECT_EQ(IniFile(form().state.bookmarksPath, SectionNames::AsFileNames).readInteger(m_onScreen, "end", -1), 0);
 }
 
 TEST_F(TextOpenFailure, UnwritableBookmarkStoreStopsTheOpenBeforeLoading) {
@@ -200,7 +200,7 @@ TEST_F(TextOpenFailure, UnwritableBookmarkStoreStopsTheOpenBeforeLoading) {
   }
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to write to " + store});
   EXPECT_TRUE(snapshot(form()) == before);
-  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_FALSE(form().state.openPending);
 }
 
 TEST_F(TextOpenFailure, FileBeyondTheCapacityIsRefusedBeforeItIsRead) {
@@ -215,7 +215,7 @@ TEST_F(TextOpenFailure, FileBeyondTheCapacityIsRefusedBeforeItIsRead) {
 
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{"Text exceeds memo capacity", "Text exceeds memo capacity"}));
   EXPECT_TRUE(snapshot(form()) == before);
-  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_FALSE(form().state.openPending);
 }
 
 } // namespace

@@ -18,18 +18,18 @@ constexpr char kExists[] = "Файл с таким именем  уже суще
 class TextSave : public DocumentTest {
 protected:
   std::string lastFileSetting() {
-    return IniFile(form().state.SettingsPath, SectionNames::CaseBlind).readString("fon1", "ab9", "<none>");
+    return IniFile(form().state.settingsPath, SectionNames::CaseBlind).readString("fon1", "ab9", "<none>");
   }
 
   void typeIntoDocument(const QString& text) {
-    form().Memo1->moveCursor(QTextCursor::End);
-    form().Memo1->insertPlainText(text);
+    form().m_textArea->moveCursor(QTextCursor::End);
+    form().m_textArea->insertPlainText(text);
   }
 
   /// Fills the bookmark panel as a document with bookmarks leaves it.
   void fillBookmarkPanel() {
-    form().ListBox1->addItem(QStringLiteral("mark"));
-    form().Edit1->setText(QStringLiteral("name"));
+    form().m_bookmarkList->addItem(QStringLiteral("mark"));
+    form().m_bookmarkNameField->setText(QStringLiteral("name"));
   }
 };
 
@@ -38,26 +38,26 @@ TEST_F(TextSave, SaveAsWritesTheTextAndMakesTheNewNameTheCurrentFile) {
   openByHandOver(opened);
   typeIntoDocument(QStringLiteral(" край"));
   fillBookmarkPanel();
-  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
+  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   const std::string target = workDir.file("copy.txt");
 
   dialogs.answerSave(target);
-  form().mm16->trigger();
+  form().m_saveTextFileAsAction->trigger();
 
   EXPECT_EQ(readBytes(target), "first\r\nsecond \xEA\xF0\xE0\xE9");
   EXPECT_EQ(readBytes(opened), "first\nsecond");
   const ProgramState& state = form().state;
-  EXPECT_EQ(state.CurrentFile, target);
+  EXPECT_EQ(state.currentFile, target);
   EXPECT_EQ(lastFileSetting(), target);
-  EXPECT_EQ(state.CloseAnswer, CloseReply::None);
-  EXPECT_FALSE(state.IsEncrypted);
-  EXPECT_FALSE(state.SaveToKnownPath);
-  EXPECT_EQ(state.SavePath, opened);
+  EXPECT_EQ(state.closeAnswer, CloseReply::None);
+  EXPECT_FALSE(state.isEncrypted);
+  EXPECT_FALSE(state.saveToKnownPath);
+  EXPECT_EQ(state.savePath, opened);
   EXPECT_EQ(shownFileName(), "opened.txt");
-  EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_FALSE(form().Label4->isHidden());
-  EXPECT_EQ(form().ListBox1->count(), 0);
-  EXPECT_TRUE(form().Edit1->text().isEmpty());
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(form().m_savedIndicator->isHidden());
+  EXPECT_EQ(form().m_bookmarkList->count(), 0);
+  EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -67,12 +67,12 @@ TEST_F(TextSave, NamesGetTxtUnlessTheyEndInExactlyTxt) {
     const char* written;
   };
   const Case cases[] = {{"plain", "plain.txt"}, {"upper.TXT", "upper.TXT.txt"}, {"lower.txt", "lower.txt"}};
-  form().Memo1->setText("text");
+  form().m_textArea->setText("text");
   for (const Case& c : cases) {
     dialogs.answerSave(workDir.file(c.chosen));
-    form().mm16->trigger();
+    form().m_saveTextFileAsAction->trigger();
     EXPECT_EQ(readBytes(workDir.file(c.written)), "text") << c.chosen;
-    EXPECT_EQ(form().state.CurrentFile, workDir.file(c.written));
+    EXPECT_EQ(form().state.currentFile, workDir.file(c.written));
   }
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -83,22 +83,22 @@ TEST_F(TextSave, SaveAsRefusesEveryExistingNameAndChangesNothing) {
   openByHandOver(opened);
   typeIntoDocument(QStringLiteral(" and more"));
   fillBookmarkPanel();
-  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
+  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
 
   // The document on screen itself, and a name that exists once ".txt" is appended.
   for (const std::string& chosen : {opened, workDir.file("taken.TXT")}) {
-    form().Label4->show();
+    form().m_savedIndicator->show();
     dialogs.answerSave(chosen);
-    form().mm16->trigger();
-    EXPECT_TRUE(form().Label4->isHidden());
+    form().m_saveTextFileAsAction->trigger();
+    EXPECT_TRUE(form().m_savedIndicator->isHidden());
   }
 
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{kExists, kExists}));
   EXPECT_EQ(readBytes(opened), "on disk");
   EXPECT_EQ(readBytes(workDir.file("taken.TXT.txt")), "other");
-  EXPECT_TRUE(form().Memo1->isModified());
-  EXPECT_EQ(form().state.CloseAnswer, CloseReply::SaveBeforeClosing);
-  EXPECT_EQ(form().ListBox1->count(), 1);
+  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
+  EXPECT_EQ(form().m_bookmarkList->count(), 1);
   EXPECT_EQ(lastFileSetting(), "<none>");
 }
 
@@ -106,43 +106,43 @@ TEST_F(TextSave, SaveAfterSaveAsWritesToTheFileLastOpened) {
   const std::string opened = document("a.txt", "old");
   openByHandOver(opened);
   dialogs.answerSave(workDir.file("b"));
-  form().mm16->trigger();
-  form().Memo1->setText("new");
-  form().Memo1->setModified(true);
+  form().m_saveTextFileAsAction->trigger();
+  form().m_textArea->setText("new");
+  form().m_textArea->setModified(true);
 
-  form().mm15->trigger();
+  form().m_saveTextFileAction->trigger();
 
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_EQ(readBytes(opened), "new");
   EXPECT_EQ(readBytes(workDir.file("b.txt")), "old");
-  EXPECT_EQ(form().state.CurrentFile, opened);
+  EXPECT_EQ(form().state.currentFile, opened);
   EXPECT_EQ(lastFileSetting(), opened);
-  EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_FALSE(form().state.SaveToKnownPath);
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(form().state.saveToKnownPath);
 }
 
 TEST_F(TextSave, WithNothingOpenedSaveAsksEveryTime) {
-  form().Memo1->setText("typed");
+  form().m_textArea->setText("typed");
   dialogs.answerSave(workDir.file("b"));
-  form().mm15->trigger();
+  form().m_saveTextFileAction->trigger();
   dialogs.answerSave(workDir.file("b"));
-  form().mm15->trigger();
+  form().m_saveTextFileAction->trigger();
   EXPECT_EQ(dialogs.saveQuestions().size(), 2U);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kExists});
   EXPECT_EQ(readBytes(workDir.file("b.txt")), "typed");
 }
 
 TEST_F(TextSave, CancelledDialogOnlyHidesTheIndicator) {
-  form().Memo1->setText("typed");
-  form().Memo1->setModified(true);
-  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
-  form().Label4->show();
+  form().m_textArea->setText("typed");
+  form().m_textArea->setModified(true);
+  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
+  form().m_savedIndicator->show();
   dialogs.answerSave(std::nullopt);
-  form().mm15->trigger();
-  EXPECT_TRUE(form().Label4->isHidden());
-  EXPECT_EQ(form().state.CloseAnswer, CloseReply::SaveBeforeClosing);
-  EXPECT_TRUE(form().Memo1->isModified());
-  EXPECT_TRUE(form().state.CurrentFile.empty());
+  form().m_saveTextFileAction->trigger();
+  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
+  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(form().state.currentFile.empty());
 }
 
 TEST_F(TextSave, LineEndsGoBackAsCrLfAndEveryOtherByteUnchanged) {
@@ -166,7 +166,7 @@ TEST_F(TextSave, LineEndsGoBackAsCrLfAndEveryOtherByteUnchanged) {
   for (const Case& c : cases) {
     const std::string path = document(c.name, c.onDisk);
     openByHandOver(path);
-    form().mm15->trigger();
+    form().m_saveTextFileAction->trigger();
     EXPECT_EQ(readBytes(path), c.savedBack) << c.name;
     EXPECT_EQ(fileSize(path), c.savedBack.size()) << c.name;
   }
@@ -176,7 +176,7 @@ TEST_F(TextSave, LineEndsGoBackAsCrLfAndEveryOtherByteUnchanged) {
 
 TEST_F(TextSave, EmptyTextSavesAnEmptyFile) {
   dialogs.answerSave(workDir.file("nothing"));
-  form().mm16->trigger();
+  form().m_saveTextFileAsAction->trigger();
   EXPECT_EQ(fileSize(workDir.file("nothing.txt")), std::optional<std::uint64_t>(0));
 }
 
@@ -192,22 +192,22 @@ TEST_F(TextSave, FailedWriteLosesNothing) {
     writeBytes(path, "precious\r\ntext");
     openByHandOver(path);
     typeIntoDocument(QStringLiteral(" edited"));
-    form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
-    form().state.CurrentFile = workDir.file("elsewhere.txt");
+    form().state.closeAnswer = CloseReply::SaveBeforeClosing;
+    form().state.currentFile = workDir.file("elsewhere.txt");
     dialogs.clearMessages();
     {
       UnprivilegedScope unprivileged(workDir.path());
       PermissionChange readOnly(c.folderReadOnly ? folder : path, c.folderReadOnly ? 0555 : 0444);
-      form().mm15->trigger();
+      form().m_saveTextFileAction->trigger();
     }
     ASSERT_EQ(dialogs.messages().size(), 1U) << c.what;
     EXPECT_EQ(dialogs.messages()[0], "Cannot create file \"" + path + "\". Permission denied") << c.what;
     EXPECT_EQ(readBytes(path), "precious\r\ntext") << c.what;
-    EXPECT_TRUE(form().Memo1->isModified()) << c.what;
-    EXPECT_TRUE(form().Label4->isHidden()) << c.what;
-    EXPECT_FALSE(form().state.SaveToKnownPath) << c.what;
-    EXPECT_EQ(form().state.CloseAnswer, CloseReply::SaveBeforeClosing) << c.what;
-    EXPECT_EQ(form().state.CurrentFile, workDir.file("elsewhere.txt")) << c.what;
+    EXPECT_TRUE(form().m_textArea->isModified()) << c.what;
+    EXPECT_TRUE(form().m_savedIndicator->isHidden()) << c.what;
+    EXPECT_FALSE(form().state.saveToKnownPath) << c.what;
+    EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing) << c.what;
+    EXPECT_EQ(form().state.currentFile, workDir.file("elsewhere.txt")) << c.what;
     EXPECT_EQ(lastFileSetting(), "<none>") << c.what;
   }
 }
@@ -216,8 +216,8 @@ TEST_F(TextSave, ReplacedFileKeepsItsPermissions) {
   const std::string path = document("private.txt", "old");
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   openByHandOver(path);
-  form().Memo1->setText("new");
-  form().mm15->trigger();
+  form().m_textArea->setText("new");
+  form().m_saveTextFileAction->trigger();
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600U);
@@ -228,23 +228,23 @@ TEST_F(TextSave, UnwritableSettingsStopTheSaveAfterTheText) {
   const std::string path = document("doc.txt", "old");
   const std::string settings = document("Scrivlet.ini", "[fon1]\r\n");
   openByHandOver(path);
-  form().Memo1->setText("new");
-  form().Memo1->setModified(true);
-  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
-  form().state.CurrentFile = workDir.file("elsewhere.txt");
-  form().state.IsEncrypted = true;
+  form().m_textArea->setText("new");
+  form().m_textArea->setModified(true);
+  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
+  form().state.currentFile = workDir.file("elsewhere.txt");
+  form().state.isEncrypted = true;
   {
     UnprivilegedScope unprivileged(workDir.path());
     PermissionChange readOnly(settings, 0444);
-    form().mm15->trigger();
+    form().m_saveTextFileAction->trigger();
   }
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to write to " + settings});
   EXPECT_EQ(readBytes(path), "new");
-  EXPECT_FALSE(form().Label4->isHidden());
-  EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_EQ(form().state.CloseAnswer, CloseReply::None);
-  EXPECT_EQ(form().state.CurrentFile, workDir.file("elsewhere.txt"));
-  EXPECT_TRUE(form().state.IsEncrypted);
+  EXPECT_FALSE(form().m_savedIndicator->isHidden());
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_EQ(form().state.closeAnswer, CloseReply::None);
+  EXPECT_EQ(form().state.currentFile, workDir.file("elsewhere.txt"));
+  EXPECT_TRUE(form().state.isEncrypted);
 }
 
 TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
@@ -252,54 +252,54 @@ TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
   ASSERT_EQ(derived.outcome, Derivation::Derived);
   const std::string sealed = encryptDocument(derived.key, "the secret text");
   const std::string path = document("a.zek5", sealed);
-  form().state.KeyDigits = derived.key;
-  form().state.KeyMissing = false;
-  form().state.PendingPath = path;
-  form().state.OpenPending = true;
-  form().mm4Click();
+  form().state.keyMaterial = derived.key;
+  form().state.keyMissing = false;
+  form().state.pendingPath = path;
+  form().state.openPending = true;
+  form().openEncryptedFile();
   ASSERT_EQ(shownText(), "the secret text");
   dialogs.answerSave(workDir.file("copy"));
-  form().mm16->trigger();
+  form().m_saveTextFileAsAction->trigger();
   typeIntoDocument(QStringLiteral(", edited"));
 
   // Save asks for a name instead of writing to a.zek5; a cancel writes nothing.
   dialogs.answerSave(std::nullopt);
-  form().mm15->trigger();
+  form().m_saveTextFileAction->trigger();
   dialogs.answerSave(workDir.file("copy2"));
-  form().mm15->trigger();
+  form().m_saveTextFileAction->trigger();
 
   EXPECT_EQ(dialogs.saveQuestions().size(), 3U);
   EXPECT_EQ(readBytes(path), sealed);
   EXPECT_EQ(readBytes(workDir.file("copy2.txt")), "the secret text, edited");
-  EXPECT_EQ(form().state.CurrentFile, workDir.file("copy2.txt"));
-  EXPECT_FALSE(form().state.SaveToKnownPath);
+  EXPECT_EQ(form().state.currentFile, workDir.file("copy2.txt"));
+  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(TextSave, IndicatorHidesOnClickAndAtTheStartOfTheNextOpenOrSave) {
-  form().Memo1->setText("text");
+  form().m_textArea->setText("text");
   dialogs.answerSave(workDir.file("saved"));
-  form().mm16->trigger();
-  ASSERT_FALSE(form().Label4->isHidden());
+  form().m_saveTextFileAsAction->trigger();
+  ASSERT_FALSE(form().m_savedIndicator->isHidden());
   typeIntoDocument(QStringLiteral(" more"));
-  EXPECT_FALSE(form().Label4->isHidden());
-  form().Label4Click();
-  EXPECT_TRUE(form().Label4->isHidden());
+  EXPECT_FALSE(form().m_savedIndicator->isHidden());
+  form().hideSavedIndicator();
+  EXPECT_TRUE(form().m_savedIndicator->isHidden());
 }
 
 TEST_F(TextSave, DocumentCommandsWaitWhileATransformRuns) {
   const std::string path = document("a.txt", "text");
   openByHandOver(path);
-  form().Memo1->setText("changed");
+  form().m_textArea->setText("changed");
   {
     DocumentBusyScope busy(form());
-    form().mm15->trigger();
-    form().state.SaveToKnownPath = true;
-    form().mm16->trigger();
+    form().m_saveTextFileAction->trigger();
+    form().state.saveToKnownPath = true;
+    form().m_saveTextFileAsAction->trigger();
     openByHandOver(document("b.txt", "other"));
   }
   EXPECT_EQ(readBytes(path), "text");
-  EXPECT_FALSE(form().state.SaveToKnownPath);
+  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_EQ(shownText(), "changed");
   EXPECT_TRUE(dialogs.saveQuestions().empty());
 }

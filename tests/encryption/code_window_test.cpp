@@ -1,6 +1,6 @@
 // The code window: its controls, loading and saving a code text, and "Код".
 
-#include "documents/text_file_form.h"
+#include "platform/text_file_form.h"
 #include "encryption_window_fixture.h"
 
 #include "encryption/key_schedule.h"
@@ -24,58 +24,58 @@ const std::string kFileExists = "Файл с таким именем  уже с�
 
 TEST_F(CodeWindowTest, ShowsItsControlsAndAFreshMemoEveryTime) {
   bool checked = false;
-  withCodeWindow([&checked](TForm2& window) {
-    EXPECT_EQ(window.objectName(), u"Form2"_s);
+  withCodeWindow([&checked](CodeWindow& window) {
+    EXPECT_EQ(window.objectName(), u"CodeWindow"_s);
     EXPECT_EQ(window.windowTitle(), u"Код"_s);
     EXPECT_EQ(window.size(), QSize(592, 366));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0, 204, 204));
-    EXPECT_EQ(window.Memo1->geometry(), QRect(0, 0, 592, 329));
-    EXPECT_EQ(window.Memo1->scrollBars(), ScrollBars::Vertical);
-    EXPECT_TRUE(window.Memo1->isWordWrapOn());
+    EXPECT_EQ(window.m_codeTextArea->geometry(), QRect(0, 0, 592, 329));
+    EXPECT_EQ(window.m_codeTextArea->scrollBars(), ScrollBars::Vertical);
+    EXPECT_TRUE(window.m_codeTextArea->isWordWrapOn());
     struct Expected {
       PanelButton* panel;
       QString caption;
       QRect geometry;
     };
-    for (const auto& [panel, caption, geometry] : {Expected{window.Panel2, u"Открыть"_s, {160, 336, 70, 25}},
-                                                   Expected{window.Panel3, u"Сохранить"_s, {304, 336, 80, 25}},
-                                                   Expected{window.Panel1, u"Код"_s, {472, 336, 70, 25}}}) {
+    for (const auto& [panel, caption, geometry] : {Expected{window.m_openCodeFileButton, u"Открыть"_s, {160, 336, 70, 25}},
+                                                   Expected{window.m_saveCodeFileButton, u"Сохранить"_s, {304, 336, 80, 25}},
+                                                   Expected{window.m_deriveKeyButton, u"Код"_s, {472, 336, 70, 25}}}) {
       EXPECT_EQ(panel->caption(), caption);
       EXPECT_EQ(panel->geometry(), geometry);
       EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0, 255, 255));
       EXPECT_EQ(panel->cursor().shape(), Qt::PointingHandCursor);
     }
-    EXPECT_TRUE(window.Memo1->isEmpty());
-    typeText(window.Memo1, u"секрет"_s);
+    EXPECT_TRUE(window.m_codeTextArea->isEmpty());
+    typeText(window.m_codeTextArea, u"секрет"_s);
     checked = true;
   });
   ASSERT_TRUE(checked);
-  EXPECT_EQ(form().findChildren<TForm2*>().size(), 0) << "the closed window is destroyed";
+  EXPECT_EQ(form().findChildren<CodeWindow*>().size(), 0) << "the closed window is destroyed";
 
-  withCodeWindow([](TForm2& window) { EXPECT_TRUE(window.Memo1->isEmpty()); });
+  withCodeWindow([](CodeWindow& window) { EXPECT_TRUE(window.m_codeTextArea->isEmpty()); });
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(CodeWindowTest, AcceptedCodeReplacesTheKeyAndClosesTheWindow) {
   bool closed = false;
-  withCodeWindow([&closed](TForm2& window) {
-    typeText(window.Memo1, QString::fromStdString(firstCodeText()));
-    QTest::mouseClick(window.Panel1, Qt::LeftButton);
+  withCodeWindow([&closed](CodeWindow& window) {
+    typeText(window.m_codeTextArea, QString::fromStdString(firstCodeText()));
+    QTest::mouseClick(window.m_deriveKeyButton, Qt::LeftButton);
     closed = !window.isVisible();
   });
   EXPECT_TRUE(closed);
-  EXPECT_FALSE(form().state.KeyMissing);
-  ASSERT_NE(form().state.KeyDigits, nullptr);
-  EXPECT_EQ(form().state.KeyDigits->digits(), firstKey()->digits());
+  EXPECT_FALSE(form().state.keyMissing);
+  ASSERT_NE(form().state.keyMaterial, nullptr);
+  EXPECT_EQ(form().state.keyMaterial->digits(), firstKey()->digits());
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(QGuiApplication::overrideCursor()) << "busy cursor restored";
 
   // A second code replaces the first.
   enterCode(secondCodeText());
-  EXPECT_EQ(form().state.KeyDigits->digits(), secondKey()->digits());
+  EXPECT_EQ(form().state.keyMaterial->digits(), secondKey()->digits());
 }
 
 TEST_F(CodeWindowTest, RejectedCodeDisablesTheKeyAndKeepsTheWindowOpen) {
@@ -95,20 +95,20 @@ TEST_F(CodeWindowTest, RejectedCodeDisablesTheKeyAndKeepsTheWindowOpen) {
     dialogs.clearMessages();
     bool stayedOpen = false;
     std::string textAfter;
-    withCodeWindow([&](TForm2& window) {
-      window.Memo1->setText(rejected.codeText);
-      QTest::mouseClick(window.Panel1, Qt::LeftButton);
+    withCodeWindow([&](CodeWindow& window) {
+      window.m_codeTextArea->setText(rejected.codeText);
+      QTest::mouseClick(window.m_deriveKeyButton, Qt::LeftButton);
       stayedOpen = window.isVisible();
-      textAfter = window.Memo1->text();
+      textAfter = window.m_codeTextArea->text();
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(textAfter, rejected.codeText);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{rejected.message});
-    EXPECT_TRUE(form().state.KeyMissing);
+    EXPECT_TRUE(form().state.keyMissing);
     // The old digits stay in memory, no longer read; a later success re-enables.
-    EXPECT_EQ(form().state.KeyDigits->digits(), firstKey()->digits());
+    EXPECT_EQ(form().state.keyMaterial->digits(), firstKey()->digits());
     enterCode(firstCodeText());
-    EXPECT_FALSE(form().state.KeyMissing);
+    EXPECT_FALSE(form().state.keyMissing);
   }
 }
 
@@ -121,21 +121,21 @@ TEST_F(CodeWindowTest, OpensACodeTextFileAndGivesTheSameKey) {
   dialogs.answerOpen(workDir.file("missing.txt"));      // no such file: nothing
   dialogs.answerOpen(workDir.file("code.txt"));
   std::vector<std::string> loaded;
-  withCodeWindow([&loaded](TForm2& window) {
-    window.Memo1->setText("old text");
+  withCodeWindow([&loaded](CodeWindow& window) {
+    window.m_codeTextArea->setText("old text");
     for (int attempt = 0; attempt < 3; ++attempt) {
-      QTest::mouseClick(window.Panel2, Qt::LeftButton);
-      loaded.push_back(window.Memo1->text());
+      QTest::mouseClick(window.m_openCodeFileButton, Qt::LeftButton);
+      loaded.push_back(window.m_codeTextArea->text());
     }
-    QTest::mouseClick(window.Panel1, Qt::LeftButton);
+    QTest::mouseClick(window.m_deriveKeyButton, Qt::LeftButton);
   });
   EXPECT_EQ(loaded, (std::vector<std::string>{"old text", "old text",
                                               "The quick brown fox\r\njumps over\r\nthe lazy dog 0123456789"}));
   ASSERT_EQ(dialogs.openQuestions().size(), 3U);
   EXPECT_EQ(dialogs.openQuestions()[0].filter, u"Текстовые файлы (*.txt);;Текстовые файлы (*.TXT)"_s);
   EXPECT_TRUE(dialogs.messages().empty());
-  EXPECT_FALSE(form().state.KeyMissing);
-  EXPECT_EQ(form().state.KeyDigits->digits(), deriveKeyDigits(bytes).key->digits());
+  EXPECT_FALSE(form().state.keyMissing);
+  EXPECT_EQ(form().state.keyMaterial->digits(), deriveKeyDigits(bytes).key->digits());
 }
 
 TEST_F(CodeWindowTest, ACodeTextFileBeyondTheMemoCapacityIsRefused) {
@@ -145,10 +145,10 @@ TEST_F(CodeWindowTest, ACodeTextFileBeyondTheMemoCapacityIsRefused) {
   ASSERT_TRUE(file.resize(static_cast<qint64>(kMemoCapacity + 1))); // sparse
   dialogs.answerOpen(path);
   std::string textAfter;
-  withCodeWindow([&textAfter](TForm2& window) {
-    window.Memo1->setText("kept");
-    QTest::mouseClick(window.Panel2, Qt::LeftButton);
-    textAfter = window.Memo1->text();
+  withCodeWindow([&textAfter](CodeWindow& window) {
+    window.m_codeTextArea->setText("kept");
+    QTest::mouseClick(window.m_openCodeFileButton, Qt::LeftButton);
+    textAfter = window.m_codeTextArea->text();
   });
   EXPECT_EQ(textAfter, "kept");
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
@@ -171,9 +171,9 @@ TEST_F(CodeWindowTest, SavesTheCodeTextUnderATxtNameForItsOwnerOnly) {
   for (const Case& saved : cases) {
     SCOPED_TRACE(saved.chosen);
     dialogs.answerSave(workDir.file(saved.chosen));
-    withCodeWindow([&codeText](TForm2& window) {
-      window.Memo1->setText(codeText);
-      QTest::mouseClick(window.Panel3, Qt::LeftButton);
+    withCodeWindow([&codeText](CodeWindow& window) {
+      window.m_codeTextArea->setText(codeText);
+      QTest::mouseClick(window.m_saveCodeFileButton, Qt::LeftButton);
     });
     const std::string path = workDir.file(saved.written);
     EXPECT_EQ(readBytes(path), codeText);
@@ -184,7 +184,7 @@ TEST_F(CodeWindowTest, SavesTheCodeTextUnderATxtNameForItsOwnerOnly) {
   ASSERT_EQ(dialogs.saveQuestions().size(), std::size(cases));
   EXPECT_EQ(dialogs.saveQuestions()[0].fileName, qStringFromPath(workDir.file("Scrivlet.txt")));
   EXPECT_TRUE(dialogs.messages().empty());
-  EXPECT_TRUE(form().state.KeyMissing) << "saving derives nothing";
+  EXPECT_TRUE(form().state.keyMissing) << "saving derives nothing";
 }
 
 TEST_F(CodeWindowTest, NeverSavesOverAnExistingFile) {
@@ -193,10 +193,10 @@ TEST_F(CodeWindowTest, NeverSavesOverAnExistingFile) {
   dialogs.answerSave(workDir.file("Scrivlet.txt"));      // the preset name, taken
   dialogs.answerSave(workDir.file("Scrivlet"));          // the same file once ".txt" is added
   bool stayedOpen = false;
-  withCodeWindow([&stayedOpen](TForm2& window) {
-    window.Memo1->setText("a code text that must not reach the file");
+  withCodeWindow([&stayedOpen](CodeWindow& window) {
+    window.m_codeTextArea->setText("a code text that must not reach the file");
     for (int attempt = 0; attempt < 3; ++attempt) {
-      QTest::mouseClick(window.Panel3, Qt::LeftButton);
+      QTest::mouseClick(window.m_saveCodeFileButton, Qt::LeftButton);
     }
     stayedOpen = window.isVisible();
   });

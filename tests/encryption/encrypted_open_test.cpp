@@ -3,7 +3,7 @@
 
 #include "encryption_window_fixture.h"
 
-#include "documents/text_file_form.h"
+#include "platform/text_file_form.h"
 #include "encryption/format_constants.h"
 #include "platform/file_names.h"
 #include "platform/qt_text.h"
@@ -27,15 +27,15 @@ const std::string kWrongCode = "С этим кодом файл не дешиф�
 const std::string kNotText = "ЭТО НЕ ТЕКСТОВЫЙ ФАЙЛ";
 
 TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
-  typeLines(form().Memo1, {u"Первая строка"_s, u"вторая"_s, u"третья"_s, u"четвёртая"_s, u"пятая"_s});
+  typeLines(form().m_textArea, {u"Первая строка"_s, u"вторая"_s, u"третья"_s, u"четвёртая"_s, u"пятая"_s});
   const std::string typed = memoText();
   ASSERT_EQ(typed, cp1251("Первая строка\r\nвторая\r\nтретья\r\nчетвёртая\r\nпятая"));
   enterCode(firstCodeText());
   dialogs.answerSave(workDir.file("doc"));
-  form().mm6->trigger();
+  form().m_saveEncryptedFileAsAction->trigger();
   const std::string path = workDir.file("doc.zek5");
   ASSERT_EQ(readBytes(path), encryptDocument(firstKey(), typed));
-  EXPECT_FALSE(form().Memo1->isModified());
+  EXPECT_FALSE(form().m_textArea->isModified());
 
   // The command-line tool writes the same bytes for the same text and code.
   writeBytes(workDir.file("code.txt"), firstCodeText());
@@ -49,25 +49,25 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   EXPECT_EQ(readBytes(workDir.file("tool.zek5")), readBytes(path));
 
   // Leave the document with the caret on line 3 for another one, then come back.
-  form().Memo1->putCaretOnLine(3);
+  form().m_textArea->putCaretOnLine(3);
   openPending(writeEncrypted("other.zek5", "another document", firstKey()));
   ASSERT_EQ(memoText(), "another document");
-  EXPECT_EQ(form().Label3->text(), u"other.zek5"_s);
+  EXPECT_EQ(form().m_fileNameLabel->text(), u"other.zek5"_s);
 
   dialogs.answerOpen(path);
-  form().mm4->trigger();
+  form().m_openEncryptedFileAction->trigger();
   EXPECT_EQ(memoText(), typed);
-  EXPECT_TRUE(form().state.IsEncrypted);
-  EXPECT_EQ(form().state.CurrentFile, path);
-  EXPECT_EQ(form().state.SavePath, path);
-  EXPECT_TRUE(form().state.HasSavePath);
-  EXPECT_FALSE(form().state.OpenPending);
-  EXPECT_EQ(form().Label3->text(), u"doc.zek5"_s);
-  EXPECT_TRUE(form().Label4->isHidden());
-  EXPECT_EQ(form().Memo1->caretLine(), 3);
-  EXPECT_FALSE(form().Memo1->isModified());
-  ASSERT_EQ(form().ListBox1->count(), 1);
-  EXPECT_EQ(form().ListBox1->item(0)->text(), u"end"_s);
+  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_EQ(form().state.currentFile, path);
+  EXPECT_EQ(form().state.savePath, path);
+  EXPECT_TRUE(form().state.hasSavePath);
+  EXPECT_FALSE(form().state.openPending);
+  EXPECT_EQ(form().m_fileNameLabel->text(), u"doc.zek5"_s);
+  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_EQ(form().m_textArea->caretLine(), 3);
+  EXPECT_FALSE(form().m_textArea->isModified());
+  ASSERT_EQ(form().m_bookmarkList->count(), 1);
+  EXPECT_EQ(form().m_bookmarkList->item(0)->text(), u"end"_s);
   ASSERT_EQ(dialogs.openQuestions().size(), 1U);
   EXPECT_EQ(dialogs.openQuestions()[0].filter, u"Зашифрованные файлы (*.zek5)"_s);
   EXPECT_TRUE(dialogs.messages().empty());
@@ -80,17 +80,17 @@ TEST_F(EncryptedOpenTest, TextsOfEveryLengthClassRoundTrip) {
   for (const std::size_t length : {1U, 99U, 100U, 12288U, 12289U, 24576U, 40000U}) {
     SCOPED_TRACE(length);
     const std::string text = documentText(length);
-    form().Memo1->setText(text);
+    form().m_textArea->setText(text);
     ASSERT_EQ(memoText(), text);
     const std::string name = "length" + std::to_string(length);
     dialogs.answerSave(workDir.file(name));
-    form().mm6->trigger();
+    form().m_saveEncryptedFileAsAction->trigger();
     const std::string path = workDir.file(name + ".zek5");
     const std::string file = readBytes(path);
     EXPECT_EQ(file.size(), kHeaderSize + length);
     EXPECT_EQ(file, encryptDocument(secondKey(), text));
 
-    form().Memo1->setText("");
+    form().m_textArea->setText("");
     openPending(path);
     EXPECT_EQ(memoText(), text);
   }
@@ -100,38 +100,38 @@ TEST_F(EncryptedOpenTest, TextsOfEveryLengthClassRoundTrip) {
 class EncryptedOpenRefusalTest : public EncryptionWindowTest {
 protected:
   void SetUp() override {
-    form().Memo1->setText("text on screen\r\nsecond line");
-    form().Memo1->putCaretOnLine(1);
-    form().state.CurrentFile = workDir.file("screen.txt");
-    form().state.IsEncrypted = false;
-    form().Label3->setText(u"screen.txt"_s);
-    form().ListBox1->addItem(u"mark"_s);
+    form().m_textArea->setText("text on screen\r\nsecond line");
+    form().m_textArea->putCaretOnLine(1);
+    form().state.currentFile = workDir.file("screen.txt");
+    form().state.isEncrypted = false;
+    form().m_fileNameLabel->setText(u"screen.txt"_s);
+    form().m_bookmarkList->addItem(u"mark"_s);
   }
 
   /// Nothing of the document on screen changed, and its reading position was not
   /// stored.
   void expectScreenUnchanged() {
     EXPECT_EQ(memoText(), "text on screen\r\nsecond line");
-    EXPECT_EQ(form().state.CurrentFile, workDir.file("screen.txt"));
-    EXPECT_FALSE(form().state.HasSavePath);
-    EXPECT_FALSE(form().state.IsEncrypted);
-    EXPECT_FALSE(form().state.OpenPending);
-    EXPECT_EQ(form().Label3->text(), u"screen.txt"_s);
-    EXPECT_EQ(form().ListBox1->count(), 1);
-    EXPECT_FALSE(fileExists(form().state.BookmarksPath));
+    EXPECT_EQ(form().state.currentFile, workDir.file("screen.txt"));
+    EXPECT_FALSE(form().state.hasSavePath);
+    EXPECT_FALSE(form().state.isEncrypted);
+    EXPECT_FALSE(form().state.openPending);
+    EXPECT_EQ(form().m_fileNameLabel->text(), u"screen.txt"_s);
+    EXPECT_EQ(form().m_bookmarkList->count(), 1);
+    EXPECT_FALSE(fileExists(form().state.bookmarksPath));
     EXPECT_FALSE(QGuiApplication::overrideCursor());
   }
 };
 
 TEST_F(EncryptedOpenRefusalTest, WithoutACodeNothingOpensAndThePendingPathIsDropped) {
   const std::string path = writeEncrypted("doc.zek5", "secret", firstKey());
-  form().Label4->show();
+  form().m_savedIndicator->show();
   openPending(path);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoKey});
-  EXPECT_TRUE(form().Label4->isHidden());
+  EXPECT_TRUE(form().m_savedIndicator->isHidden());
   expectScreenUnchanged();
 
-  form().mm4->trigger(); // through the menu: no dialog either
+  form().m_openEncryptedFileAction->trigger(); // through the menu: no dialog either
   EXPECT_EQ(dialogs.openQuestions().size(), 0U);
 }
 
@@ -160,7 +160,7 @@ TEST_F(EncryptedOpenRefusalTest, FilesThatAreNotDocumentsOfThisCodeAreRefused) {
     dialogs.clearMessages();
     writeBytes(workDir.file(refused.name), refused.bytes);
     dialogs.answerOpen(workDir.file(refused.name));
-    form().mm4->trigger();
+    form().m_openEncryptedFileAction->trigger();
     EXPECT_EQ(dialogs.messages(), refused.messages);
     expectScreenUnchanged();
   }
@@ -168,9 +168,9 @@ TEST_F(EncryptedOpenRefusalTest, FilesThatAreNotDocumentsOfThisCodeAreRefused) {
   // A cancelled dialog and a typed name with no file behind it: silence.
   dialogs.clearMessages();
   dialogs.answerOpen(std::nullopt);
-  form().mm4->trigger();
+  form().m_openEncryptedFileAction->trigger();
   dialogs.answerOpen(workDir.file("typed.zek5"));
-  form().mm4->trigger();
+  form().m_openEncryptedFileAction->trigger();
   EXPECT_TRUE(dialogs.messages().empty());
   expectScreenUnchanged();
 
@@ -198,9 +198,9 @@ TEST_F(EncryptedOpenRefusalTest, ATextOfTooManyLinesIsRefusedBeforeItReachesTheS
   openPending(path);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
   EXPECT_EQ(memoText(), "text on screen\r\nsecond line");
-  EXPECT_EQ(form().state.CurrentFile, workDir.file("screen.txt"));
-  EXPECT_FALSE(form().state.IsEncrypted);
-  EXPECT_EQ(form().Label3->text(), u"screen.txt"_s);
+  EXPECT_EQ(form().state.currentFile, workDir.file("screen.txt"));
+  EXPECT_FALSE(form().state.isEncrypted);
+  EXPECT_EQ(form().m_fileNameLabel->text(), u"screen.txt"_s);
   EXPECT_FALSE(form().isDocumentBusy());
 }
 

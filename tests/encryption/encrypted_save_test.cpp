@@ -30,94 +30,94 @@ QStringList filesInWorkDir(const TempWorkDir& workDir) {
 }
 
 TEST_F(EncryptedSaveTest, WithoutACodeNothingIsWrittenAndTheKnownPathRequestIsDropped) {
-  form().Memo1->setText("text");
-  form().state.SavePath = workDir.file("opened.txt");
-  form().state.HasSavePath = true;
-  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
-  form().Label4->show();
-  form().mm5->trigger();
+  form().m_textArea->setText("text");
+  form().state.savePath = workDir.file("opened.txt");
+  form().state.hasSavePath = true;
+  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
+  form().m_savedIndicator->show();
+  form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoKey});
-  EXPECT_FALSE(form().state.SaveToKnownPath);
-  EXPECT_TRUE(form().Label4->isHidden());
-  EXPECT_EQ(form().state.CloseAnswer, CloseReply::SaveBeforeClosing);
+  EXPECT_FALSE(form().state.saveToKnownPath);
+  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
   EXPECT_TRUE(filesInWorkDir(workDir).isEmpty());
 
   // The next Save As asks for a name.
   enterCode(firstCodeText());
   dialogs.answerSave(std::nullopt);
-  form().mm6->trigger();
+  form().m_saveEncryptedFileAsAction->trigger();
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(filesInWorkDir(workDir).isEmpty());
 }
 
 TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
   enterCode(firstCodeText());
-  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
-  form().mm6->trigger(); // empty text: no dialog, no message
+  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
+  form().m_saveEncryptedFileAsAction->trigger(); // empty text: no dialog, no message
   EXPECT_TRUE(dialogs.saveQuestions().empty());
 
-  form().Memo1->setText("text");
-  form().Memo1->setModified(true);
-  form().ListBox1->addItem(u"mark"_s);
+  form().m_textArea->setText("text");
+  form().m_textArea->setModified(true);
+  form().m_bookmarkList->addItem(u"mark"_s);
   dialogs.answerSave(std::nullopt);
-  form().mm5->trigger(); // nothing opened yet: Save asks like Save As
+  form().m_saveEncryptedFileAction->trigger(); // nothing opened yet: Save asks like Save As
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(filesInWorkDir(workDir).isEmpty());
-  EXPECT_EQ(form().state.CloseAnswer, CloseReply::SaveBeforeClosing);
-  EXPECT_TRUE(form().Memo1->isModified());
-  EXPECT_FALSE(form().state.IsEncrypted);
-  EXPECT_TRUE(form().state.CurrentFile.empty());
-  EXPECT_EQ(form().ListBox1->count(), 1);
+  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
+  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_FALSE(form().state.isEncrypted);
+  EXPECT_TRUE(form().state.currentFile.empty());
+  EXPECT_EQ(form().m_bookmarkList->count(), 1);
 }
 
 TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   enterCode(firstCodeText());
   const std::string text = "a document";
-  form().Memo1->setText(text);
-  form().Memo1->setModified(true);
-  form().ListBox1->addItem(u"mark"_s);
-  form().Edit1->setText(u"name"_s);
-  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
+  form().m_textArea->setText(text);
+  form().m_textArea->setModified(true);
+  form().m_bookmarkList->addItem(u"mark"_s);
+  form().m_bookmarkNameField->setText(u"name"_s);
+  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
 
   // The typed name doc gives doc.zek5; the new name empties the bookmark panel.
   dialogs.answerSave(workDir.file("doc"));
-  form().mm6->trigger();
+  form().m_saveEncryptedFileAsAction->trigger();
   EXPECT_EQ(readBytes(workDir.file("doc.zek5")), encryptDocument(firstKey(), text));
   EXPECT_EQ(dialogs.saveQuestions()[0].filter, u"Зашифрованные файлы (*.zek5)"_s);
   EXPECT_EQ(dialogs.saveQuestions()[0].fileName, QString());
-  EXPECT_EQ(form().state.CurrentFile, workDir.file("doc.zek5"));
-  EXPECT_TRUE(form().state.IsEncrypted);
-  EXPECT_EQ(form().state.CloseAnswer, CloseReply::None);
-  EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_FALSE(form().Label4->isHidden());
-  EXPECT_EQ(form().ListBox1->count(), 0);
-  EXPECT_TRUE(form().Edit1->text().isEmpty());
-  EXPECT_FALSE(form().state.HasSavePath) << "only the open commands set the save path";
+  EXPECT_EQ(form().state.currentFile, workDir.file("doc.zek5"));
+  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_EQ(form().state.closeAnswer, CloseReply::None);
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(form().m_savedIndicator->isHidden());
+  EXPECT_EQ(form().m_bookmarkList->count(), 0);
+  EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
+  EXPECT_FALSE(form().state.hasSavePath) << "only the open commands set the save path";
 
   // Choosing the existing doc.zek5 gives doc.zek5.zek5, written since it is new.
   dialogs.answerSave(workDir.file("doc.zek5"));
-  form().mm6->trigger();
+  form().m_saveEncryptedFileAsAction->trigger();
   EXPECT_EQ(readBytes(workDir.file("doc.zek5.zek5")), encryptDocument(firstKey(), text));
-  EXPECT_EQ(form().SaveDialog1.fileName, workDir.file("doc.zek5.zek5"));
+  EXPECT_EQ(form().m_saveDialog.fileName, workDir.file("doc.zek5.zek5"));
   EXPECT_TRUE(dialogs.messages().empty());
 
   // Choosing doc.zek5 again: doc.zek5.zek5 exists now, so it is refused.
-  form().Memo1->setText("changed");
-  form().Memo1->setModified(true);
-  form().ListBox1->addItem(u"mark"_s);
-  form().Edit1->setText(u"name"_s);
-  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
+  form().m_textArea->setText("changed");
+  form().m_textArea->setModified(true);
+  form().m_bookmarkList->addItem(u"mark"_s);
+  form().m_bookmarkNameField->setText(u"name"_s);
+  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   dialogs.answerSave(workDir.file("doc.zek5"));
-  form().mm6->trigger();
+  form().m_saveEncryptedFileAsAction->trigger();
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kFileExists});
   EXPECT_EQ(readBytes(workDir.file("doc.zek5.zek5")), encryptDocument(firstKey(), text));
-  EXPECT_EQ(form().SaveDialog1.fileName, workDir.file("doc.zek5.zek5"));
-  EXPECT_EQ(form().ListBox1->count(), 1);
-  EXPECT_EQ(form().Edit1->text(), u"name"_s);
-  EXPECT_EQ(form().state.CloseAnswer, CloseReply::SaveBeforeClosing);
-  EXPECT_TRUE(form().Memo1->isModified());
-  EXPECT_TRUE(form().Label4->isHidden());
+  EXPECT_EQ(form().m_saveDialog.fileName, workDir.file("doc.zek5.zek5"));
+  EXPECT_EQ(form().m_bookmarkList->count(), 1);
+  EXPECT_EQ(form().m_bookmarkNameField->text(), u"name"_s);
+  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
+  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(filesInWorkDir(workDir), (QStringList{u"doc.zek5"_s, u"doc.zek5.zek5"_s}));
 }
 
@@ -127,26 +127,26 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   const std::string plainPath = workDir.file("notes.txt");
   writeBytes(plainPath, "plain notes\r\nsecond line");
   dialogs.answerOpen(plainPath);
-  form().mm14->trigger();
+  form().m_openTextFileAction->trigger();
   ASSERT_EQ(memoText(), "plain notes\r\nsecond line");
-  ASSERT_TRUE(form().state.HasSavePath);
+  ASSERT_TRUE(form().state.hasSavePath);
   enterCode(firstCodeText());
 
-  typeText(form().Memo1, u"!"_s);
+  typeText(form().m_textArea, u"!"_s);
   const std::string text = memoText();
-  form().mm5->trigger();
+  form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), text));
   EXPECT_TRUE(dialogs.saveQuestions().empty());
-  EXPECT_FALSE(form().state.SaveToKnownPath);
-  EXPECT_TRUE(form().state.IsEncrypted);
-  EXPECT_EQ(form().state.CurrentFile, plainPath);
+  EXPECT_FALSE(form().state.saveToKnownPath);
+  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_EQ(form().state.currentFile, plainPath);
 
   // Save As to a new name leaves the save path: Save writes to the older path again.
   dialogs.answerSave(workDir.file("copy"));
-  form().mm6->trigger();
-  EXPECT_EQ(form().state.CurrentFile, workDir.file("copy.zek5"));
-  form().Memo1->setText("third version");
-  form().mm5->trigger();
+  form().m_saveEncryptedFileAsAction->trigger();
+  EXPECT_EQ(form().state.currentFile, workDir.file("copy.zek5"));
+  form().m_textArea->setText("third version");
+  form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), "third version"));
   EXPECT_EQ(readBytes(workDir.file("copy.zek5")), encryptDocument(firstKey(), text));
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
@@ -181,24 +181,24 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   const std::string path = workDir.file("doc.zek5");
   const std::string oldFile = encryptDocument(firstKey(), "the old document");
   writeBytes(path, oldFile);
-  form().state.SavePath = path;
-  form().state.HasSavePath = true;
-  form().state.CurrentFile = path;
-  form().Memo1->setText(std::string(100000, 'n'));
-  form().Memo1->setModified(true);
-  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
+  form().state.savePath = path;
+  form().state.hasSavePath = true;
+  form().state.currentFile = path;
+  form().m_textArea->setText(std::string(100000, 'n'));
+  form().m_textArea->setModified(true);
+  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   {
     const FileSizeLimit limit(50000);
-    form().mm5->trigger();
+    form().m_saveEncryptedFileAction->trigger();
   }
   ASSERT_EQ(dialogs.messages().size(), 1U);
   EXPECT_EQ(dialogs.messages()[0].rfind("Cannot write file \"" + path + "\".", 0), 0U) << dialogs.messages()[0];
   EXPECT_EQ(readBytes(path), oldFile);
   EXPECT_EQ(filesInWorkDir(workDir), QStringList{u"doc.zek5"_s}) << "no temporary file left behind";
-  EXPECT_EQ(form().state.CloseAnswer, CloseReply::SaveBeforeClosing);
-  EXPECT_TRUE(form().Memo1->isModified());
-  EXPECT_FALSE(form().state.IsEncrypted);
-  EXPECT_TRUE(form().Label4->isHidden());
+  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
+  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_FALSE(form().state.isEncrypted);
+  EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_FALSE(QGuiApplication::overrideCursor());
 }

@@ -50,17 +50,17 @@ protected:
   /// the code window's memo, then a click on "Код".
   void enterCode(const std::string& codeText) {
     dialogs.answerModal([&codeText](QDialog& dialog) {
-      auto& window = dynamic_cast<TForm2&>(dialog);
-      window.Memo1->setText(codeText);
-      QTest::mouseClick(window.Panel1, Qt::LeftButton);
+      auto& window = dynamic_cast<CodeWindow&>(dialog);
+      window.m_codeTextArea->setText(codeText);
+      QTest::mouseClick(window.m_deriveKeyButton, Qt::LeftButton);
     });
-    form().mm3->trigger();
+    form().m_showCodeWindowAction->trigger();
   }
 
   /// Runs the code window, lets act work in it, and returns once it has closed.
-  void withCodeWindow(const std::function<void(TForm2&)>& act) {
-    dialogs.answerModal([act](QDialog& dialog) { act(dynamic_cast<TForm2&>(dialog)); });
-    form().mm3->trigger();
+  void withCodeWindow(const std::function<void(CodeWindow&)>& act) {
+    dialogs.answerModal([act](QDialog& dialog) { act(dynamic_cast<CodeWindow&>(dialog)); });
+    form().m_showCodeWindowAction->trigger();
   }
 
   /// Writes the file the core's whole-document encryption gives for text.
@@ -75,9 +75,9 @@ protected:
   /// entry of the event loop, so an error shows as the standard error report.
   void openPending(const std::string& path) {
     runGuarded([this, &path] {
-      form().state.PendingPath = path;
-      form().state.OpenPending = true;
-      form().mm4Click();
+      form().state.pendingPath = path;
+      form().state.openPending = true;
+      form().openEncryptedFile();
     });
   }
 
@@ -91,7 +91,7 @@ protected:
     }
   }
 
-  std::string memoText() { return form().Memo1->text(); }
+  std::string memoText() { return form().m_textArea->text(); }
 };
 
 } // namespace scrivlet::testing

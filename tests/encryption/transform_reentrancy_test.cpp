@@ -48,27 +48,27 @@ protected:
 TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTruthfulFlags) {
   enterCode(firstCodeText());
   const std::string text = documentText(3'000'000);
-  form().Memo1->setText(text);
-  form().Memo1->setModified(true);
-  form().state.SavePath = workDir.file("opened.zek5"); // a second Save would write here
-  form().state.HasSavePath = true;
-  form().state.CloseAnswer = CloseReply::SaveBeforeClosing;
+  form().m_textArea->setText(text);
+  form().m_textArea->setModified(true);
+  form().state.savePath = workDir.file("opened.zek5"); // a second Save would write here
+  form().state.hasSavePath = true;
+  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   const std::string otherPath = writeEncrypted("other.zek5", "another document", firstKey());
   form().show();
   const int modalWindowsBefore = dialogs.modalCount();
   bool closeWentAhead = false;
 
   dialogs.answerSave(workDir.file("doc"));
-  const std::size_t ran = runWithInterference([this] { form().mm6->trigger(); },
+  const std::size_t ran = runWithInterference([this] { form().m_saveEncryptedFileAsAction->trigger(); },
                                               {
-                                                  [this] { typeText(form().Memo1, u"Ж"_s); },
-                                                  [this] { form().mm5->trigger(); },
-                                                  [this] { form().mm6->trigger(); },
+                                                  [this] { typeText(form().m_textArea, u"Ж"_s); },
+                                                  [this] { form().m_saveEncryptedFileAction->trigger(); },
+                                                  [this] { form().m_saveEncryptedFileAsAction->trigger(); },
                                                   [this, &otherPath] { openPending(otherPath); },
-                                                  [this] { form().mm4->trigger(); },
-                                                  [this] { form().mm3->trigger(); },
+                                                  [this] { form().m_openEncryptedFileAction->trigger(); },
+                                                  [this] { form().m_showCodeWindowAction->trigger(); },
                                                   // A new key in force must not change the file being written.
-                                                  [this] { form().state.KeyDigits = secondKey(); },
+                                                  [this] { form().state.keyMaterial = secondKey(); },
                                                   [this, &closeWentAhead] { closeWentAhead = form().close(); },
                                               });
   ASSERT_EQ(ran, 8U) << "the save let pending messages run between its blocks";
@@ -79,14 +79,14 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"other.zek5"_s}));
   // The edit made meanwhile is on screen and still counts as unsaved.
   EXPECT_EQ(memoText(), cp1251("Ж") + text);
-  EXPECT_TRUE(form().Memo1->isModified());
+  EXPECT_TRUE(form().m_textArea->isModified());
   // The file was written completely, so the save reports it; nothing else ran.
-  EXPECT_EQ(form().state.CloseAnswer, CloseReply::None);
-  EXPECT_TRUE(form().state.IsEncrypted);
-  EXPECT_EQ(form().state.CurrentFile, workDir.file("doc.zek5"));
-  EXPECT_EQ(form().state.SavePath, workDir.file("opened.zek5"));
-  EXPECT_FALSE(form().state.SaveToKnownPath);
-  EXPECT_FALSE(form().state.OpenPending);
+  EXPECT_EQ(form().state.closeAnswer, CloseReply::None);
+  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_EQ(form().state.currentFile, workDir.file("doc.zek5"));
+  EXPECT_EQ(form().state.savePath, workDir.file("opened.zek5"));
+  EXPECT_FALSE(form().state.saveToKnownPath);
+  EXPECT_FALSE(form().state.openPending);
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.openQuestions().empty());
@@ -100,12 +100,12 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   // edit made during the save is unsaved, so it asks, and "Да" saves it (Save, to
   // the save path, under the key now in force) and closes the window.
   dialogs.answerModal([](QDialog& dialog) {
-    QTest::mouseClick(dynamic_cast<TForm6&>(dialog).Panel1, Qt::LeftButton);
+    QTest::mouseClick(dynamic_cast<SavePrompt&>(dialog).m_saveButton, Qt::LeftButton);
   });
   QCoreApplication::processEvents();
   EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore + 1);
   EXPECT_EQ(readBytes(workDir.file("opened.zek5")), encryptDocument(secondKey(), memoText()));
-  EXPECT_FALSE(form().Memo1->isModified());
+  EXPECT_FALSE(form().m_textArea->isModified());
   EXPECT_FALSE(form().isVisible());
 }
 
@@ -114,30 +114,30 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
   const std::string text = documentText(3'000'000);
   const std::string path = writeEncrypted("doc.zek5", text, firstKey());
   const std::string otherPath = writeEncrypted("other.zek5", "another document", firstKey());
-  form().Memo1->setText("the old text");
-  form().state.SavePath = workDir.file("opened.zek5");
-  form().state.HasSavePath = true;
+  form().m_textArea->setText("the old text");
+  form().state.savePath = workDir.file("opened.zek5");
+  form().state.hasSavePath = true;
   form().show();
   bool closeWentAhead = false;
 
   dialogs.answerOpen(path);
-  const std::size_t ran = runWithInterference([this] { form().mm4->trigger(); },
+  const std::size_t ran = runWithInterference([this] { form().m_openEncryptedFileAction->trigger(); },
                                               {
-                                                  [this] { form().mm5->trigger(); },
-                                                  [this] { form().mm6->trigger(); },
+                                                  [this] { form().m_saveEncryptedFileAction->trigger(); },
+                                                  [this] { form().m_saveEncryptedFileAsAction->trigger(); },
                                                   [this, &otherPath] { openPending(otherPath); },
-                                                  [this] { form().mm3->trigger(); },
-                                                  [this] { form().state.KeyDigits = secondKey(); },
+                                                  [this] { form().m_showCodeWindowAction->trigger(); },
+                                                  [this] { form().state.keyMaterial = secondKey(); },
                                                   [this, &closeWentAhead] { closeWentAhead = form().close(); },
                                               });
   ASSERT_EQ(ran, 6U);
   EXPECT_EQ(memoText(), text);
-  EXPECT_FALSE(form().Memo1->isModified());
-  EXPECT_EQ(form().state.CurrentFile, path);
-  EXPECT_EQ(form().state.SavePath, path);
-  EXPECT_TRUE(form().state.IsEncrypted);
-  EXPECT_FALSE(form().state.OpenPending);
-  EXPECT_FALSE(form().state.SaveToKnownPath);
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_EQ(form().state.currentFile, path);
+  EXPECT_EQ(form().state.savePath, path);
+  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_FALSE(form().state.openPending);
+  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"other.zek5"_s}));
   EXPECT_TRUE(dialogs.saveQuestions().empty());

@@ -26,10 +26,10 @@ const std::string kNotSaved = "Текст не сохранён";
 class ClosingTest : public EncryptionWindowTest {
 protected:
   /// Answers the next save-changes prompt with a click on one of its panels:
-  /// "Panel1" Да, "Panel2" Нет, "Panel3" Отмена.
+  /// "saveButton" Да, "discardButton" Нет, "cancelButton" Отмена.
   void answerPrompt(const QString& panel) {
     dialogs.answerModal([panel](QDialog& dialog) {
-      ASSERT_EQ(dialog.objectName(), u"Form6"_s);
+      ASSERT_EQ(dialog.objectName(), u"SavePrompt"_s);
       auto* button = dialog.findChild<PanelButton*>(panel);
       ASSERT_NE(button, nullptr);
       QTest::mouseClick(button, Qt::LeftButton);
@@ -41,60 +41,60 @@ protected:
   std::string openTextDocument(const std::string& name, const std::string& text) {
     const std::string path = workDir.file(name);
     writeBytes(path, text);
-    form().state.PendingPath = path;
-    form().state.OpenPending = true;
-    form().mm14Click();
+    form().state.pendingPath = path;
+    form().state.openPending = true;
+    form().openTextFile();
     return path;
   }
 
   /// Types at the end of the text, which marks it as modified.
   void typeAtEnd(const QString& text) {
-    form().Memo1->moveCursor(QTextCursor::End);
-    typeText(form().Memo1, text);
-    ASSERT_TRUE(form().Memo1->isModified());
+    form().m_textArea->moveCursor(QTextCursor::End);
+    typeText(form().m_textArea, text);
+    ASSERT_TRUE(form().m_textArea->isModified());
   }
 
   IniFile bookmarkStore() { return IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames); }
 };
 
 TEST_F(ClosingTest, TextThatNeedsNoSavingClosesWithoutAPrompt) {
-  form().Memo1->setText("opened, not changed");
+  form().m_textArea->setText("opened, not changed");
   EXPECT_TRUE(closeProgram());
   EXPECT_EQ(dialogs.modalCount(), 0);
   EXPECT_TRUE(fileExists(workDir.file("Scrivlet.ini"))) << "the settings are written at close";
 
   // An empty text area asks nothing even when its modified flag is set.
   startProgram();
-  typeText(form().Memo1, u"a"_s);
-  QTest::keyClick(form().Memo1, Qt::Key_Backspace);
-  ASSERT_TRUE(form().Memo1->isEmpty());
-  ASSERT_TRUE(form().Memo1->isModified());
+  typeText(form().m_textArea, u"a"_s);
+  QTest::keyClick(form().m_textArea, Qt::Key_Backspace);
+  ASSERT_TRUE(form().m_textArea->isEmpty());
+  ASSERT_TRUE(form().m_textArea->isModified());
   EXPECT_TRUE(closeProgram());
   EXPECT_EQ(dialogs.modalCount(), 0);
 }
 
 TEST_F(ClosingTest, PromptAsDesigned) {
-  typeText(form().Memo1, u"новый текст"_s);
+  typeText(form().m_textArea, u"новый текст"_s);
   dialogs.answerModal([](QDialog& dialog) {
-    auto& prompt = dynamic_cast<TForm6&>(dialog);
+    auto& prompt = dynamic_cast<SavePrompt&>(dialog);
     EXPECT_EQ(prompt.windowTitle(), u"Scrivlet"_s);
     EXPECT_EQ(prompt.size(), QSize(389, 149));
     EXPECT_EQ(prompt.minimumSize(), prompt.maximumSize()) << "a fixed frame";
     EXPECT_FALSE(prompt.windowFlags() & Qt::WindowMinMaxButtonsHint);
     EXPECT_EQ(prompt.palette().color(QPalette::Window), QColor(79, 255, 167));
-    EXPECT_EQ(prompt.Label1->text(), u"Текст был изменён."_s);
-    EXPECT_EQ(prompt.Label1->pos(), QPoint(32, 24));
-    EXPECT_EQ(prompt.Label2->text(), u"Сохранить изменения ?"_s);
-    EXPECT_EQ(prompt.Label2->pos(), QPoint(32, 56));
+    EXPECT_EQ(prompt.m_changedLabel->text(), u"Текст был изменён."_s);
+    EXPECT_EQ(prompt.m_changedLabel->pos(), QPoint(32, 24));
+    EXPECT_EQ(prompt.m_questionLabel->text(), u"Сохранить изменения ?"_s);
+    EXPECT_EQ(prompt.m_questionLabel->pos(), QPoint(32, 56));
     const struct {
       PanelButton* panel;
       QString caption;
       int left;
       QColor colour;
     } panels[] = {
-        {prompt.Panel1, u"Да"_s, 32, QColor(0, 255, 255)},
-        {prompt.Panel2, u"Нет"_s, 152, QColor(255, 174, 94)},
-        {prompt.Panel3, u"Отмена"_s, 272, QColor(117, 255, 255)},
+        {prompt.m_saveButton, u"Да"_s, 32, QColor(0, 255, 255)},
+        {prompt.m_discardButton, u"Нет"_s, 152, QColor(255, 174, 94)},
+        {prompt.m_cancelButton, u"Отмена"_s, 272, QColor(117, 255, 255)},
     };
     for (const auto& expected : panels) {
       EXPECT_EQ(expected.panel->caption(), expected.caption);
@@ -109,16 +109,16 @@ TEST_F(ClosingTest, PromptAsDesigned) {
       QTest::keyClick(&prompt, key);
       EXPECT_TRUE(prompt.isVisible()) << "key " << key;
     }
-    QTest::mouseClick(prompt.Panel3, Qt::LeftButton);
+    QTest::mouseClick(prompt.m_cancelButton, Qt::LeftButton);
   });
   EXPECT_FALSE(closeProgram());
 }
 
 TEST_F(ClosingTest, CancelAndThePromptsCloseBoxKeepTheWindowOpen) {
-  typeText(form().Memo1, u"unsaved"_s);
-  answerPrompt(u"Panel3"_s);
+  typeText(form().m_textArea, u"unsaved"_s);
+  answerPrompt(u"cancelButton"_s);
   EXPECT_FALSE(closeProgram());
-  EXPECT_EQ(form().state.CloseAnswer, CloseReply::None);
+  EXPECT_EQ(form().state.closeAnswer, CloseReply::None);
   EXPECT_FALSE(fileExists(workDir.file("Scrivlet.ini"))) << "a cancelled close writes nothing";
 
   // The close box (and Alt+F4, which the platform turns into the same close).
@@ -130,8 +130,8 @@ TEST_F(ClosingTest, CancelAndThePromptsCloseBoxKeepTheWindowOpen) {
 
   EXPECT_EQ(dialogs.modalCount(), 3);
   EXPECT_TRUE(dialogs.messages().empty());
-  EXPECT_EQ(form().Memo1->text(), "unsaved");
-  EXPECT_TRUE(form().Memo1->isModified());
+  EXPECT_EQ(form().m_textArea->text(), "unsaved");
+  EXPECT_TRUE(form().m_textArea->isModified());
 }
 
 TEST_F(ClosingTest, ThePromptRunsItsOwnModalLoopToTheEnd) {
@@ -142,14 +142,14 @@ TEST_F(ClosingTest, ThePromptRunsItsOwnModalLoopToTheEnd) {
   guard.setSingleShot(true);
   guard.setInterval(5000);
   QObject::connect(&guard, &QTimer::timeout, [] {
-    if (auto* prompt = dynamic_cast<TForm6*>(QApplication::activeModalWidget())) {
+    if (auto* prompt = dynamic_cast<SavePrompt*>(QApplication::activeModalWidget())) {
       ADD_FAILURE() << "the prompt's loop did not end";
       prompt->QDialog::done(QDialog::Rejected);
     }
   });
-  auto answerWith = [&guard](const std::function<void(TForm6&)>& act) {
+  auto answerWith = [&guard](const std::function<void(SavePrompt&)>& act) {
     QTimer::singleShot(0, [act] {
-      auto* prompt = dynamic_cast<TForm6*>(QApplication::activeModalWidget());
+      auto* prompt = dynamic_cast<SavePrompt*>(QApplication::activeModalWidget());
       if (prompt == nullptr) {
         ADD_FAILURE() << "no prompt shown";
         return;
@@ -158,9 +158,9 @@ TEST_F(ClosingTest, ThePromptRunsItsOwnModalLoopToTheEnd) {
     });
     guard.start();
   };
-  typeText(form().Memo1, u"unsaved"_s);
+  typeText(form().m_textArea, u"unsaved"_s);
 
-  answerWith([](TForm6& prompt) {
+  answerWith([](SavePrompt& prompt) {
     QTest::keyClick(&prompt, Qt::Key_Escape);
     QTest::keyClick(&prompt, Qt::Key_Return);
     EXPECT_TRUE(prompt.isVisible());
@@ -168,30 +168,30 @@ TEST_F(ClosingTest, ThePromptRunsItsOwnModalLoopToTheEnd) {
   });
   EXPECT_FALSE(closeProgram());
 
-  answerWith([](TForm6& prompt) { QTest::mouseClick(prompt.Panel2, Qt::LeftButton); });
+  answerWith([](SavePrompt& prompt) { QTest::mouseClick(prompt.m_discardButton, Qt::LeftButton); });
   EXPECT_TRUE(closeProgram());
   installDialogHost(&dialogs);
 }
 
 TEST_F(ClosingTest, YesWithTheSaveDialogCancelledKeepsTheWindowAndAsksAgain) {
-  typeText(form().Memo1, u"typed from scratch"_s);
-  answerPrompt(u"Panel1"_s);
+  typeText(form().m_textArea, u"typed from scratch"_s);
+  answerPrompt(u"saveButton"_s);
   dialogs.answerSave(std::nullopt);
   EXPECT_FALSE(closeProgram());
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNotSaved});
-  EXPECT_TRUE(form().Memo1->isModified());
+  EXPECT_TRUE(form().m_textArea->isModified());
 
-  answerPrompt(u"Panel3"_s);
+  answerPrompt(u"cancelButton"_s);
   EXPECT_FALSE(closeProgram());
   EXPECT_EQ(dialogs.modalCount(), 2);
   EXPECT_EQ(dialogs.messages().size(), 1U);
 }
 
 TEST_F(ClosingTest, YesSavesATextToTheChosenFileAndCloses) {
-  typeText(form().Memo1, u"keep me"_s);
+  typeText(form().m_textArea, u"keep me"_s);
   const std::string target = workDir.file("kept.txt");
-  answerPrompt(u"Panel1"_s);
+  answerPrompt(u"saveButton"_s);
   dialogs.answerSave(target);
   EXPECT_TRUE(closeProgram());
   EXPECT_TRUE(dialogs.messages().empty());
@@ -202,9 +202,9 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentWritesItEncryptedToItsPath) {
   enterCode(firstCodeText());
   const std::string path = writeEncrypted("secret.zek5", "line one\r\nline two\r\nline three", firstKey());
   openPending(path);
-  ASSERT_TRUE(form().state.IsEncrypted);
+  ASSERT_TRUE(form().state.isEncrypted);
   typeAtEnd(u" and more"_s);
-  answerPrompt(u"Panel1"_s);
+  answerPrompt(u"saveButton"_s);
   EXPECT_TRUE(closeProgram());
   EXPECT_TRUE(dialogs.saveQuestions().empty()) << "written to the path it was opened from";
   EXPECT_TRUE(dialogs.messages().empty());
@@ -220,10 +220,10 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentKeepsTheWindowWhenTextWasTypedDuring
   const std::string text = std::string(3'000'000, 'a');
   const std::string path = writeEncrypted("big.zek5", text, firstKey());
   openPending(path);
-  ASSERT_TRUE(form().state.IsEncrypted);
+  ASSERT_TRUE(form().state.isEncrypted);
   typeAtEnd(u"b"_s);
   form().show();
-  answerPrompt(u"Panel1"_s);
+  answerPrompt(u"saveButton"_s);
   bool typed = false;
   QTimer typist;
   typist.setInterval(0);
@@ -239,8 +239,8 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentKeepsTheWindowWhenTextWasTypedDuring
   ASSERT_TRUE(typed) << "the save let pending messages run";
   EXPECT_TRUE(form().isVisible());
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNotSaved});
-  EXPECT_EQ(qStringFromCp1251(form().Memo1->text()).right(2), u"bЖ"_s);
-  EXPECT_TRUE(form().Memo1->isModified());
+  EXPECT_EQ(qStringFromCp1251(form().m_textArea->text()).right(2), u"bЖ"_s);
+  EXPECT_TRUE(form().m_textArea->isModified());
   EXPECT_EQ(decryptDocument(firstKey(), readBytes(path)).text, text + "b") << "the file holds the text as the save found it";
 }
 
@@ -248,9 +248,9 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentWithoutACodeKeepsTheWindow) {
   enterCode(firstCodeText());
   const std::string path = writeEncrypted("secret.zek5", "one\r\ntwo", firstKey());
   openPending(path);
-  form().state.KeyMissing = true; // as after a failed attempt at a new code
+  form().state.keyMissing = true; // as after a failed attempt at a new code
   typeAtEnd(u"!"_s);
-  answerPrompt(u"Panel1"_s);
+  answerPrompt(u"saveButton"_s);
   EXPECT_FALSE(closeProgram());
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{"Нет кода, откройте окно - Код", kNotSaved}));
 }
@@ -258,9 +258,9 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentWithoutACodeKeepsTheWindow) {
 TEST_F(ClosingTest, NoClosesWithoutSavingAndStillStoresTheReadingPosition) {
   const std::string text = "zero\r\none\r\ntwo\r\nthree\r\nfour";
   const std::string path = openTextDocument("doc.txt", text);
-  form().Memo1->putCaretOnLine(3);
-  typeText(form().Memo1, u"x"_s);
-  answerPrompt(u"Panel2"_s);
+  form().m_textArea->putCaretOnLine(3);
+  typeText(form().m_textArea, u"x"_s);
+  answerPrompt(u"discardButton"_s);
   EXPECT_TRUE(closeProgram());
   EXPECT_EQ(readBytes(path), text) << "the changes are given up";
   EXPECT_EQ(bookmarkStore().readInteger(path, "end", -1), 3);
@@ -270,8 +270,8 @@ TEST_F(ClosingTest, WithWordWrapOnNoReadingPositionIsStored) {
   const std::string path = workDir.file("doc.txt");
   bookmarkStore().writeInteger(path, "end", 4);
   openTextDocument("doc.txt", "zero\r\none\r\ntwo\r\nthree\r\nfour");
-  form().Memo1->putCaretOnLine(1);
-  form().Memo1->setScrollBars(ScrollBars::Vertical);
+  form().m_textArea->putCaretOnLine(1);
+  form().m_textArea->setScrollBars(ScrollBars::Vertical);
   EXPECT_TRUE(closeProgram());
   EXPECT_EQ(bookmarkStore().readInteger(path, "end", -1), 4) << "the earlier position stays";
 }
@@ -291,7 +291,7 @@ TEST_F(ClosingTest, UnwritableSettingsAndStoreAreReportedAndTheProgramStillClose
 
 TEST_F(ClosingTest, ACloseDuringATransformWaitsForItToFinish) {
   showAndActivate();
-  typeText(form().Memo1, u"unsaved"_s);
+  typeText(form().m_textArea, u"unsaved"_s);
   {
     const DocumentBusyScope busy(form());
     EXPECT_FALSE(form().close());
@@ -300,7 +300,7 @@ TEST_F(ClosingTest, ACloseDuringATransformWaitsForItToFinish) {
     EXPECT_EQ(dialogs.modalCount(), 0) << "no prompt while the transform runs";
   }
   // Once the transform has finished, the close is asked again, prompt included.
-  answerPrompt(u"Panel2"_s);
+  answerPrompt(u"discardButton"_s);
   QCoreApplication::processEvents();
   EXPECT_EQ(dialogs.modalCount(), 1);
   EXPECT_FALSE(form().isVisible());
@@ -315,17 +315,17 @@ TEST_F(ClosingTest, ACloseDuringATransformWaitsForItToFinish) {
 
 TEST_F(ClosingTest, TheBookmarkedFilesWindowClosesWithTheMainWindow) {
   showAndActivate();
-  form().mm20->trigger();
-  const QPointer<QWidget> files = form().findChild<QWidget*>(u"Form3"_s);
-  ASSERT_NE(form().Form3, nullptr);
-  ASSERT_TRUE(form().Form3->isVisible());
+  form().m_showBookmarkedFilesAction->trigger();
+  const QPointer<QWidget> files = form().findChild<QWidget*>(u"BookmarkedFilesWindow"_s);
+  ASSERT_NE(form().m_bookmarkedFilesWindow, nullptr);
+  ASSERT_TRUE(form().m_bookmarkedFilesWindow->isVisible());
   EXPECT_TRUE(form().close());
   // It frees itself once the event loop runs again; until then it must be hidden,
   // or the program would go on running for it.
   const QWidget* remaining = files.data();
   EXPECT_TRUE(remaining == nullptr || remaining->isHidden());
-  EXPECT_FALSE(form().state.FilesWindowOpen);
-  EXPECT_EQ(form().Form3, nullptr);
+  EXPECT_FALSE(form().state.filesWindowOpen);
+  EXPECT_EQ(form().m_bookmarkedFilesWindow, nullptr);
 }
 
 } // namespace

@@ -97,16 +97,16 @@ std::chrono::milliseconds longestIdleTime(const std::string& display, std::chron
 using KeepAwake = MainWindowTest;
 
 TEST_F(KeepAwake, RunsEveryFiftyEightSecondsFromTheStart) {
-  TForm1& f = form();
-  EXPECT_TRUE(f.Timer2->isActive());
-  EXPECT_EQ(f.Timer2->interval(), 58000);
+  MainWindow& f = form();
+  EXPECT_TRUE(f.m_keepAwakeTimer->isActive());
+  EXPECT_EQ(f.m_keepAwakeTimer->interval(), 58000);
 }
 
 TEST_F(KeepAwake, WithoutBusOrXServerTheTickDoesNothing) {
   const ScopedEnvironment noDisplay("DISPLAY", "");
-  TForm1& f = form();
-  f.Timer2Timer();
-  f.Timer2Timer();
+  MainWindow& f = form();
+  f.keepSessionAwake();
+  f.keepSessionAwake();
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -129,13 +129,13 @@ TEST_F(KeepAwake, TheXServerNeverCountsTheProgramIdle) {
 
   // The program's ticks come every 58 s; here every second, through the timer
   // itself, so the idle time must stay near one second.
-  TForm1& f = form();
-  f.Timer2->setInterval(1000);
+  MainWindow& f = form();
+  f.m_keepAwakeTimer->setInterval(1000);
   QTest::qWait(1200);
   EXPECT_LT(longestIdleTime(server.display(), 3000ms), 2000ms);
 
   // Without the ticks it grows again.
-  f.Timer2->stop();
+  f.m_keepAwakeTimer->stop();
   EXPECT_GE(longestIdleTime(server.display(), 2500ms), 2000ms);
 }
 

@@ -17,52 +17,52 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-using MainWindow = MainWindowTest;
+using MainWindowAtStart = MainWindowTest;
 
-TEST_F(MainWindow, StartsWithTheDesignedValues) {
-  TForm1& f = form();
+TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
+  MainWindow& f = form();
   const ProgramState& s = f.state;
-  EXPECT_TRUE(s.KeyMissing);
-  EXPECT_FALSE(s.FilesWindowOpen);
-  EXPECT_EQ(s.CurrentFile, "");
-  EXPECT_EQ(s.SavePath, "");
-  EXPECT_FALSE(s.HasSavePath);
-  EXPECT_FALSE(s.SaveToKnownPath);
-  EXPECT_FALSE(s.IsEncrypted);
-  EXPECT_EQ(s.PendingPath, "");
-  EXPECT_FALSE(s.OpenPending);
-  EXPECT_EQ(s.CloseAnswer, CloseReply::None);
-  EXPECT_FALSE(s.ReadOnlyMode);
-  EXPECT_FALSE(s.ReadOnlyAtStart);
-  EXPECT_EQ(s.WindowWidth, 0);
-  EXPECT_EQ(s.WindowHeight, 0);
-  EXPECT_EQ(s.WasMaximized, 0);
-  EXPECT_EQ(s.ScrollSeconds, 3);
+  EXPECT_TRUE(s.keyMissing);
+  EXPECT_FALSE(s.filesWindowOpen);
+  EXPECT_EQ(s.currentFile, "");
+  EXPECT_EQ(s.savePath, "");
+  EXPECT_FALSE(s.hasSavePath);
+  EXPECT_FALSE(s.saveToKnownPath);
+  EXPECT_FALSE(s.isEncrypted);
+  EXPECT_EQ(s.pendingPath, "");
+  EXPECT_FALSE(s.openPending);
+  EXPECT_EQ(s.closeAnswer, CloseReply::None);
+  EXPECT_FALSE(s.readOnlyMode);
+  EXPECT_FALSE(s.readOnlyAtStart);
+  EXPECT_EQ(s.windowWidth, 0);
+  EXPECT_EQ(s.windowHeight, 0);
+  EXPECT_EQ(s.wasMaximized, 0);
+  EXPECT_EQ(s.scrollSeconds, 3);
 
-  EXPECT_EQ(s.ProgramDir, workDir.path());
-  EXPECT_EQ(s.SettingsPath, workDir.file("Scrivlet.ini"));
-  EXPECT_EQ(s.BookmarksPath, workDir.file("Bookmarks.ini"));
-  EXPECT_FALSE(QFile::exists(qStringFromPath(s.SettingsPath))) << "start-up must not create the settings file";
+  EXPECT_EQ(s.programDir, workDir.path());
+  EXPECT_EQ(s.settingsPath, workDir.file("Scrivlet.ini"));
+  EXPECT_EQ(s.bookmarksPath, workDir.file("Bookmarks.ini"));
+  EXPECT_FALSE(QFile::exists(qStringFromPath(s.settingsPath))) << "start-up must not create the settings file";
 }
 
-TEST_F(MainWindow, ProgramDirIsTheWorkingDirectoryAtStartUp) {
-  TForm1& f = form();
-  const std::string atStart = f.state.ProgramDir;
+TEST_F(MainWindowAtStart, ProgramDirIsTheWorkingDirectoryAtStartUp) {
+  MainWindow& f = form();
+  const std::string atStart = f.state.programDir;
   QDir::setCurrent(QDir::tempPath());
-  EXPECT_EQ(f.state.ProgramDir, atStart);
-  EXPECT_EQ(f.state.SettingsPath, atStart + "/Scrivlet.ini");
+  EXPECT_EQ(f.state.programDir, atStart);
+  EXPECT_EQ(f.state.settingsPath, atStart + "/Scrivlet.ini");
 }
 
-TEST_F(MainWindow, RootFolderGivesAnEmptyProgramDir) {
+TEST_F(MainWindowAtStart, RootFolderGivesAnEmptyProgramDir) {
   QDir::setCurrent(u"/"_s);
-  TForm1& f = form();
-  EXPECT_EQ(f.state.ProgramDir, "");
-  EXPECT_EQ(f.state.SettingsPath, "/Scrivlet.ini");
-  EXPECT_EQ(f.state.BookmarksPath, "/Bookmarks.ini");
+  MainWindow& f = form();
+  EXPECT_EQ(f.state.programDir, "");
+  EXPECT_EQ(f.state.settingsPath, "/Scrivlet.ini");
+  EXPECT_EQ(f.state.bookmarksPath, "/Bookmarks.ini");
 }
 
-TEST_F(MainWindow, LayoutAsDesigned) {
-  TForm1& f = form();
+TEST_F(MainWindowAtStart, LayoutAsDesigned) {
+  MainWindow& f = form();
   f.showAtStart();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
   EXPECT_EQ(f.windowTitle(), u"Scrivlet"_s);
@@ -70,15 +70,15 @@ TEST_F(MainWindow, LayoutAsDesigned) {
   EXPECT_EQ(f.minimumSize(), QSize(715, 400));
   EXPECT_FALSE(f.isMaximized());
 
-  EXPECT_TRUE(f.Memo1->isVisible());
-  EXPECT_TRUE(f.Memo1->isEmpty());
-  EXPECT_FALSE(f.Memo1->isReadOnly());
-  EXPECT_EQ(f.Memo1->scrollBars(), ScrollBars::Both);
-  EXPECT_FALSE(f.Panel3->isVisible());
-  EXPECT_FALSE(f.Label4->isVisible());
-  EXPECT_FALSE(f.Shape1->isVisible());
-  EXPECT_EQ(f.Label4->text(), u"ТЕКСТ СОХРАНЁН"_s);
-  EXPECT_EQ(f.Label3->text(), QString());
+  EXPECT_TRUE(f.m_textArea->isVisible());
+  EXPECT_TRUE(f.m_textArea->isEmpty());
+  EXPECT_FALSE(f.m_textArea->isReadOnly());
+  EXPECT_EQ(f.m_textArea->scrollBars(), ScrollBars::Both);
+  EXPECT_FALSE(f.m_bookmarkPanel->isVisible());
+  EXPECT_FALSE(f.m_savedIndicator->isVisible());
+  EXPECT_FALSE(f.m_autoScrollDot->isVisible());
+  EXPECT_EQ(f.m_savedIndicator->text(), u"ТЕКСТ СОХРАНЁН"_s);
+  EXPECT_EQ(f.m_fileNameLabel->text(), QString());
 
   // The bottom strip keeps its 17 pixels at any size.
   const auto* strip = f.findChild<QWidget*>(u"BottomStrip"_s);
@@ -90,14 +90,14 @@ TEST_F(MainWindow, LayoutAsDesigned) {
     EXPECT_EQ(strip->geometry().bottom(), f.centralWidget()->height() - 1);
   }
 
-  EXPECT_FALSE(f.Timer1->isActive());
-  EXPECT_EQ(f.Timer1->interval(), 3000);
-  EXPECT_TRUE(f.Timer2->isActive());
-  EXPECT_EQ(f.Timer2->interval(), 58000);
+  EXPECT_FALSE(f.m_autoScrollTimer->isActive());
+  EXPECT_EQ(f.m_autoScrollTimer->interval(), 3000);
+  EXPECT_TRUE(f.m_keepAwakeTimer->isActive());
+  EXPECT_EQ(f.m_keepAwakeTimer->interval(), 58000);
 }
 
-TEST_F(MainWindow, MenuAsDesigned) {
-  TForm1& f = form();
+TEST_F(MainWindowAtStart, MenuAsDesigned) {
+  MainWindow& f = form();
   QStringList barCaptions;
   for (QAction* action : f.menuBar()->actions()) {
     barCaptions << action->text();
@@ -111,32 +111,32 @@ TEST_F(MainWindow, MenuAsDesigned) {
     QKeySequence shortcut;
   };
   const Item items[] = {
-      {f.mm1, u"Закладка", Qt::Key_F2},
-      {f.mm3, u"Код", {}},
-      {f.mm4, u"Открыть", {}},
-      {f.mm5, u"Сохранить", {}},
-      {f.mm6, u"Сохранить как", {}},
-      {f.mm8, u"Шрифт", {}},
-      {f.mm9, u"Цвет", {}},
-      {f.mm10, u"Перенос по словам", Qt::Key_F7},
-      {f.mm21, u"Выделить текст", QKeySequence(Qt::CTRL | Qt::Key_A)},
-      {f.mm22, u"Редактировать текст", QKeySequence(Qt::CTRL | Qt::Key_R)},
-      {f.mm12, u"Последний файл", Qt::Key_F3},
-      {f.mm14, u"Открыть", {}},
-      {f.mm15, u"Сохранить", {}},
-      {f.mm16, u"Сохранить как", {}},
-      {f.mm18, u"Прокрутка", Qt::Key_F4},
-      {f.mm20, u"Файлы с закладками", Qt::Key_F5},
-      {f.mm23, u"Справка", Qt::Key_F1},
+      {f.m_toggleBookmarkPanelAction, u"Закладка", Qt::Key_F2},
+      {f.m_showCodeWindowAction, u"Код", {}},
+      {f.m_openEncryptedFileAction, u"Открыть", {}},
+      {f.m_saveEncryptedFileAction, u"Сохранить", {}},
+      {f.m_saveEncryptedFileAsAction, u"Сохранить как", {}},
+      {f.m_chooseFontAction, u"Шрифт", {}},
+      {f.m_chooseBackgroundColourAction, u"Цвет", {}},
+      {f.m_toggleWordWrapAction, u"Перенос по словам", Qt::Key_F7},
+      {f.m_selectAllTextAction, u"Выделить текст", QKeySequence(Qt::CTRL | Qt::Key_A)},
+      {f.m_toggleEditingAction, u"Редактировать текст", QKeySequence(Qt::CTRL | Qt::Key_R)},
+      {f.m_openLastFileAction, u"Последний файл", Qt::Key_F3},
+      {f.m_openTextFileAction, u"Открыть", {}},
+      {f.m_saveTextFileAction, u"Сохранить", {}},
+      {f.m_saveTextFileAsAction, u"Сохранить как", {}},
+      {f.m_toggleAutoScrollAction, u"Прокрутка", Qt::Key_F4},
+      {f.m_showBookmarkedFilesAction, u"Файлы с закладками", Qt::Key_F5},
+      {f.m_showHelpAction, u"Справка", Qt::Key_F1},
   };
   for (const Item& item : items) {
     EXPECT_EQ(item.action->text(), QString::fromUtf16(item.caption));
     EXPECT_EQ(item.action->shortcut(), item.shortcut) << item.action->objectName().toStdString();
   }
-  EXPECT_TRUE(f.mm22->isChecked());
-  EXPECT_FALSE(f.mm10->isChecked());
+  EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
+  EXPECT_FALSE(f.m_toggleWordWrapAction->isChecked());
 
-  ASSERT_EQ(f.intervalGroup->actions().size(), 15);
+  ASSERT_EQ(f.m_scrollIntervalGroup->actions().size(), 15);
 
   // At the minimum width every caption of the bar is shown, none behind the
   // overflow button.
@@ -149,23 +149,23 @@ TEST_F(MainWindow, MenuAsDesigned) {
     EXPECT_LE(f.menuBar()->actionGeometry(action).right(), f.menuBar()->width()) << action->text().toStdString();
   }
   for (int seconds = 1; seconds <= 15; ++seconds) {
-    QAction* item = f.intervalItems[static_cast<std::size_t>(seconds - 1)];
-    EXPECT_EQ(item->objectName(), u"mm%1c"_s.arg(seconds));
+    QAction* item = f.m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)];
+    EXPECT_EQ(item->objectName(), u"scrollInterval%1Action"_s.arg(seconds));
     const QString expected = seconds == 13 ? u"13 сек"_s : u"%1 сек."_s.arg(seconds);
     EXPECT_EQ(item->text(), expected);
     EXPECT_EQ(item->isChecked(), seconds == 3);
   }
 }
 
-TEST_F(MainWindow, BookmarkPanelControls) {
-  TForm1& f = form();
-  EXPECT_EQ(f.Panel5->caption(), u"Открыть"_s);
-  EXPECT_EQ(f.Panel5->toolTip(), u"Открыть закладку - F6"_s);
-  EXPECT_EQ(f.Panel6->caption(), u"Удалить"_s);
-  EXPECT_EQ(f.Panel7->caption(), u"Добавить закладку"_s);
-  EXPECT_EQ(f.ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
-  EXPECT_FALSE(f.ListBox1->isSortingEnabled());
-  EXPECT_EQ(f.Panel3->minimumWidth(), 140);
+TEST_F(MainWindowAtStart, BookmarkPanelControls) {
+  MainWindow& f = form();
+  EXPECT_EQ(f.m_openBookmarkButton->caption(), u"Открыть"_s);
+  EXPECT_EQ(f.m_openBookmarkButton->toolTip(), u"Открыть закладку - F6"_s);
+  EXPECT_EQ(f.m_deleteBookmarkButton->caption(), u"Удалить"_s);
+  EXPECT_EQ(f.m_addBookmarkButton->caption(), u"Добавить закладку"_s);
+  EXPECT_EQ(f.m_bookmarkList->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_FALSE(f.m_bookmarkList->isSortingEnabled());
+  EXPECT_EQ(f.m_bookmarkPanel->minimumWidth(), 140);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ protected:
   IniFile settings() { return IniFile(settingsPath(), SectionNames::CaseBlind); }
 
   /// Starts the program over a settings file holding these lines of section "fon1".
-  TForm1& startWith(const std::string& lines) {
+  MainWindow& startWith(const std::string& lines) {
     writeBytes(settingsPath(), "[fon1]\r\n" + lines);
     return startProgram();
   }
@@ -37,8 +37,8 @@ protected:
 
   /// The interval item carrying the mark, in seconds.
   int markedInterval() {
-    for (std::size_t i = 0; i < form().intervalItems.size(); ++i) {
-      if (form().intervalItems[i]->isChecked()) {
+    for (std::size_t i = 0; i < form().m_scrollIntervalActions.size(); ++i) {
+      if (form().m_scrollIntervalActions[i]->isChecked()) {
         return static_cast<int>(i) + 1;
       }
     }
@@ -47,30 +47,30 @@ protected:
 };
 
 TEST_F(Settings, WithoutAFileStartUpReadsAndWritesNothing) {
-  TForm1& f = startProgram();
+  MainWindow& f = startProgram();
   f.showAtStart();
   EXPECT_EQ(f.size(), QSize(715, 400));
   EXPECT_FALSE(f.isMaximized());
   EXPECT_EQ(markedInterval(), 3);
-  EXPECT_EQ(f.Timer1->interval(), 3000);
-  EXPECT_TRUE(f.mm22->isChecked());
-  EXPECT_FALSE(f.Memo1->isReadOnly());
-  EXPECT_EQ(f.Memo1->font().family(), u"MS Sans Serif"_s);
-  EXPECT_EQ(f.Memo1->font().pixelSize(), 13);
+  EXPECT_EQ(f.m_autoScrollTimer->interval(), 3000);
+  EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
+  EXPECT_FALSE(f.m_textArea->isReadOnly());
+  EXPECT_EQ(f.m_textArea->font().family(), u"MS Sans Serif"_s);
+  EXPECT_EQ(f.m_textArea->font().pixelSize(), 13);
   EXPECT_FALSE(fileExists(settingsPath()));
   EXPECT_TRUE(f.acceptDrops());
 }
 
 TEST_F(Settings, FileWithOnlyAnIntervalGivesDefaultsForTheRest) {
-  TForm1& f = startWith("prok=7\r\n");
+  MainWindow& f = startWith("prok=7\r\n");
   EXPECT_EQ(markedInterval(), 7);
-  EXPECT_EQ(f.Timer1->interval(), 7000);
-  const QFont font = f.Memo1->font();
+  EXPECT_EQ(f.m_autoScrollTimer->interval(), 7000);
+  const QFont font = f.m_textArea->font();
   EXPECT_EQ(font.family(), u"MS Sans Serif"_s);
   EXPECT_EQ(font.pointSizeF(), QApplication::font().pointSizeF());
   EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
-  EXPECT_EQ(f.Memo1->palette().color(QPalette::Text), QColor(Qt::black));
-  EXPECT_EQ(f.Memo1->palette().color(QPalette::Base), QColor(Qt::white));
+  EXPECT_EQ(f.m_textArea->palette().color(QPalette::Text), QColor(Qt::black));
+  EXPECT_EQ(f.m_textArea->palette().color(QPalette::Base), QColor(Qt::white));
   EXPECT_EQ(f.size(), QSize(715, 400));
   EXPECT_EQ(settings().readInteger("fon1", "sak1", 0), 1);
 }
@@ -87,10 +87,10 @@ TEST_F(Settings, IntervalTakesEffectOnlyFromOneToFifteenButIsKept) {
       {"1", 1, 1, "1"}, {"15", 15, 15, "15"}, {"fast", 3, 3, "3"},
   };
   for (const Case& c : cases) {
-    TForm1& f = startWith(std::string("prok=") + c.stored + "\r\n");
-    EXPECT_EQ(f.state.ScrollSeconds, c.seconds) << c.stored;
+    MainWindow& f = startWith(std::string("prok=") + c.stored + "\r\n");
+    EXPECT_EQ(f.state.scrollSeconds, c.seconds) << c.stored;
     EXPECT_EQ(markedInterval(), c.marked) << c.stored;
-    EXPECT_EQ(f.Timer1->interval(), c.marked * 1000) << c.stored;
+    EXPECT_EQ(f.m_autoScrollTimer->interval(), c.marked * 1000) << c.stored;
     EXPECT_EQ(writtenAtClose("prok"), c.writtenBack) << c.stored;
   }
 }
@@ -102,27 +102,27 @@ TEST_F(Settings, ReadOnlyCountsModuloTwoHundredFiftySix) {
   };
   const Case cases[] = {{"256", false}, {"257", true}, {"1", true}, {"0", false}, {"-1", true}, {"yes", false}};
   for (const Case& c : cases) {
-    TForm1& f = startWith(std::string("red=") + c.stored + "\r\n");
-    EXPECT_EQ(f.state.ReadOnlyMode, c.readOnly) << c.stored;
-    EXPECT_EQ(f.state.ReadOnlyAtStart, c.readOnly) << c.stored;
-    EXPECT_EQ(f.Memo1->isReadOnly(), c.readOnly) << c.stored;
-    EXPECT_EQ(f.mm22->isChecked(), !c.readOnly) << c.stored;
+    MainWindow& f = startWith(std::string("red=") + c.stored + "\r\n");
+    EXPECT_EQ(f.state.readOnlyMode, c.readOnly) << c.stored;
+    EXPECT_EQ(f.state.readOnlyAtStart, c.readOnly) << c.stored;
+    EXPECT_EQ(f.m_textArea->isReadOnly(), c.readOnly) << c.stored;
+    EXPECT_EQ(f.m_toggleEditingAction->isChecked(), !c.readOnly) << c.stored;
     // Written back only when it changed during the run.
     EXPECT_EQ(writtenAtClose("red"), std::optional<std::string>(c.stored)) << c.stored;
-    f.state.ReadOnlyMode = !c.readOnly;
+    f.state.readOnlyMode = !c.readOnly;
     EXPECT_EQ(writtenAtClose("red"), c.readOnly ? "0" : "1") << c.stored;
   }
 }
 
 TEST_F(Settings, OnlyOneMeansMaximized) {
-  TForm1& f = startWith("ab10=2\r\n");
+  MainWindow& f = startWith("ab10=2\r\n");
   f.showAtStart();
   EXPECT_FALSE(f.isMaximized());
   EXPECT_EQ(writtenAtClose("ab10"), "0");
 }
 
 TEST_F(Settings, MaximizedWindowKeepsTheStoredNormalSize) {
-  TForm1& f = startWith("ab10=1\r\nab7=900\r\nab8=600\r\n");
+  MainWindow& f = startWith("ab10=1\r\nab7=900\r\nab8=600\r\n");
   f.showAtStart();
   EXPECT_TRUE(f.isMaximized());
   f.writeSettingsAtClose();
@@ -139,7 +139,7 @@ TEST_F(Settings, MaximizedWindowKeepsTheStoredNormalSize) {
 }
 
 TEST_F(Settings, StoredSizeBelowTheMinimumOpensAtTheMinimumAndIsRewritten) {
-  TForm1& f = startWith("ab7=500\r\nab8=300\r\n");
+  MainWindow& f = startWith("ab7=500\r\nab8=300\r\n");
   EXPECT_EQ(f.size(), QSize(715, 400));
   f.writeSettingsAtClose();
   EXPECT_EQ(settings().readInteger("fon1", "ab7", 0), 715);
@@ -149,30 +149,30 @@ TEST_F(Settings, StoredSizeBelowTheMinimumOpensAtTheMinimumAndIsRewritten) {
 // Hand-edited values far beyond sense are cut to what the screen and the font dialog
 // offer, and the window's size cut to the screen is what the next close stores.
 TEST_F(Settings, SizesBeyondTheScreenAndTheFontDialogAreLimited) {
-  TForm1& f = startWith("ab1=100000\r\nab7=99999999\r\nab8=99999999\r\n");
+  MainWindow& f = startWith("ab1=100000\r\nab7=99999999\r\nab8=99999999\r\n");
   const QSize available = f.screen()->availableGeometry().size();
   EXPECT_EQ(f.size(), available.expandedTo(QSize(715, 400)));
-  EXPECT_EQ(f.Memo1->font().pointSize(), QFontDatabase::standardSizes().back());
+  EXPECT_EQ(f.m_textArea->font().pointSize(), QFontDatabase::standardSizes().back());
   f.writeSettingsAtClose();
   EXPECT_EQ(settings().readInteger("fon1", "ab7", 0), f.width());
   EXPECT_EQ(settings().readInteger("fon1", "ab8", 0), f.height());
 }
 
 TEST_F(Settings, TinyFontSizesGrowToTheSmallestOffered) {
-  TForm1& f = startWith("ab1=1\r\n");
-  EXPECT_EQ(f.Memo1->font().pointSize(), QFontDatabase::standardSizes().front());
+  MainWindow& f = startWith("ab1=1\r\n");
+  EXPECT_EQ(f.m_textArea->font().pointSize(), QFontDatabase::standardSizes().front());
 }
 
 TEST_F(Settings, UnchangedSizeIsNotWrittenAtClose) {
-  TForm1& f = startWith("ab7=760\r\nab8=500\r\n");
+  MainWindow& f = startWith("ab7=760\r\nab8=500\r\n");
   EXPECT_EQ(f.size(), QSize(760, 500));
   settings().deleteKey("fon1", "ab7");
   EXPECT_EQ(writtenAtClose("ab7"), std::nullopt);
 }
 
 TEST_F(Settings, FirstCloseWithoutAFileWritesSizeIntervalAndLastFile) {
-  TForm1& f = startProgram();
-  f.state.CurrentFile = workDir.file("\xEA\xED\xE8\xE3\xE0.txt");
+  MainWindow& f = startProgram();
+  f.state.currentFile = workDir.file("\xEA\xED\xE8\xE3\xE0.txt");
   f.writeSettingsAtClose();
   const IniFile file = settings();
   EXPECT_EQ(file.keyNames("fon1"), (std::vector<std::string>{"ab7", "ab8", "prok", "ab9"}));
@@ -182,16 +182,16 @@ TEST_F(Settings, FirstCloseWithoutAFileWritesSizeIntervalAndLastFile) {
 }
 
 TEST_F(Settings, FontAndColoursAreApplied) {
-  TForm1& f = startWith("ab1=14\r\nab2=255\r\nab3=Times New Roman\r\nab4=11\r\nab5=65280\r\n");
-  const QFont font = f.Memo1->font();
+  MainWindow& f = startWith("ab1=14\r\nab2=255\r\nab3=Times New Roman\r\nab4=11\r\nab5=65280\r\n");
+  const QFont font = f.m_textArea->font();
   EXPECT_EQ(font.family(), u"Times New Roman"_s);
   EXPECT_EQ(font.pointSize(), 14);
   EXPECT_TRUE(font.bold());
   EXPECT_TRUE(font.italic());
   EXPECT_FALSE(font.underline());
   EXPECT_TRUE(font.strikeOut());
-  EXPECT_EQ(f.Memo1->palette().color(QPalette::Text), QColor(255, 0, 0));
-  EXPECT_EQ(f.Memo1->palette().color(QPalette::Base), QColor(0, 255, 0));
+  EXPECT_EQ(f.m_textArea->palette().color(QPalette::Text), QColor(255, 0, 0));
+  EXPECT_EQ(f.m_textArea->palette().color(QPalette::Base), QColor(0, 255, 0));
   const FontChoice current = f.currentTextFont();
   EXPECT_EQ(current.name, u"Times New Roman"_s);
   EXPECT_EQ(current.pointSize, 14);
@@ -202,13 +202,13 @@ TEST_F(Settings, FontAndColoursAreApplied) {
 
 TEST_F(Settings, StyleCodesOutsideTheTableApplyNoStyle) {
   for (const char* code : {"0", "17", "-6"}) {
-    TForm1& f = startWith(std::string("ab4=") + code + "\r\n");
-    const QFont font = f.Memo1->font();
+    MainWindow& f = startWith(std::string("ab4=") + code + "\r\n");
+    const QFont font = f.m_textArea->font();
     EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut()) << code;
   }
-  TForm1& f = startWith("ab4=6\r\n");
-  EXPECT_TRUE(f.Memo1->font().bold() && f.Memo1->font().italic() && f.Memo1->font().underline() &&
-              f.Memo1->font().strikeOut());
+  MainWindow& f = startWith("ab4=6\r\n");
+  EXPECT_TRUE(f.m_textArea->font().bold() && f.m_textArea->font().italic() && f.m_textArea->font().underline() &&
+              f.m_textArea->font().strikeOut());
 }
 
 TEST_F(Settings, UnwritableFileStopsTheStartUpAfterTheInterval) {
@@ -218,11 +218,11 @@ TEST_F(Settings, UnwritableFileStopsTheStartUpAfterTheInterval) {
     PermissionChange readOnly(settingsPath(), 0444);
     startProgram();
   }
-  TForm1& f = form();
+  MainWindow& f = form();
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to write to " + settingsPath()});
-  EXPECT_TRUE(f.Memo1->isReadOnly());
+  EXPECT_TRUE(f.m_textArea->isReadOnly());
   EXPECT_EQ(markedInterval(), 5);
-  EXPECT_NE(f.Memo1->font().pointSize(), 20);
+  EXPECT_NE(f.m_textArea->font().pointSize(), 20);
   EXPECT_EQ(f.size(), QSize(715, 400));
   f.showAtStart();
   EXPECT_FALSE(f.isMaximized());

@@ -50,25 +50,25 @@ using Shortcuts = MainWindowTest;
 
 TEST_F(Shortcuts, F6WithTheBookmarkPanelHiddenReachesNothing) {
   showAndActivate();
-  TForm1& f = form();
-  f.Memo1->setText("abc\r\ndef");
-  f.Memo1->setFocus();
-  F6Recorder recorder(f.Memo1);
+  MainWindow& f = form();
+  f.m_textArea->setText("abc\r\ndef");
+  f.m_textArea->setFocus();
+  F6Recorder recorder(f.m_textArea);
   for (const Qt::KeyboardModifiers modifiers : kModifierSets) {
-    QTest::keyClick(f.Memo1, Qt::Key_F6, modifiers);
+    QTest::keyClick(f.m_textArea, Qt::Key_F6, modifiers);
   }
   EXPECT_EQ(recorder.count, 0);
-  EXPECT_EQ(f.Memo1->text(), "abc\r\ndef");
-  EXPECT_FALSE(f.Memo1->isModified());
+  EXPECT_EQ(f.m_textArea->text(), "abc\r\ndef");
+  EXPECT_FALSE(f.m_textArea->isModified());
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(Shortcuts, F6IsSwallowedInTheBookmarkedFilesWindowToo) {
   showAndActivate();
-  TForm1& f = form();
+  MainWindow& f = form();
   // Stands in for the bookmarked-files window: a window of the main window's.
   QWidget filesWindow(&f, Qt::Window);
-  filesWindow.setObjectName(u"Form3"_s);
+  filesWindow.setObjectName(u"BookmarkedFilesWindow"_s);
   auto* list = new QListWidget(&filesWindow);
   filesWindow.show();
   filesWindow.activateWindow();
@@ -103,58 +103,58 @@ protected:
   void prepareBookmark() {
     writeBytes(workDir.file("book.txt"), tenLines());
     showAndActivate();
-    TForm1& f = form();
+    MainWindow& f = form();
     dialogs.answerOpen(workDir.file("book.txt"));
-    f.mm14Click();
-    ASSERT_EQ(f.Memo1->lineCount(), 10);
-    f.mm1Click();
-    ASSERT_FALSE(f.Panel3->isHidden());
-    f.Memo1->putCaretOnLine(6);
-    f.Edit1->setText(u"mark"_s);
-    f.Panel7Click();
+    f.openTextFile();
+    ASSERT_EQ(f.m_textArea->lineCount(), 10);
+    f.toggleBookmarkPanel();
+    ASSERT_FALSE(f.m_bookmarkPanel->isHidden());
+    f.m_textArea->putCaretOnLine(6);
+    f.m_bookmarkNameField->setText(u"mark"_s);
+    f.addBookmark();
     ASSERT_TRUE(dialogs.messages().empty());
-    f.Memo1->putCaretOnLine(1);
-    const QList<QListWidgetItem*> marks = f.ListBox1->findItems(u"mark"_s, Qt::MatchExactly);
+    f.m_textArea->putCaretOnLine(1);
+    const QList<QListWidgetItem*> marks = f.m_bookmarkList->findItems(u"mark"_s, Qt::MatchExactly);
     ASSERT_EQ(marks.size(), 1);
-    f.ListBox1->setCurrentItem(marks.front());
+    f.m_bookmarkList->setCurrentItem(marks.front());
   }
 };
 
 TEST_F(BookmarkShortcuts, ShiftF6WithThePanelShownOpensTheSelectedBookmark) {
   ASSERT_NO_FATAL_FAILURE(prepareBookmark());
-  TForm1& f = form();
-  f.ListBox1->setFocus();
-  QTest::keyClick(f.ListBox1, Qt::Key_F6, Qt::ShiftModifier);
-  EXPECT_EQ(f.Memo1->caretLine(), 6);
-  EXPECT_TRUE(f.Memo1->hasFocus());
-  EXPECT_FALSE(f.Memo1->isModified());
+  MainWindow& f = form();
+  f.m_bookmarkList->setFocus();
+  QTest::keyClick(f.m_bookmarkList, Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_EQ(f.m_textArea->caretLine(), 6);
+  EXPECT_TRUE(f.m_textArea->hasFocus());
+  EXPECT_FALSE(f.m_textArea->isModified());
 }
 
 TEST_F(BookmarkShortcuts, F6InTheBookmarkedFilesWindowOpensTheMainWindowsBookmark) {
   ASSERT_NO_FATAL_FAILURE(prepareBookmark());
-  TForm1& f = form();
-  QTest::keyClick(f.ListBox1, Qt::Key_F5);
-  ASSERT_NE(f.Form3, nullptr);
-  QWidget* filesWindow = f.Form3;
+  MainWindow& f = form();
+  QTest::keyClick(f.m_bookmarkList, Qt::Key_F5);
+  ASSERT_NE(f.m_bookmarkedFilesWindow, nullptr);
+  QWidget* filesWindow = f.m_bookmarkedFilesWindow;
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == filesWindow; }));
   QTest::keyClick(filesWindow->focusWidget() ? filesWindow->focusWidget() : filesWindow, Qt::Key_F6);
-  EXPECT_EQ(f.Memo1->caretLine(), 6);
-  EXPECT_TRUE(f.state.FilesWindowOpen) << "F6 must not reach the bookmarked-files window";
+  EXPECT_EQ(f.m_textArea->caretLine(), 6);
+  EXPECT_TRUE(f.state.filesWindowOpen) << "F6 must not reach the bookmarked-files window";
 }
 
 TEST_F(Shortcuts, MenuShortcutsComeBeforeTheFocusedControl) {
   showAndActivate();
-  TForm1& f = form();
-  f.Memo1->setText("one\r\ntwo");
-  f.Panel3->show();
-  f.Edit1->setText(u"name"_s);
-  f.Edit1->setFocus();
+  MainWindow& f = form();
+  f.m_textArea->setText("one\r\ntwo");
+  f.m_bookmarkPanel->show();
+  f.m_bookmarkNameField->setText(u"name"_s);
+  f.m_bookmarkNameField->setFocus();
   // The name field has a select-all of its own; the menu's Ctrl+A selects the
   // document instead.
-  QTest::keyClick(f.Edit1, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_TRUE(f.Memo1->hasFocus());
-  EXPECT_EQ(f.Memo1->textCursor().selectedText(), u"one\u2029two"_s);
-  EXPECT_FALSE(f.Edit1->hasSelectedText());
+  QTest::keyClick(f.m_bookmarkNameField, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(f.m_textArea->hasFocus());
+  EXPECT_EQ(f.m_textArea->textCursor().selectedText(), u"one\u2029two"_s);
+  EXPECT_FALSE(f.m_bookmarkNameField->hasSelectedText());
 }
 
 /// What a main-window shortcut would visibly change.
@@ -168,16 +168,16 @@ struct Observed {
   friend bool operator==(const Observed&, const Observed&) = default;
 };
 
-Observed observe(const TForm1& f) {
-  return {!f.Panel3->isHidden(),        f.Timer1->isActive(),
-          f.Memo1->isWordWrapOn(),      f.Memo1->isReadOnly(),
-          f.Memo1->textCursor().hasSelection(), f.state.FilesWindowOpen};
+Observed observe(const MainWindow& f) {
+  return {!f.m_bookmarkPanel->isHidden(),        f.m_autoScrollTimer->isActive(),
+          f.m_textArea->isWordWrapOn(),      f.m_textArea->isReadOnly(),
+          f.m_textArea->textCursor().hasSelection(), f.state.filesWindowOpen};
 }
 
 TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
   showAndActivate();
-  TForm1& f = form();
-  f.Memo1->setText("one\r\ntwo\r\nthree");
+  MainWindow& f = form();
+  f.m_textArea->setText("one\r\ntwo\r\nthree");
   const Observed before = observe(f);
   const QKeyCombination keys[] = {
       Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7,
@@ -188,7 +188,7 @@ TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
     help.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &help; }));
     helpWasOpen = true;
-    auto* text = help.findChild<QPlainTextEdit*>(u"Memo1"_s);
+    auto* text = help.findChild<QPlainTextEdit*>(u"helpText"_s);
     ASSERT_NE(text, nullptr);
     for (const QKeyCombination key : keys) {
       QTest::keyClick(text, key.key(), key.keyboardModifiers());
@@ -203,7 +203,7 @@ TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
     help.close();
     EXPECT_FALSE(help.isVisible());
   });
-  QTest::keyClick(f.Memo1, Qt::Key_F1);
+  QTest::keyClick(f.m_textArea, Qt::Key_F1);
   EXPECT_TRUE(helpWasOpen);
   EXPECT_EQ(dialogs.modalCount(), 1);
   EXPECT_EQ(observe(f), before);
@@ -211,17 +211,17 @@ TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
   // Back in the main window the shortcuts work again.
   f.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-  f.Memo1->setFocus();
-  QTest::keyClick(f.Memo1, Qt::Key_F7);
-  EXPECT_TRUE(f.Memo1->isWordWrapOn());
+  f.m_textArea->setFocus();
+  QTest::keyClick(f.m_textArea, Qt::Key_F7);
+  EXPECT_TRUE(f.m_textArea->isWordWrapOn());
 }
 
 TEST_F(Shortcuts, EnterAndEscDoNotEndTheHelpWindowsModalLoop) {
-  TForm4 help(&form());
+  HelpWindow help(&form());
   bool stillOpen = false;
   QTimer::singleShot(0, &help, [&] {
-    QTest::keyClick(help.Memo1, Qt::Key_Escape);
-    QTest::keyClick(help.Memo1, Qt::Key_Return);
+    QTest::keyClick(help.m_helpText, Qt::Key_Escape);
+    QTest::keyClick(help.m_helpText, Qt::Key_Return);
     QTest::keyClick(&help, Qt::Key_Escape);
     QTest::keyClick(&help, Qt::Key_Enter);
     stillOpen = help.isVisible();
@@ -263,8 +263,8 @@ TEST_F(Shortcuts, HelpShowsTheFixedText) {
       u"Страница назад - Page Down"_s,
       u""_s,
   };
-  TForm4 help(&form());
-  const QStringList lines = help.Memo1->toPlainText().split(u'\n');
+  HelpWindow help(&form());
+  const QStringList lines = help.m_helpText->toPlainText().split(u'\n');
   ASSERT_EQ(lines.size(), 31);
   for (std::size_t line = 0; line < expected.size(); ++line) {
     EXPECT_EQ(lines[static_cast<qsizetype>(line)], expected[line]) << "line " << line + 1;
@@ -277,21 +277,21 @@ TEST_F(Shortcuts, HelpShowsTheFixedText) {
   EXPECT_EQ(help.windowTitle(), u"Справка"_s);
   EXPECT_EQ(help.size(), QSize(542, 366));
   EXPECT_EQ(help.minimumSize(), help.maximumSize());
-  EXPECT_EQ(help.Memo1->geometry(), QRect(8, 8, 525, 350));
+  EXPECT_EQ(help.m_helpText->geometry(), QRect(8, 8, 525, 350));
   EXPECT_EQ(help.palette().color(QPalette::Window), QColor(69, 231, 202));
-  EXPECT_EQ(help.Memo1->palette().color(QPalette::Base), QColor(27, 205, 174));
-  EXPECT_EQ(help.Memo1->palette().color(QPalette::Text), QColor(Qt::black));
-  EXPECT_EQ(help.Memo1->font().family(), u"Times New Roman"_s);
-  EXPECT_EQ(help.Memo1->font().pixelSize(), 16);
-  EXPECT_EQ(help.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(help.m_helpText->palette().color(QPalette::Base), QColor(27, 205, 174));
+  EXPECT_EQ(help.m_helpText->palette().color(QPalette::Text), QColor(Qt::black));
+  EXPECT_EQ(help.m_helpText->font().family(), u"Times New Roman"_s);
+  EXPECT_EQ(help.m_helpText->font().pixelSize(), 16);
+  EXPECT_EQ(help.m_helpText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
 TEST_F(Shortcuts, TextTypedIntoTheHelpWindowIsGoneAtTheNextF1) {
   showAndActivate();
-  TForm1& f = form();
+  MainWindow& f = form();
   QString fixedText;
   dialogs.answerModal([&](QDialog& help) {
-    auto* text = help.findChild<QPlainTextEdit*>(u"Memo1"_s);
+    auto* text = help.findChild<QPlainTextEdit*>(u"helpText"_s);
     ASSERT_NE(text, nullptr);
     fixedText = text->toPlainText();
     text->setFocus();
@@ -300,16 +300,16 @@ TEST_F(Shortcuts, TextTypedIntoTheHelpWindowIsGoneAtTheNextF1) {
     EXPECT_EQ(text->toPlainText(), u"Заметка"_s);
     help.close();
   });
-  QTest::keyClick(f.Memo1, Qt::Key_F1);
+  QTest::keyClick(f.m_textArea, Qt::Key_F1);
 
   QString secondText;
   dialogs.answerModal([&](QDialog& help) {
-    secondText = help.findChild<QPlainTextEdit*>(u"Memo1"_s)->toPlainText();
+    secondText = help.findChild<QPlainTextEdit*>(u"helpText"_s)->toPlainText();
     help.close();
   });
   f.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-  QTest::keyClick(f.Memo1, Qt::Key_F1);
+  QTest::keyClick(f.m_textArea, Qt::Key_F1);
   EXPECT_EQ(dialogs.modalCount(), 2);
   EXPECT_EQ(secondText, fixedText);
 }

@@ -3,7 +3,7 @@
 // A fresh main window per test, built in a fresh temporary working folder with the
 // dialogs answered from a script.
 
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 #include "support/scripted_dialog_host.h"
 #include "support/temp_work_dir.h"
 
@@ -19,15 +19,15 @@ namespace scrivlet::testing {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-  /// Builds the main window (FormCreate runs). Tests that prepare files in the
+  /// Builds the main window (setUp runs). Tests that prepare files in the
   /// working folder first (a settings file, say) call this after preparing them.
-  TForm1& startProgram() {
-    m_form = std::make_unique<TForm1>();
+  MainWindow& startProgram() {
+    m_form = std::make_unique<MainWindow>();
     return *m_form;
   }
 
   /// The main window, built on first use.
-  TForm1& form() {
+  MainWindow& form() {
     if (!m_form) {
       startProgram();
     }
@@ -65,7 +65,7 @@ protected:
   ScriptedDialogHost dialogs;
 
 private:
-  std::unique_ptr<TForm1> m_form;
+  std::unique_ptr<MainWindow> m_form;
 };
 
 } // namespace scrivlet::testing

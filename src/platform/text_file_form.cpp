@@ -1,4 +1,4 @@
-#include "documents/text_file_form.h"
+#include "platform/text_file_form.h"
 
 #include "platform/error.h"
 #include "platform/file_io.h"

@@ -1,4 +1,4 @@
-#include "shell/font_style.h"
+#include "platform/font_style.h"
 
 #include <array>
 

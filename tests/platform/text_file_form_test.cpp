@@ -1,4 +1,4 @@
-#include "documents/text_file_form.h"
+#include "platform/text_file_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,467 @@
+#include "shell/main_window.h"
+
+#include "platform/document_text.h"
+#include "platform/guard.h"
+#include "platform/panel_button.h"
+#include "platform/qt_text.h"
+#include "platform/shape.h"
+#include "platform/window_look.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace scrivlet {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kDesignedWidth = 715;
+constexpr int kDesignedHeight = 400;
+constexpr int kBottomStripHeight = 17;
+constexpr int kBookmarkPanelWidth = 140;
+const QColor kPanelColour(0, 232, 232);
+const QColor kBottomStripColour(0, 92, 92);
+const QColor kPanelButtonColour(0, 255, 255);
+
+PanelButton* makePanelButton(const QString& name, const QString& caption, QWidget* parent) {
+  auto* button = new PanelButton(caption, PressedLook::OuterLowered, parent);
+  button->setObjectName(name);
+  button->setColour(kPanelButtonColour);
+  button->setFont(msSansSerif(13));
+  return button;
+}
+
+/// Local files of a drag, as native names in the order the platform lists them.
+QStringList droppedFiles(const QMimeData* mimeData) {
+  QStringList files;
+  if (mimeData == nullptr) {
+    return files;
+  }
+  for (const QUrl& url : mimeData->urls()) {
+    if (url.isLocalFile()) {
+      files << url.toLocalFile();
+    }
+  }
+  return files;
+}
+
+/// True for a drag or drop event that carries files (their addresses, and often text).
+bool isFileDrag(const QEvent* event) {
+  switch (event->type()) {
+  case QEvent::DragEnter:
+  case QEvent::DragMove:
+  case QEvent::Drop:
+    return static_cast<const QDropEvent*>(event)->mimeData()->hasUrls();
+  default:
+    return false;
+  }
+}
+
+/// The working directory as a program path with no trailing "/" (the root gives "").
+std::string workingDirectoryPath() {
+  std::string path = pathFromQStringOrThrow(QDir::currentPath());
+  if (!path.empty() && path.back() == '/') {
+    path.pop_back();
+  }
+  return path;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(u"MainWindow"_s);
+  setWindowTitle(u"Scrivlet"_s);
+  setMinimumSize(kDesignedWidth, kDesignedHeight);
+  resize(kDesignedWidth, kDesignedHeight);
+  buildLayout();
+  buildMenu();
+  connectCommands();
+  installShortcutFilter();
+  runGuarded([this] { setUp(); });
+  runGuarded([this] { showDocumentEncoding(); });
+}
+
+MainWindow::~MainWindow() {
+  runGuarded([this] { stopAcceptingDrops(); });
+}
+
+void MainWindow::buildLayout() {
+  auto* client = new QWidget(this);
+  auto* clientLayout = new QVBoxLayout(client);
+  clientLayout->setContentsMargins(0, 0, 0, 0);
+  clientLayout->setSpacing(0);
+  setCentralWidget(client);
+
+  m_contentPanel = new QWidget(client);
+  m_contentPanel->setObjectName(u"contentPanel"_s);
+  paintBackground(m_contentPanel, kPanelColour);
+  auto* contentLayout = new QHBoxLayout(m_contentPanel);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  m_splitter = new QSplitter(Qt::Horizontal, m_contentPanel);
+  m_splitter->setObjectName(u"splitter"_s);
+  m_splitter->setChildrenCollapsible(false);
+  contentLayout->addWidget(m_splitter);
+
+  buildBookmarkPanel();
+
+  m_textPanel = new QWidget(m_splitter);
+  m_textPanel->setObjectName(u"textPanel"_s);
+  paintBackground(m_textPanel, kPanelColour);
+  auto* textLayout = new QVBoxLayout(m_textPanel);
+  textLayout->setContentsMargins(0, 0, 0, 0);
+  m_textArea = new Memo(m_textPanel);
+  m_textArea->setObjectName(u"textArea"_s);
+  m_textArea->setFont(msSansSerif(13));
+  m_textArea->setAcceptDrops(false);
+  m_textArea->viewport()->installEventFilter(this);
+  textLayout->addWidget(m_textArea);
+
+  m_splitter->addWidget(m_bookmarkPanel);
+  m_splitter->addWidget(m_textPanel);
+  m_splitter->setStretchFactor(1, 1);
+  m_splitter->setSizes({kBookmarkPanelWidth, kDesignedWidth - kBookmarkPanelWidth});
+  m_bookmarkPanel->hide();
+
+  auto* strip = new QWidget(client);
+  strip->setObjectName(u"BottomStrip"_s);
+  strip->setFixedHeight(kBottomStripHeight);
+  paintBackground(strip, kBottomStripColour);
+  buildBottomStrip(strip);
+
+  clientLayout->addWidget(m_contentPanel, 1);
+  clientLayout->addWidget(strip, 0);
+
+  m_autoScrollTimer = new QTimer(this);
+  m_autoScrollTimer->setObjectName(u"autoScrollTimer"_s);
+  m_autoScrollTimer->setInterval(3000);
+  m_keepAwakeTimer = new QTimer(this);
+  m_keepAwakeTimer->setObjectName(u"keepAwakeTimer"_s);
+  m_keepAwakeTimer->setInterval(58000);
+  m_keepAwakeTimer->start();
+}
+
+void MainWindow::buildBookmarkPanel() {
+  m_bookmarkPanel = new QWidget(m_splitter);
+  m_bookmarkPanel->setObjectName(u"bookmarkPanel"_s);
+  m_bookmarkPanel->setMinimumWidth(kBookmarkPanelWidth);
+  paintBackground(m_bookmarkPanel, kPanelColour);
+  auto* layout = new QVBoxLayout(m_bookmarkPanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  m_bookmarkButtonBar = new QWidget(m_bookmarkPanel);
+  m_bookmarkButtonBar->setObjectName(u"bookmarkButtonBar"_s);
+  paintBackground(m_bookmarkButtonBar, kPanelColour);
+  auto* bar = new QHBoxLayout(m_bookmarkButtonBar);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setSpacing(0);
+  m_openBookmarkButton = makePanelButton(u"openBookmarkButton"_s, u"Открыть"_s, m_bookmarkButtonBar);
+  m_openBookmarkButton->setToolTip(u"Открыть закладку - F6"_s);
+  m_deleteBookmarkButton = makePanelButton(u"deleteBookmarkButton"_s, u"Удалить"_s, m_bookmarkButtonBar);
+  m_openBookmarkButton->setFixedHeight(20);
+  m_deleteBookmarkButton->setFixedHeight(20);
+  bar->addWidget(m_openBookmarkButton);
+  bar->addWidget(m_deleteBookmarkButton);
+
+  m_bookmarkList = new QListWidget(m_bookmarkPanel);
+  m_bookmarkList->setObjectName(u"bookmarkList"_s);
+  m_bookmarkList->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_bookmarkList->setSortingEnabled(false);
+
+  m_bookmarkNameField = new QLineEdit(m_bookmarkPanel);
+  m_bookmarkNameField->setObjectName(u"bookmarkNameField"_s);
+  // A line edit takes the address of a dropped file as text; files go to the window.
+  m_bookmarkNameField->installEventFilter(this);
+
+  m_addBookmarkButton = makePanelButton(u"addBookmarkButton"_s, u"Добавить закладку"_s, m_bookmarkPanel);
+  m_addBookmarkButton->setFixedHeight(20);
+
+  layout->addWidget(m_bookmarkButtonBar);
+  layout->addWidget(m_bookmarkList, 1);
+  layout->addWidget(m_bookmarkNameField);
+  layout->addWidget(m_addBookmarkButton);
+}
+
+void MainWindow::buildBottomStrip(QWidget* strip) {
+  auto* layout = new QHBoxLayout(strip);
+  layout->setContentsMargins(3, 1, 4, 1);
+  layout->setSpacing(0);
+
+  auto makeLabel = [strip](const QString& name, const QString& text) {
+    auto* label = new QLabel(text, strip);
+    label->setObjectName(name);
+    label->setFont(msSansSerif(11));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
+  };
+  m_fileNameLabel = makeLabel(u"fileNameLabel"_s, QString());
+  m_encodingLabel = makeLabel(u"encodingLabel"_s, QString());
+  m_encodingLabel->hide();
+  m_savedIndicator = makeLabel(u"savedIndicator"_s, u"ТЕКСТ СОХРАНЁН"_s);
+  m_savedIndicator->setCursor(Qt::PointingHandCursor);
+  m_savedIndicator->installEventFilter(this);
+  m_savedIndicator->hide();
+
+  m_autoScrollDot = new Shape(Qt::red, strip);
+  m_autoScrollDot->setObjectName(u"autoScrollDot"_s);
+  m_autoScrollDot->setFixedSize(15, 15);
+  QSizePolicy keepPlace = m_autoScrollDot->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  m_autoScrollDot->setSizePolicy(keepPlace);
+  m_autoScrollDot->hide();
+
+  // m_savedIndicator's right end stays 43 pixels from the right edge: 4 + 15 + 24.
+  layout->addWidget(m_fileNameLabel);
+  layout->addSpacing(12);
+  layout->addWidget(m_encodingLabel);
+  layout->addStretch(1);
+  layout->addWidget(m_savedIndicator);
+  layout->addSpacing(24);
+  layout->addWidget(m_autoScrollDot);
+}
+
+void MainWindow::buildMenu() {
+  QMenuBar* bar = menuBar();
+  // Every caption of the bar stays visible at the window's minimum width: Qt would
+  // hide what does not fit behind an overflow button.
+  bar->setStyleSheet(u"QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 3px; }"_s);
+  bar->setFont(msSansSerif(12));
+  auto command = [this](const QString& name, const QString& caption, const QKeySequence& shortcut = {}) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    return action;
+  };
+  auto submenu = [bar](const QString& name, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(name);
+    return menu;
+  };
+
+  m_toggleBookmarkPanelAction = command(u"toggleBookmarkPanelAction"_s, u"Закладка"_s, Qt::Key_F2);
+  bar->addAction(m_toggleBookmarkPanelAction);
+
+  m_encryptionMenu = submenu(u"encryptionMenu"_s, u"Шифрование"_s);
+  m_showCodeWindowAction = command(u"showCodeWindowAction"_s, u"Код"_s);
+  m_openEncryptedFileAction = command(u"openEncryptedFileAction"_s, u"Открыть"_s);
+  m_saveEncryptedFileAction = command(u"saveEncryptedFileAction"_s, u"Сохранить"_s);
+  m_saveEncryptedFileAsAction = command(u"saveEncryptedFileAsAction"_s, u"Сохранить как"_s);
+  m_encryptionMenu->addActions({m_showCodeWindowAction, m_openEncryptedFileAction, m_saveEncryptedFileAction, m_saveEncryptedFileAsAction});
+
+  m_formatMenu = submenu(u"formatMenu"_s, u"Формат"_s);
+  m_chooseFontAction = command(u"chooseFontAction"_s, u"Шрифт"_s);
+  m_chooseBackgroundColourAction = command(u"chooseBackgroundColourAction"_s, u"Цвет"_s);
+  m_toggleWordWrapAction = command(u"toggleWordWrapAction"_s, u"Перенос по словам"_s, Qt::Key_F7);
+  m_toggleWordWrapAction->setCheckable(true);
+  m_formatMenu->addActions({m_chooseFontAction, m_chooseBackgroundColourAction, m_toggleWordWrapAction});
+  m_encodingMenu = m_formatMenu->addMenu(u"Кодировка"_s);
+  m_encodingMenu->setObjectName(u"encodingMenu"_s);
+  m_encodingGroup = new QActionGroup(this);
+  m_encodingGroup->setExclusive(true);
+  for (const TextEncoding encoding : kTextEncodings) {
+    QAction* item = command(u"encoding"_s + encodingCaption(encoding), encodingCaption(encoding));
+    item->setCheckable(true);
+    item->setData(static_cast<int>(encoding));
+    m_encodingGroup->addAction(item);
+    m_encodingMenu->addAction(item);
+  }
+
+  m_textMenu = submenu(u"textMenu"_s, u"Текст"_s);
+  m_selectAllTextAction = command(u"selectAllTextAction"_s, u"Выделить текст"_s, QKeySequence(Qt::CTRL | Qt::Key_A));
+  m_toggleEditingAction = command(u"toggleEditingAction"_s, u"Редактировать текст"_s, QKeySequence(Qt::CTRL | Qt::Key_R));
+  m_toggleEditingAction->setCheckable(true);
+  m_toggleEditingAction->setChecked(true);
+  m_textMenu->addActions({m_selectAllTextAction, m_toggleEditingAction});
+
+  m_openLastFileAction = command(u"openLastFileAction"_s, u"Последний файл"_s, Qt::Key_F3);
+  bar->addAction(m_openLastFileAction);
+
+  m_fileMenu = submenu(u"fileMenu"_s, u"Файл"_s);
+  m_openTextFileAction = command(u"openTextFileAction"_s, u"Открыть"_s);
+  m_saveTextFileAction = command(u"saveTextFileAction"_s, u"Сохранить"_s);
+  m_saveTextFileAsAction = command(u"saveTextFileAsAction"_s, u"Сохранить как"_s);
+  m_fileMenu->addActions({m_openTextFileAction, m_saveTextFileAction, m_saveTextFileAsAction});
+
+  m_autoScrollMenu = submenu(u"autoScrollMenu"_s, u"Авт. прокрутка"_s);
+  m_toggleAutoScrollAction = command(u"toggleAutoScrollAction"_s, u"Прокрутка"_s, Qt::Key_F4);
+  m_autoScrollMenu->addAction(m_toggleAutoScrollAction);
+  m_scrollIntervalMenu = m_autoScrollMenu->addMenu(u"Интервал"_s);
+  m_scrollIntervalMenu->setObjectName(u"scrollIntervalMenu"_s);
+  m_scrollIntervalGroup = new QActionGroup(this);
+  m_scrollIntervalGroup->setExclusive(true);
+  for (int seconds = 1; seconds <= 15; ++seconds) {
+    // The 13-second item has no full stop, as it always had.
+    const QString caption = seconds == 13 ? u"13 сек"_s : QString::number(seconds) + u" сек."_s;
+    QAction* item = command(u"scrollInterval%1Action"_s.arg(seconds), caption);
+    item->setCheckable(true);
+    item->setChecked(seconds == 3);
+    m_scrollIntervalGroup->addAction(item);
+    m_scrollIntervalMenu->addAction(item);
+    m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)] = item;
+  }
+
+  m_showBookmarkedFilesAction = command(u"showBookmarkedFilesAction"_s, u"Файлы с закладками"_s, Qt::Key_F5);
+  bar->addAction(m_showBookmarkedFilesAction);
+  m_showHelpAction = command(u"showHelpAction"_s, u"Справка"_s, Qt::Key_F1);
+  bar->addAction(m_showHelpAction);
+
+  // Shortcuts act in every window of the program (the bookmarked-files window
+  // included) but never while a modal window is shown.
+  for (QAction* action : findChildren<QAction*>()) {
+    action->setShortcutContext(Qt::ApplicationShortcut);
+  }
+}
+
+void MainWindow::connectCommand(QAction* action, void (MainWindow::*handler)()) {
+  connect(action, &QAction::triggered, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+}
+
+void MainWindow::connectCommands() {
+  connectCommand(m_toggleBookmarkPanelAction, &MainWindow::toggleBookmarkPanel);
+  connectCommand(m_showCodeWindowAction, &MainWindow::showCodeWindow);
+  connectCommand(m_openEncryptedFileAction, &MainWindow::openEncryptedFile);
+  connectCommand(m_saveEncryptedFileAction, &MainWindow::saveEncryptedFile);
+  connectCommand(m_saveEncryptedFileAsAction, &MainWindow::saveEncryptedFileAs);
+  connectCommand(m_chooseFontAction, &MainWindow::chooseFont);
+  connectCommand(m_chooseBackgroundColourAction, &MainWindow::chooseBackgroundColour);
+  connectCommand(m_toggleWordWrapAction, &MainWindow::toggleWordWrap);
+  connectCommand(m_openLastFileAction, &MainWindow::openLastFile);
+  connectCommand(m_openTextFileAction, &MainWindow::openTextFile);
+  connectCommand(m_saveTextFileAction, &MainWindow::saveTextFile);
+  connectCommand(m_saveTextFileAsAction, &MainWindow::saveTextFileAs);
+  connectCommand(m_toggleAutoScrollAction, &MainWindow::toggleAutoScroll);
+  connectCommand(m_showBookmarkedFilesAction, &MainWindow::showBookmarkedFiles);
+  connectCommand(m_selectAllTextAction, &MainWindow::selectAllText);
+  connectCommand(m_toggleEditingAction, &MainWindow::toggleEditing);
+  connectCommand(m_showHelpAction, &MainWindow::showHelp);
+  connect(m_textMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { openTextMenu(); }); });
+  connect(m_encodingMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { showDocumentEncoding(); }); });
+  for (QAction* item : m_encodingGroup->actions()) {
+    const auto encoding = static_cast<TextEncoding>(item->data().toInt());
+    connect(item, &QAction::triggered, this,
+            [this, encoding] { runGuarded([this, encoding] { reopenInEncoding(encoding); }); });
+  }
+  for (int seconds = 1; seconds <= 15; ++seconds) {
+    connect(m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)], &QAction::triggered, this,
+            [this, seconds] { runGuarded([this, seconds] { chooseScrollInterval(seconds); }); });
+  }
+  connect(m_openBookmarkButton, &PanelButton::clicked, this, [this] { runGuarded([this] { openSelectedBookmark(); }); });
+  connect(m_deleteBookmarkButton, &PanelButton::clicked, this, [this] { runGuarded([this] { deleteSelectedBookmark(); }); });
+  connect(m_addBookmarkButton, &PanelButton::clicked, this, [this] { runGuarded([this] { addBookmark(); }); });
+  connect(m_autoScrollTimer, &QTimer::timeout, this, [this] { runGuarded([this] { scrollOneLine(); }); });
+  connect(m_keepAwakeTimer, &QTimer::timeout, this, [this] { runGuarded([this] { keepSessionAwake(); }); });
+}
+
+// Creation of the main window.
+void MainWindow::setUp() {
+  // 1. The bottom strip keeps its 17 pixels by layout.
+  // 2. Fixed start-up values.
+  state.keyMissing = true;
+  state.filesWindowOpen = false;
+  state.currentFile.clear();
+  state.scrollSeconds = 3;
+  state.isEncrypted = false;
+  state.readOnlyMode = false;
+  // 3. Paths.
+  state.programDir = workingDirectoryPath();
+  state.bookmarksPath = state.programDir + "/Bookmarks.ini";
+  state.settingsPath = state.programDir + "/Scrivlet.ini";
+  // 4. Hand-overs.
+  state.pendingPath.clear();
+  state.openPending = false;
+  state.closeAnswer = CloseReply::None;
+  // 5. Empty text area.
+  m_textArea->setText({});
+  // 6. Settings.
+  loadSettings();
+  // 7. Accept dropped files from now on.
+  m_acceptsDrops = true;
+  setAcceptDrops(true);
+}
+
+// Destruction of the main window: dropped files are no longer accepted.
+void MainWindow::stopAcceptingDrops() {
+  m_acceptsDrops = false;
+  setAcceptDrops(false);
+}
+
+void MainWindow::showAtStart() {
+  if (m_maximizeAtStart) {
+    showMaximized();
+    return;
+  }
+  centreOnScreen(*this);
+  show();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  CloseVerdict verdict = CloseVerdict::Refuse;
+  runGuarded([this, &verdict] { verdict = confirmClose(); });
+  event->setAccepted(verdict == CloseVerdict::Proceed);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (m_acceptsDrops && event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (m_acceptsDrops && event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QStringList files = droppedFiles(event->mimeData());
+  if (!m_acceptsDrops || files.isEmpty()) {
+    return;
+  }
+  event->acceptProposedAction();
+  runGuarded([this, &files] { openDroppedFiles(files); });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_savedIndicator && event->type() == QEvent::MouseButtonRelease) {
+    runGuarded([this] { hideSavedIndicator(); });
+    return true;
+  }
+  if (watched == m_bookmarkNameField && !isFileDrag(event)) {
+    return QMainWindow::eventFilter(watched, event);
+  }
+  if (watched != m_textArea->viewport() && watched != m_bookmarkNameField) {
+    return QMainWindow::eventFilter(watched, event);
+  }
+  // A drop on the text area or the bookmark name opens the file like a drop anywhere
+  // else on the window, and never inserts the dropped file's address as text.
+  switch (event->type()) {
+  case QEvent::DragEnter:
+    dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+    return true;
+  case QEvent::DragMove:
+    dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+    return true;
+  case QEvent::Drop:
+    dropEvent(static_cast<QDropEvent*>(event));
+    return true;
+  default:
+    return QMainWindow::eventFilter(watched, event);
+  }
+}
+
+} // namespace scrivlet

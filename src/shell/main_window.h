@@ -1,0 +1,232 @@
+#pragma once
+
+// The main window: the document's text area, the bookmark panel, the bottom strip
+// with its indicators, the main menu and the two timers. Declared once here; each
+// subsystem defines the handlers it owns in its own folder (the text open in
+// documents/, the encrypted open in encryption/, and so on).
+
+#include "platform/dialogs.h"
+#include "platform/memo.h"
+#include "platform/text_encoding.h"
+#include "shell/program_state.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QAction;
+class QActionGroup;
+class QDragEnterEvent;
+class QDropEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QTimer;
+
+namespace scrivlet {
+
+class KeepAwake;
+class PanelButton;
+class Shape;
+class BookmarkedFilesWindow;
+
+/// Whether loadFileBookmarks fills the bookmark list while word wrap is on.
+enum class FillWhenWrapped { No, Yes };
+
+/// Whether a close request may go ahead.
+enum class CloseVerdict { Refuse, Proceed };
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+public:
+  /// Builds the window and runs setUp. The window is not shown yet.
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  /// Shows the window as the start-up leaves it: centred, or maximized when the
+  /// settings say so.
+  void showAtStart();
+
+  ProgramState state;
+
+  // Controls, by their designer names.
+  QWidget* m_contentPanel = nullptr;   ///< content panel above the bottom strip
+  QSplitter* m_splitter = nullptr;
+  QWidget* m_bookmarkPanel = nullptr;   ///< bookmark panel, hidden at start
+  QWidget* m_bookmarkButtonBar = nullptr;   ///< bar of the bookmark panel holding m_openBookmarkButton and m_deleteBookmarkButton
+  PanelButton* m_openBookmarkButton = nullptr; ///< "Открыть" (bookmark)
+  PanelButton* m_deleteBookmarkButton = nullptr; ///< "Удалить" (bookmark)
+  PanelButton* m_addBookmarkButton = nullptr; ///< "Добавить закладку"
+  QListWidget* m_bookmarkList = nullptr;
+  QLineEdit* m_bookmarkNameField = nullptr;
+  QWidget* m_textPanel = nullptr;   ///< holds the text area
+  Memo* m_textArea = nullptr;
+  QLabel* m_fileNameLabel = nullptr;    ///< file name of the document last opened
+  QLabel* m_encodingLabel = nullptr; ///< the document's encoding, beside the name, unless 1251
+  QLabel* m_savedIndicator = nullptr;    ///< "ТЕКСТ СОХРАНЁН"
+  Shape* m_autoScrollDot = nullptr;     ///< red dot while auto-scroll runs
+  QTimer* m_autoScrollTimer = nullptr;    ///< auto-scroll
+  QTimer* m_keepAwakeTimer = nullptr;    ///< keep-awake
+  OpenDialog m_openDialog{this};
+  SaveDialog m_saveDialog{this};
+
+  // Main menu, by designer names.
+  QAction* m_toggleBookmarkPanelAction = nullptr;  ///< Закладка (F2)
+  QMenu* m_encryptionMenu = nullptr;    ///< Шифрование
+  QAction* m_showCodeWindowAction = nullptr;  ///< Код
+  QAction* m_openEncryptedFileAction = nullptr;  ///< Открыть (encrypted)
+  QAction* m_saveEncryptedFileAction = nullptr;  ///< Сохранить (encrypted)
+  QAction* m_saveEncryptedFileAsAction = nullptr;  ///< Сохранить как (encrypted)
+  QMenu* m_formatMenu = nullptr;    ///< Формат
+  QAction* m_chooseFontAction = nullptr;  ///< Шрифт
+  QAction* m_chooseBackgroundColourAction = nullptr;  ///< Цвет
+  QAction* m_toggleWordWrapAction = nullptr; ///< Перенос по словам (F7)
+  QMenu* m_encodingMenu = nullptr; ///< Кодировка: one radio item for each encoding
+  QActionGroup* m_encodingGroup = nullptr;
+  QMenu* m_textMenu = nullptr;   ///< Текст
+  QAction* m_selectAllTextAction = nullptr; ///< Выделить текст (Ctrl+A)
+  QAction* m_toggleEditingAction = nullptr; ///< Редактировать текст (Ctrl+R)
+  QAction* m_openLastFileAction = nullptr; ///< Последний файл (F3)
+  QMenu* m_fileMenu = nullptr;   ///< Файл
+  QAction* m_openTextFileAction = nullptr; ///< Открыть (text)
+  QAction* m_saveTextFileAction = nullptr; ///< Сохранить (text)
+  QAction* m_saveTextFileAsAction = nullptr; ///< Сохранить как (text)
+  QMenu* m_autoScrollMenu = nullptr;   ///< Авт. прокрутка
+  QAction* m_toggleAutoScrollAction = nullptr; ///< Прокрутка (F4)
+  QMenu* m_scrollIntervalMenu = nullptr;   ///< Интервал
+  std::array<QAction*, 15> m_scrollIntervalActions{}; ///< item i is i + 1 seconds
+  QActionGroup* m_scrollIntervalGroup = nullptr;
+  QAction* m_showBookmarkedFilesAction = nullptr; ///< Файлы с закладками (F5)
+  QAction* m_showHelpAction = nullptr; ///< Справка (F1)
+
+  BookmarkedFilesWindow* m_bookmarkedFilesWindow = nullptr; ///< the bookmarked-files window while filesWindowOpen
+
+  // Window events.
+  void setUp();
+  CloseVerdict confirmClose();
+  void stopAcceptingDrops();
+  /// Sees every key press of the window before the menu shortcuts; true when taken.
+  bool handleShortcut(int key, Qt::KeyboardModifiers modifiers);
+  /// The dropped files, as native names in the order the platform lists them.
+  void openDroppedFiles(const QStringList& droppedFiles);
+
+  // Menu commands.
+  void toggleBookmarkPanel();  // Закладка
+  void showCodeWindow();  // Шифрование > Код
+  void openEncryptedFile();  // Шифрование > Открыть
+  void saveEncryptedFile();  // Шифрование > Сохранить
+  void saveEncryptedFileAs();  // Шифрование > Сохранить как
+  void chooseFont();  // Формат > Шрифт
+  void chooseBackgroundColour();  // Формат > Цвет
+  void toggleWordWrap(); // Формат > Перенос по словам
+  void reopenInEncoding(TextEncoding encoding); // Формат > Кодировка > an encoding
+  void openTextMenu(); // Текст (header)
+  void openLastFile(); // Последний файл
+  void openTextFile(); // Файл > Открыть
+  void saveTextFile(); // Файл > Сохранить
+  void saveTextFileAs(); // Файл > Сохранить как
+  void toggleAutoScroll(); // Авт. прокрутка > Прокрутка
+  void chooseScrollInterval(int seconds); // Авт. прокрутка > Интервал > N сек.
+  void showBookmarkedFiles(); // Файлы с закладками
+  void selectAllText(); // Текст > Выделить текст
+  void toggleEditing(); // Текст > Редактировать текст
+  void showHelp(); // Справка
+
+  // Bookmark panel and bottom strip.
+  void openSelectedBookmark(); // Открыть (bookmark)
+  void deleteSelectedBookmark(); // Удалить (bookmark)
+  void addBookmark(); // Добавить закладку
+  void hideSavedIndicator(); // the saved-text indicator
+
+  // Timers.
+  void scrollOneLine();
+  void keepSessionAwake();
+
+  // Operations shared by several commands.
+  void saveReadingPosition();
+  void loadFileBookmarks(FillWhenWrapped fillWhenWrapped);
+  void purgeBookmarkStore();
+  /// Hands an existing file to the text or the encrypted open by its extension.
+  /// True when an open command ran.
+  bool openByExtension(const std::string& path);
+  /// Shows the encoding of the document on screen: in the bottom strip unless it is
+  /// Windows-1251, and as the checked item of Формат > Кодировка, whose items work
+  /// only for a document with a file.
+  void showDocumentEncoding();
+  /// How an open command reads a document's bytes: in the encoding they are found
+  /// to be in, or in the one chosen under Формат > Кодировка when the open re-reads
+  /// the document for it. Nothing, after a message, when the bytes cannot be read
+  /// in the chosen encoding.
+  std::optional<DocumentBytes> readableDocument(std::string_view fileBytes);
+  /// Loads the settings file at start-up (only when it exists).
+  void loadSettings();
+  /// Writes the settings at close.
+  void writeSettingsAtClose();
+
+  /// Gives the text area a font: first the styles, then the size in points (0 means
+  /// the platform's default size), the colour, and the name (empty keeps the name).
+  void applyTextFont(const FontChoice& font);
+  /// Gives the text area its background colour.
+  void applyTextBackground(ColourNumber colour);
+  /// The text area's font as the font dialog offers it.
+  FontChoice currentTextFont() const;
+  /// The text area's background colour.
+  ColourNumber currentTextBackground() const;
+
+  /// True while an encrypted open or save lets pending messages run: the document
+  /// commands then do nothing, and a close request waits.
+  bool isDocumentBusy() const { return m_documentBusy; }
+  /// Called when a document transform has finished: a close asked for while it ran
+  /// is asked again now (closing.cpp).
+  void runDeferredClose() noexcept;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void buildLayout();
+  void buildBookmarkPanel();
+  void buildBottomStrip(QWidget* strip);
+  void buildMenu();
+  void connectCommands();
+  void connectCommand(QAction* action, void (MainWindow::*handler)());
+  /// Puts handleShortcut and the menu shortcuts in front of every key the window's
+  /// controls would otherwise take (shortcuts.cpp).
+  void installShortcutFilter();
+
+  friend class DocumentBusyScope;
+  friend class EncodingForReopenScope;
+  /// Set only while Формат > Кодировка re-reads the document through an open command.
+  std::optional<TextEncoding> m_encodingForReopen;
+  bool m_documentBusy = false;
+  bool m_maximizeAtStart = false;
+  bool m_acceptsDrops = false;
+  bool m_closeWhenIdle = false; ///< a close was refused while the document was busy
+  KeepAwake* m_keepAwake = nullptr; ///< made at the first keep-awake tick
+};
+
+/// Marks the main window's document as busy while it lives.
+class DocumentBusyScope {
+public:
+  explicit DocumentBusyScope(MainWindow& form) : m_form(form) { m_form.m_documentBusy = true; }
+  ~DocumentBusyScope() {
+    m_form.m_documentBusy = false;
+    m_form.runDeferredClose();
+  }
+  DocumentBusyScope(const DocumentBusyScope&) = delete;
+  DocumentBusyScope& operator=(const DocumentBusyScope&) = delete;
+
+private:
+  MainWindow& m_form;
+};
+
+} // namespace scrivlet
