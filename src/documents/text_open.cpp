@@ -39,13 +39,20 @@ void MainWindow::openTextFile() {
   saveReadingPosition();
   // The busy cursor ends on every way out, errors included.
   const BusyCursor busy;
-  // A failure here leaves the document on screen as it was.
-  m_textArea->setText(readTextForTextArea(path));
+  // A failure here leaves the document on screen as it was. The file's bytes tell
+  // their encoding, unless the document is being read again in a chosen one.
+  const std::string bytes = readTextForTextArea(path);
+  const std::optional<DocumentBytes> document = readableDocument(bytes);
+  if (!document) {
+    return;
+  }
+  m_textArea->setText(document->text, document->format);
   state.savePath = path;
   state.hasSavePath = true;
   state.currentFile = path;
   loadFileBookmarks(FillWhenWrapped::Yes);
   m_fileNameLabel->setText(qStringFromPath(fileNameOf(path)));
+  showDocumentEncoding();
   state.isEncrypted = false;
   m_textArea->setModified(false);
 }

@@ -68,10 +68,11 @@ void MainWindow::saveTextFileAs() {
     m_bookmarkList->clear();
     m_bookmarkNameField->clear();
   }
-  // The old file stays whole until the new one is complete.
+  // The old file stays whole until the new one is complete. The document
+  // keeps the encoding and line ends its file had.
   {
     const BusyCursor busy;
-    writeWholeFile(name, m_textArea->text());
+    writeWholeFile(name, m_textArea->fileBytes());
   }
   m_savedIndicator->show();
   // A close that asked for this save learns from the cleared answer that it went through.

@@ -115,11 +115,17 @@ void MainWindow::openEncryptedFile() {
   if (exceedsTextLines(text)) {
     throw ScrivletError("Text exceeds memo capacity");
   }
-  m_textArea->setText(text);
+  // The deciphered bytes are a document in its own encoding, told as for a plain open.
+  const std::optional<DocumentBytes> document = readableDocument(text);
+  if (!document) {
+    return;
+  }
+  m_textArea->setText(document->text, document->format);
   state.savePath = path;
   state.hasSavePath = true;
   state.currentFile = path;
   m_fileNameLabel->setText(qStringFromCp1251(fileNameOf(path)));
+  showDocumentEncoding();
   loadFileBookmarks(FillWhenWrapped::No);
   state.isEncrypted = true;
 }

@@ -98,11 +98,13 @@ void MainWindow::saveEncryptedFileAs() {
     return;
   }
   const std::shared_ptr<const KeyMaterial> key = state.keyMaterial;
-  // Edits made from here on do not reach the file.
-  const std::string text = m_textArea->text();
-  if (text.empty()) {
+  // Edits made from here on do not reach the file. The text is enciphered in the
+  // encoding and with the line ends of its document; an empty text stops here,
+  // whatever a byte-order mark would add.
+  if (m_textArea->isEmpty()) {
     return;
   }
+  const std::string text = m_textArea->fileBytes();
   std::string path;
   if (toKnownPath) {
     path = state.savePath;

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace scrivlet {
 namespace {
@@ -96,6 +97,18 @@ QString qtFilterFromPipes(const QString& filter) {
 
 void ShowMessage(const QString& text) {
   dialogHost().showMessage(messageParent(), text);
+}
+
+bool confirmAction(const QString& question, const QString& actionCaption) {
+  QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), question, QMessageBox::NoButton,
+                  messageParent());
+  box.setObjectName(QStringLiteral("confirmation"));
+  const QPushButton* const action = box.addButton(actionCaption, QMessageBox::AcceptRole);
+  QPushButton* const cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  runModal(box);
+  return box.clickedButton() == action;
 }
 
 bool OpenDialog::execute() {

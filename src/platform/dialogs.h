@@ -55,6 +55,12 @@ QString qtFilterFromPipes(const QString& filter);
 /// Shows a plain message box with one sentence and an OK button.
 void ShowMessage(const QString& text);
 
+/// Asks whether to go ahead with an action that cannot be undone: a message box with
+/// the question, a button captioned for the action and "Отмена", which is the
+/// default and also answers Esc and the close box. True only for the action's button.
+/// Its object name is "confirmation", for tests that answer it.
+bool confirmAction(const QString& question, const QString& actionCaption);
+
 /// The open dialog of a window: filter and file name, kept between uses.
 class OpenDialog {
 public:

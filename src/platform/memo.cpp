@@ -1,6 +1,7 @@
 #include "platform/memo.h"
 
 #include "platform/code_page.h"
+#include "platform/document_text.h"
 #include "platform/qt_text.h"
 
 #include <QKeyEvent>
@@ -10,8 +11,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <array>
-
 namespace scrivlet {
 namespace {
 
@@ -19,24 +18,12 @@ bool isLineBreak(QChar character) {
   return character == QChar::ParagraphSeparator || character == QChar::LineSeparator;
 }
 
-/// The character of every 1251 byte, from the one code-page table, built once: a
-/// large document converts with one lookup a byte instead of a call.
-const std::array<char16_t, 256>& charactersOfBytes() {
-  static const std::array<char16_t, 256> table = [] {
-    std::array<char16_t, 256> characters{};
-    for (unsigned byte = 0; byte < characters.size(); ++byte) {
-      characters[byte] = unicodeFromCp1251(static_cast<unsigned char>(byte));
-    }
-    return characters;
-  }();
-  return table;
-}
-
-/// Text as an 8-bit edit control would keep it: characters 1251 lacks become '?'.
-QString keepableText(const QString& text) {
+/// Text as the document can keep it: characters its encoding lacks become '?', as
+/// in an 8-bit edit control.
+QString keepableText(const QString& text, TextEncoding encoding) {
   QString result = text;
   for (QChar& character : result) {
-    if (character != u'\n' && character != u'\r' && !cp1251FromUnicode(character.unicode())) {
+    if (character != u'\n' && character != u'\r' && !canHold(encoding, character)) {
       character = QChar(u'?');
     }
   }
@@ -65,44 +52,35 @@ std::string Memo::text() const {
 }
 
 void Memo::setText(std::string_view text) {
+  setText(text, TextFileFormat{});
+}
+
+void Memo::setText(std::string_view text, const TextFileFormat& format) {
   // setPlainText would want the whole text as one QString: twice the document's size
   // in fresh memory on top of what the document keeps, and its page faults cost more
   // than the conversion. Converting and inserting a slice at a time, in one edit
   // block without undo, gives the same document through one small buffer.
   setPlainText(QString());
+  m_fileFormat = format;
   QTextDocument* const doc = document();
   const bool undoRedo = doc->isUndoRedoEnabled();
   doc->setUndoRedoEnabled(false);
   QTextCursor cursor(doc);
   cursor.beginEditBlock();
-  const std::array<char16_t, 256>& characters = charactersOfBytes();
-  constexpr qsizetype kSliceLength = qsizetype{1} << 20;
+  TextAreaDecoder decoder(text, format.encoding);
   QString slice;
-  const char* in = text.data();
-  const char* const end = in + text.size();
-  while (in != end) {
-    slice.resize(kSliceLength);
-    QChar* out = slice.data();
-    const QChar* const full = out + kSliceLength;
-    while (in != end && out != full) {
-      const auto byte = static_cast<unsigned char>(*in++);
-      if (byte == '\r') {
-        // CR LF is one line end, also when a slice ends between the two.
-        if (in != end && *in == '\n') {
-          ++in;
-        }
-        *out++ = QChar(u'\n');
-        continue;
-      }
-      *out++ = QChar(characters[byte]);
-    }
-    slice.truncate(out - slice.constData());
+  while (!decoder.atEnd()) {
+    decoder.decodeNext(slice);
     cursor.insertText(slice);
   }
   cursor.endEditBlock();
   doc->setUndoRedoEnabled(undoRedo);
   setTextCursor(QTextCursor(doc));
   setModified(false);
+}
+
+std::string Memo::fileBytes() const {
+  return encodeTextAreaText(document()->toRawText(), m_fileFormat);
 }
 
 bool Memo::isEmpty() const {
@@ -165,7 +143,7 @@ void Memo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString typed = event->text();
-  const QString keepable = keepableText(typed);
+  const QString keepable = keepableText(typed, m_fileFormat.encoding);
   if (keepable == typed) {
     QPlainTextEdit::keyPressEvent(event);
     return;
@@ -179,7 +157,7 @@ void Memo::insertFromMimeData(const QMimeData* source) {
   if (!source->hasText()) {
     return;
   }
-  insertPlainText(keepableText(source->text()));
+  insertPlainText(keepableText(source->text(), m_fileFormat.encoding));
 }
 
 } // namespace scrivlet

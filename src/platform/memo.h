@@ -1,9 +1,12 @@
 #pragma once
 
 // The multi-line text area of the program's windows, over QPlainTextEdit, with the
-// operations the program's commands use: 1251 text with CR LF line breaks, the line
-// count and caret line, the modified and read-only switches, and the scroll-bar style
-// that carries the word-wrap state.
+// operations the program's commands use: 1251 text with CR LF line breaks, a
+// document's text in the encoding and line ends of its file, the line count and caret
+// line, the modified and read-only switches, and the scroll-bar style that carries
+// the word-wrap state.
+
+#include "platform/text_encoding.h"
 
 #include <QPlainTextEdit>
 
@@ -29,6 +32,19 @@ public:
   /// Replaces the whole text with 1251 bytes. CR LF, a lone CR and a lone LF each
   /// end a line. Leaves the text marked as not modified.
   void setText(std::string_view text);
+
+  /// Replaces the whole text with a document's text in the format its file has (the
+  /// file's bytes without their byte-order mark), as setText does for 1251 bytes. The
+  /// format stays with the text: fileBytes() writes it back in it, and typed
+  /// characters its encoding lacks become '?'. setText(text) gives the 1251 format.
+  void setText(std::string_view text, const TextFileFormat& format);
+
+  /// The format of the text's file: the one given with the text last put in.
+  const TextFileFormat& fileFormat() const { return m_fileFormat; }
+
+  /// The whole text as the bytes of its file, in fileFormat(): for 1251 exactly
+  /// text().
+  std::string fileBytes() const;
 
   /// True when the text area holds no character at all (a line break counts).
   bool isEmpty() const;
@@ -59,6 +75,7 @@ protected:
 
 private:
   ScrollBars m_scrollBars = ScrollBars::Both;
+  TextFileFormat m_fileFormat;
 };
 
 } // namespace scrivlet

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "platform/document_text.h"
 #include "platform/guard.h"
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
@@ -91,6 +92,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connectCommands();
   installShortcutFilter();
   runGuarded([this] { setUp(); });
+  runGuarded([this] { showDocumentEncoding(); });
 }
 
 MainWindow::~MainWindow() {
@@ -212,6 +214,8 @@ void MainWindow::buildBottomStrip(QWidget* strip) {
     return label;
   };
   m_fileNameLabel = makeLabel(u"fileNameLabel"_s, QString());
+  m_encodingLabel = makeLabel(u"encodingLabel"_s, QString());
+  m_encodingLabel->hide();
   m_savedIndicator = makeLabel(u"savedIndicator"_s, u"ТЕКСТ СОХРАНЁН"_s);
   m_savedIndicator->setCursor(Qt::PointingHandCursor);
   m_savedIndicator->installEventFilter(this);
@@ -227,6 +231,8 @@ void MainWindow::buildBottomStrip(QWidget* strip) {
 
   // m_savedIndicator's right end stays 43 pixels from the right edge: 4 + 15 + 24.
   layout->addWidget(m_fileNameLabel);
+  layout->addSpacing(12);
+  layout->addWidget(m_encodingLabel);
   layout->addStretch(1);
   layout->addWidget(m_savedIndicator);
   layout->addSpacing(24);
@@ -267,6 +273,17 @@ void MainWindow::buildMenu() {
   m_toggleWordWrapAction = command(u"toggleWordWrapAction"_s, u"Перенос по словам"_s, Qt::Key_F7);
   m_toggleWordWrapAction->setCheckable(true);
   m_formatMenu->addActions({m_chooseFontAction, m_chooseBackgroundColourAction, m_toggleWordWrapAction});
+  m_encodingMenu = m_formatMenu->addMenu(u"Кодировка"_s);
+  m_encodingMenu->setObjectName(u"encodingMenu"_s);
+  m_encodingGroup = new QActionGroup(this);
+  m_encodingGroup->setExclusive(true);
+  for (const TextEncoding encoding : kTextEncodings) {
+    QAction* item = command(u"encoding"_s + encodingCaption(encoding), encodingCaption(encoding));
+    item->setCheckable(true);
+    item->setData(static_cast<int>(encoding));
+    m_encodingGroup->addAction(item);
+    m_encodingMenu->addAction(item);
+  }
 
   m_textMenu = submenu(u"textMenu"_s, u"Текст"_s);
   m_selectAllTextAction = command(u"selectAllTextAction"_s, u"Выделить текст"_s, QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -339,6 +356,12 @@ void MainWindow::connectCommands() {
   connectCommand(m_findAction, &MainWindow::showFindBar);
   connectCommand(m_showHelpAction, &MainWindow::showHelp);
   connect(m_textMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { openTextMenu(); }); });
+  connect(m_encodingMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { showDocumentEncoding(); }); });
+  for (QAction* item : m_encodingGroup->actions()) {
+    const auto encoding = static_cast<TextEncoding>(item->data().toInt());
+    connect(item, &QAction::triggered, this,
+            [this, encoding] { runGuarded([this, encoding] { reopenInEncoding(encoding); }); });
+  }
   for (int seconds = 1; seconds <= 15; ++seconds) {
     connect(m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)], &QAction::triggered, this,
             [this, seconds] { runGuarded([this, seconds] { chooseScrollInterval(seconds); }); });

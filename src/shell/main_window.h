@@ -7,12 +7,15 @@
 
 #include "platform/dialogs.h"
 #include "platform/memo.h"
+#include "platform/text_encoding.h"
 #include "shell/program_state.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QActionGroup;
@@ -66,6 +69,7 @@ public:
   Memo* m_textArea = nullptr;
   QLabel* m_fileNameLabel = nullptr;   ///< file name of the document last opened
   QLabel* m_savedIndicator = nullptr;  ///< "ТЕКСТ СОХРАНЁН"
+  QLabel* m_encodingLabel = nullptr;   ///< the document's encoding, beside the name, unless 1251
   Shape* m_autoScrollDot = nullptr;    ///< red dot while auto-scroll runs
   FindBar* m_findBar = nullptr;        ///< above the bottom strip, hidden until Текст > Найти
   QTimer* m_autoScrollTimer = nullptr; ///< auto-scroll
@@ -84,6 +88,8 @@ public:
   QAction* m_chooseFontAction = nullptr;              ///< Шрифт
   QAction* m_chooseBackgroundColourAction = nullptr;  ///< Цвет
   QAction* m_toggleWordWrapAction = nullptr;          ///< Перенос по словам (F7)
+  QMenu* m_encodingMenu = nullptr;                    ///< Кодировка: one radio item for each encoding
+  QActionGroup* m_encodingGroup = nullptr;
   QMenu* m_textMenu = nullptr;                        ///< Текст
   QAction* m_selectAllTextAction = nullptr;           ///< Выделить текст (Ctrl+A)
   QAction* m_toggleEditingAction = nullptr;           ///< Редактировать текст (Ctrl+R)
@@ -121,6 +127,7 @@ public:
   void chooseFont();                      // Формат > Шрифт
   void chooseBackgroundColour();          // Формат > Цвет
   void toggleWordWrap();                  // Формат > Перенос по словам
+  void reopenInEncoding(TextEncoding encoding); // Формат > Кодировка > an encoding
   void openTextMenu();                    // Текст (header)
   void openLastFile();                    // Последний файл
   void openTextFile();                    // Файл > Открыть
@@ -157,6 +164,15 @@ public:
   /// yet; any other file by the plain open. A file that cannot be read is reported
   /// once and nothing changes.
   void openFileNamedAtStart(const QString& fileName);
+  /// Shows the encoding of the document on screen: in the bottom strip unless it is
+  /// Windows-1251, and as the checked item of Формат > Кодировка, whose items work
+  /// only for a document with a file.
+  void showDocumentEncoding();
+  /// How an open command reads a document's bytes: in the encoding they are found
+  /// to be in, or in the one chosen under Формат > Кодировка when the open re-reads
+  /// the document for it. Nothing, after a message, when the bytes cannot be read
+  /// in the chosen encoding.
+  std::optional<DocumentBytes> readableDocument(std::string_view fileBytes);
   /// Loads the settings file at start-up (only when it exists).
   void loadSettings();
   /// Writes the settings at close.
@@ -198,6 +214,9 @@ private:
   void installShortcutFilter();
 
   friend class DocumentBusyScope;
+  friend class EncodingForReopenScope;
+  /// Set only while Формат > Кодировка re-reads the document through an open command.
+  std::optional<TextEncoding> m_encodingForReopen;
   bool m_documentBusy = false;
   bool m_maximizeAtStart = false;
   bool m_acceptsDrops = false;

@@ -3,8 +3,9 @@
 # outside with xdotool: type Cyrillic text, save it through the real file dialog,
 # enter a code, save encrypted, open the encrypted file, add a bookmark, close with
 # changes and answer the prompt, start again and press F3, start with the document
-# on the command line and find a word in it with Ctrl+F. Checks the files on disk
-# and the INI files, and saves screenshots of every window as artifacts.
+# on the command line and find a word in it with Ctrl+F, open a UTF-8 file and edit
+# it. Checks the files on disk and the INI files, and saves screenshots of every
+# window as artifacts.
 #
 # usage: journey.sh <scrivlet> <journey_x11> <artifact-folder>
 set -euo pipefail
@@ -234,6 +235,27 @@ type_text "3-я"
 menu 5 1 # Файл > Сохранить
 third_line=$(utf8 doc.txt | sed -n 3p)
 [ "$third_line" = $'3-я строка\r' ] || fail "Ctrl+F did not select \"Третья\" in doc.txt opened from the command line: line 3 is '$third_line'"
+"$x11_helper" close "$main"
+for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
+
+step "open a UTF-8 file and type inside its first Cyrillic word"
+printf 'Здравствуй, мир\nВторая строка\n' > utf8.txt
+start_program
+menu 5 0 # Файл > Открыть
+answer_file_dialog "Открыть" "$folder/utf8.txt"
+focus "$main"
+# Five steps of the caret are five letters only when the screen shows the Cyrillic
+# letters; read as Windows-1251, each letter would be two characters.
+xdotool key ctrl+Home Right Right Right Right Right
+type_text "Ы"
+shot "$main" main-utf8
+xdotool key alt; pause 0.3; xdotool key Right Right Down; pause 0.3 # Формат
+xdotool key Down Down Down Right; pause # Кодировка, its items
+shot_root encoding-menu
+xdotool key Escape Escape Escape; pause
+menu 5 1 # Файл > Сохранить
+cmp -s utf8.txt <(printf 'ЗдравЫствуй, мир\nВторая строка\n') || fail "utf8.txt after the edit holds $(od -c utf8.txt | head)"
 "$x11_helper" close "$main"
 for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"

@@ -1,0 +1,167 @@
+// Файл > Открыть of a large UTF-8 document against the Windows-1251 open of the same
+// text, on a real main window (offscreen), in one run. Both do everything the command
+// does; the UTF-8 open also checks that the whole file is UTF-8 (its detection) and
+// decodes it through Qt's UTF-8 decoder instead of the 1251 table. The ratio of the
+// two is printed at the end.
+//
+// The UTF-8 document is 50 MiB by default (set SCRIVLET_BENCH_MIB for another size);
+// the 1251 one holds the same characters, one byte each, so it is smaller. Both have
+// CR LF line ends.
+
+#include "bench_support.h"
+#include "platform/code_page.h"
+#include "platform/dialogs.h"
+#include "platform/file_io.h"
+#include "platform/qt_text.h"
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace scrivlet;
+using namespace scrivlet::bench;
+
+struct Setup {
+  QTemporaryDir folder;
+  std::string utf8Path;
+  std::string cp1251Path;
+  std::size_t utf8Bytes = 0;
+  std::unique_ptr<MainWindow> form;
+};
+
+Setup& setup() {
+  static Setup* instance = [] {
+    auto* made = new Setup;
+    QDir::setCurrent(made->folder.path());
+    const std::string folder = pathFromQStringOrThrow(made->folder.path());
+    // Prose-like text, as UTF-8 cut after the last line end within the size.
+    std::string utf8 = utf8FromCp1251(documentText(documentBytes()));
+    utf8.resize(utf8.rfind("\r\n", documentBytes() - 2) + 2);
+    made->utf8Bytes = utf8.size();
+    made->utf8Path = folder + "/utf8.txt";
+    made->cp1251Path = folder + "/cp1251.txt";
+    writeWholeFile(made->utf8Path, utf8);
+    writeWholeFile(made->cp1251Path, *cp1251FromUtf8Exact(utf8));
+    made->form = std::make_unique<MainWindow>();
+    return made;
+  }();
+  return *instance;
+}
+
+void openKnownPath(benchmark::State& state, const std::string& path, TextEncoding expected) {
+  MainWindow& form = *setup().form;
+  for (auto _ : state) {
+    form.state.pendingPath = path;
+    form.state.openPending = true;
+    form.openTextFile();
+    if (form.state.currentFile != path || form.m_textArea->fileFormat().encoding != expected) {
+      state.SkipWithError("the document did not open in its encoding");
+      return;
+    }
+    // Leave the next open nothing to store, as for a first open.
+    state.PauseTiming();
+    form.state.currentFile.clear();
+    form.m_textArea->setText({});
+    state.ResumeTiming();
+  }
+}
+
+void BM_Utf8Open(benchmark::State& state) {
+  openKnownPath(state, setup().utf8Path, TextEncoding::Utf8);
+}
+
+void BM_Windows1251Open(benchmark::State& state) {
+  openKnownPath(state, setup().cp1251Path, TextEncoding::Windows1251);
+}
+
+// On a shared machine the fastest repetition is the one least disturbed by others.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+// Repetitions are interleaved at random (see main), so both see the same states of
+// the page cache and the heap.
+BENCHMARK(BM_Utf8Open)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->UseRealTime();
+BENCHMARK(BM_Windows1251Open)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->UseRealTime();
+
+/// Prints the UTF-8 open's time as a multiple of the 1251 open's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && (run.aggregate_name == "median" || run.aggregate_name == "min")) {
+        m_times[run.aggregate_name][run.run_name.function_name] = {run.GetAdjustedRealTime(),
+                                                                   run.GetAdjustedCPUTime()};
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void printRatios() const {
+    for (const auto& [statistic, times] : m_times) {
+      const auto cp1251 = times.find("BM_Windows1251Open");
+      const auto utf8 = times.find("BM_Utf8Open");
+      if (cp1251 == times.end() || utf8 == times.end()) {
+        continue;
+      }
+      std::printf("UTF-8 document %.1f MiB, %s: 1251 open %.0f ms (CPU %.0f ms), UTF-8 open %.0f ms (CPU %.0f ms): "
+                  "UTF-8 = %.3fx 1251 in real time, %.3fx in CPU time\n",
+                  static_cast<double>(setup().utf8Bytes) / (1 << 20), statistic.c_str(), cp1251->second.real,
+                  cp1251->second.cpu, utf8->second.real, utf8->second.cpu, utf8->second.real / cp1251->second.real,
+                  utf8->second.cpu / cp1251->second.cpu);
+    }
+  }
+
+private:
+  struct Times {
+    double real = 0;
+    double cpu = 0;
+  };
+  /// By statistic ("median", "min"), then by benchmark.
+  std::map<std::string, std::map<std::string, Times>> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QApplication application(argc, argv);
+  NoDialogs noDialogs;
+  installDialogHost(&noDialogs);
+  if (!initialiseInterleavedBenchmarks(argc, argv)) {
+    return 1;
+  }
+  setup();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+  benchmark::Shutdown();
+  setup().form.reset();
+  installDialogHost(nullptr);
+  return 0;
+}

@@ -1,0 +1,106 @@
+// Формат > Кодировка: the encoding of the document on screen, shown in the bottom
+// strip and in the menu, and chosen there to read the document's file again in
+// another encoding.
+#include "platform/dialogs.h"
+#include "platform/document_text.h"
+#include "platform/file_names.h"
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QTextDocument>
+
+#include <optional>
+#include <utility>
+
+namespace scrivlet {
+
+using namespace Qt::StringLiterals;
+
+/// Hands the chosen encoding to the open command that re-reads the document, and
+/// takes it back on every way out, so no later open is read in it.
+class EncodingForReopenScope {
+public:
+  EncodingForReopenScope(MainWindow& form, TextEncoding encoding) : m_form(form) {
+    m_form.m_encodingForReopen = encoding;
+  }
+  ~EncodingForReopenScope() { m_form.m_encodingForReopen.reset(); }
+  EncodingForReopenScope(const EncodingForReopenScope&) = delete;
+  EncodingForReopenScope& operator=(const EncodingForReopenScope&) = delete;
+
+private:
+  MainWindow& m_form;
+};
+
+// Формат > Кодировка > Windows-1251, UTF-8, KOI8-R or CP866
+void MainWindow::reopenInEncoding(TextEncoding encoding) {
+  // The menu has checked the chosen item already; whatever happens below, it shows
+  // the document's encoding again afterwards.
+  struct ShowEncodingOnExit {
+    MainWindow& form;
+    ~ShowEncodingOnExit() { form.showDocumentEncoding(); }
+  } showEncodingOnExit{*this};
+
+  if (isDocumentBusy() || encoding == m_textArea->fileFormat().encoding || state.currentFile.empty()) {
+    return;
+  }
+  const std::string path = state.currentFile;
+  if (!fileExists(path)) {
+    ShowMessage(u"Этого файла нет"_s);
+    return;
+  }
+  if (m_textArea->isModified() && !m_textArea->isEmpty() &&
+      !confirmAction(u"Текст был изменён. Перечитать файл в кодировке %1? Изменения будут потеряны."_s.arg(
+                         encodingCaption(encoding)),
+                     u"Перечитать"_s)) {
+    return;
+  }
+  // The open command does the reading, as for any open: the reading position, the
+  // bookmarks, the labels and the modified flag come out as when the file is opened.
+  const int caretLine = m_textArea->caretLine();
+  {
+    const EncodingForReopenScope reopen(*this, encoding);
+    state.pendingPath = path;
+    state.openPending = true;
+    if (state.isEncrypted) {
+      openEncryptedFile();
+    } else {
+      openTextFile();
+    }
+  }
+  // The open stopped (a wrong code, bytes that are not UTF-8): the document is as it was.
+  if (m_textArea->fileFormat().encoding != encoding) {
+    return;
+  }
+  // The caret keeps its line, with word wrap on as well.
+  if (caretLine < m_textArea->document()->blockCount()) {
+    m_textArea->putCaretOnLine(caretLine);
+  }
+}
+
+void MainWindow::showDocumentEncoding() {
+  const TextEncoding encoding = m_textArea->fileFormat().encoding;
+  m_encodingLabel->setText(encodingCaption(encoding));
+  m_encodingLabel->setVisible(encoding != TextEncoding::Windows1251);
+  const bool hasFile = !state.currentFile.empty();
+  for (QAction* item : m_encodingGroup->actions()) {
+    item->setChecked(static_cast<TextEncoding>(item->data().toInt()) == encoding);
+    item->setEnabled(hasFile);
+  }
+}
+
+std::optional<DocumentBytes> MainWindow::readableDocument(std::string_view fileBytes) {
+  const std::optional<TextEncoding> chosen = std::exchange(m_encodingForReopen, std::nullopt);
+  if (!chosen) {
+    return detectTextFileFormat(fileBytes);
+  }
+  std::optional<DocumentBytes> document = readTextFileAs(fileBytes, *chosen);
+  if (!document) {
+    // Only UTF-8 can refuse bytes; showing them would turn them into other bytes.
+    ShowMessage(u"Этот файл не в кодировке %1"_s.arg(encodingCaption(*chosen)));
+  }
+  return document;
+}
+
+} // namespace scrivlet

@@ -1,0 +1,94 @@
+#pragma once
+
+// The encodings a plain-text document may be stored in, and how a file's bytes tell
+// which one they are. Windows-1251 is the program's own code page and the default;
+// UTF-8, KOI8-R and CP866 are read and written for documents that come in them. Code
+// texts and INI files are always Windows-1251 and never pass through here.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace scrivlet {
+
+enum class TextEncoding : std::uint8_t { Windows1251, Utf8, Koi8R, Cp866 };
+
+/// Every encoding, in the order the user is offered them.
+inline constexpr std::array<TextEncoding, 4> kTextEncodings = {TextEncoding::Windows1251, TextEncoding::Utf8,
+                                                               TextEncoding::Koi8R, TextEncoding::Cp866};
+
+/// The name the user sees: "Windows-1251", "UTF-8", "KOI8-R" or "CP866" (ASCII).
+std::string_view encodingName(TextEncoding encoding);
+
+/// How lines end in a document's file.
+enum class LineBreak : std::uint8_t { CrLf, Lf, Cr };
+
+/// How a document's characters are stored as a file's bytes.
+struct TextFileFormat {
+  TextEncoding encoding = TextEncoding::Windows1251;
+  bool byteOrderMark = false; ///< UTF-8 only: the file starts with EF BB BF
+  LineBreak lineBreak = LineBreak::CrLf;
+
+  friend bool operator==(const TextFileFormat&, const TextFileFormat&) = default;
+};
+
+/// The UTF-8 byte-order mark.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+/// An encoding with one byte per character in which every one of the 256 bytes
+/// stands for a character of its own, so that any file's bytes come back unchanged
+/// from its characters.
+class SingleByteCodePage {
+public:
+  /// upperHalf holds the characters of the bytes 0x80 to 0xFF; below is ASCII.
+  explicit SingleByteCodePage(const std::array<char16_t, 128>& upperHalf);
+
+  /// The character of every byte, for loops that convert a byte at a time.
+  const std::array<char16_t, 256>& characters() const { return m_characters; }
+
+  char16_t characterOf(unsigned char byte) const { return m_characters[byte]; }
+
+  /// The byte for a character, or nothing when the code page lacks it.
+  std::optional<unsigned char> byteOf(char32_t character) const {
+    if (character >= kReverseSize || m_bytePlusOne[character] == 0) {
+      return std::nullopt;
+    }
+    return static_cast<unsigned char>(m_bytePlusOne[character] - 1);
+  }
+
+private:
+  // Every character of the supported code pages lies below U+2600.
+  static constexpr char32_t kReverseSize = 0x2600;
+
+  std::array<char16_t, 256> m_characters{};
+  std::array<std::uint16_t, kReverseSize> m_bytePlusOne{}; ///< 0: not in the code page
+};
+
+/// The code page of an 8-bit encoding; nullptr for UTF-8. The Windows-1251 one is
+/// the program's one 1251 table (platform/code_page.h).
+const SingleByteCodePage* singleByteCodePage(TextEncoding encoding);
+
+/// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+/// nothing beyond U+10FFFF, no sequence cut at the end).
+bool isValidUtf8(std::string_view bytes);
+
+/// A document's text as its file holds it: the format, and the bytes of the text
+/// itself (the file's bytes without a byte-order mark).
+struct DocumentBytes {
+  TextFileFormat format;
+  std::string_view text;
+};
+
+/// Tells the format of a file's bytes, as every open does: UTF-8 when they start
+/// with the UTF-8 byte-order mark, or when they are valid UTF-8 holding at least one
+/// multi-byte sequence; otherwise Windows-1251.
+DocumentBytes detectTextFileFormat(std::string_view fileBytes);
+
+/// The format of a file's bytes read in an encoding the user chose. UTF-8 skips a
+/// byte-order mark and keeps it for saving; the 8-bit encodings take every byte as
+/// a character, a mark included. Nothing when UTF-8 is chosen for bytes that are not
+/// valid UTF-8: they could not be shown, nor saved back, as they are.
+std::optional<DocumentBytes> readTextFileAs(std::string_view fileBytes, TextEncoding encoding);
+
+} // namespace scrivlet

@@ -1,0 +1,279 @@
+// Documents in UTF-8, KOI8-R and CP866 beside Windows-1251: told on every open,
+// shown and chosen under Формат > Кодировка, and saved back in their own encoding
+// and line ends, plain and encrypted.
+
+#include "documents/document_test.h"
+#include "encryption/document_crypt.h"
+#include "encryption/key_schedule.h"
+#include "platform/document_text.h"
+#include "platform/file_io.h"
+#include "platform/ini_file.h"
+#include "platform/qt_text.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <unistd.h>
+
+namespace scrivlet::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const std::string kBom(kUtf8ByteOrderMark);
+// "Привет, мир" and "Царь" in KOI8-R; "Привет, мир" and "Ёлка" in CP866.
+const std::string kKoi8rText = "\xF0\xD2\xC9\xD7\xC5\xD4, \xCD\xC9\xD2\n\xE3\xC1\xD2\xD8\n";
+const std::string kCp866Text = "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0\r\n\xF0\xAB\xAA\xA0\r\n";
+
+/// Bytes with every LF made CR LF, as a 1251 text area holds them.
+std::string crLf(const std::string& bytes) {
+  std::string text;
+  for (const char byte : bytes) {
+    text += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+  }
+  return text;
+}
+
+class Encodings : public DocumentTest {
+protected:
+  QAction* encodingItem(TextEncoding encoding) {
+    return form().findChild<QAction*>(u"encoding"_s + encodingCaption(encoding));
+  }
+
+  /// Opens Формат > Кодировка and chooses an encoding, as the user does.
+  void chooseEncoding(TextEncoding encoding) {
+    Q_EMIT form().m_encodingMenu->aboutToShow();
+    encodingItem(encoding)->trigger();
+  }
+
+  /// The encoding whose item is checked, with whether the items can be chosen.
+  std::pair<TextEncoding, bool> checkedItem() {
+    Q_EMIT form().m_encodingMenu->aboutToShow();
+    const QAction* checked = form().m_encodingGroup->checkedAction();
+    EXPECT_NE(checked, nullptr);
+    return {static_cast<TextEncoding>(checked->data().toInt()), checked->isEnabled()};
+  }
+
+  /// What the bottom strip shows beside the file name; empty when nothing.
+  QString shownEncoding() { return form().m_encodingLabel->isHidden() ? QString() : form().m_encodingLabel->text(); }
+
+  /// Answers the question about unsaved changes by the button with that caption,
+  /// after checking its text.
+  void answerDiscardQuestion(const QString& expectedQuestion, const QString& button) {
+    dialogs.answerModal([expectedQuestion, button](QDialog& dialog) {
+      auto& box = dynamic_cast<QMessageBox&>(dialog);
+      EXPECT_EQ(box.text(), expectedQuestion);
+      for (QAbstractButton* candidate : box.buttons()) {
+        if (candidate->text() == button) {
+          candidate->click();
+          return;
+        }
+      }
+      ADD_FAILURE() << "no button " << button.toStdString();
+    });
+  }
+
+  std::shared_ptr<const KeyMaterial> enterKey() {
+    const DerivationResult derived = deriveKeyDigits("a code text of well over thirty characters, 0123456789");
+    EXPECT_EQ(derived.outcome, Derivation::Derived);
+    form().state.keyMaterial = derived.key;
+    form().state.keyMissing = false;
+    return derived.key;
+  }
+
+  void openEncrypted(const std::string& path) {
+    form().state.pendingPath = path;
+    form().state.openPending = true;
+    form().m_openEncryptedFileAction->trigger();
+  }
+};
+
+TEST_F(Encodings, EveryDocumentIsShownInItsEncodingAndSavedBackByteForByte) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<TextEncoding> reopenIn; ///< chosen under Формат > Кодировка after the open
+    QString shown;
+    TextEncoding encoding;
+  };
+  const QString russian = u"Здравствуй, мир!\nВторая строка\n"_s;
+  const Case cases[] = {
+      {"1251.txt", cp1251FromUtf8("Здравствуй, мир!\r\nВторая строка\r\n"), std::nullopt, russian,
+       TextEncoding::Windows1251},
+      {"utf8-lf.txt", "Здравствуй, мир!\nВторая строка\n", std::nullopt, russian, TextEncoding::Utf8},
+      {"utf8-crlf.txt", "Здравствуй, мир!\r\nВторая строка\r\n", std::nullopt, russian, TextEncoding::Utf8},
+      {"utf8-bom-lf.txt", kBom + "Здравствуй, мир!\nВторая строка\n", std::nullopt, russian, TextEncoding::Utf8},
+      {"utf8-bom-crlf.txt", kBom + "Здравствуй, мир!\r\nВторая строка\r\n", std::nullopt, russian,
+       TextEncoding::Utf8},
+      {"ascii.txt", "Hello, world\r\nline two", std::nullopt, u"Hello, world\nline two"_s, TextEncoding::Windows1251},
+      {"koi8r.txt", kKoi8rText, TextEncoding::Koi8R, u"Привет, мир\nЦарь\n"_s, TextEncoding::Koi8R},
+      {"cp866.txt", kCp866Text, TextEncoding::Cp866, u"Привет, мир\nЁлка\n"_s, TextEncoding::Cp866},
+  };
+  for (const Case& c : cases) {
+    const std::string path = document(c.name, c.bytes);
+    openByDialog(path);
+    if (c.reopenIn) {
+      chooseEncoding(*c.reopenIn);
+    }
+    EXPECT_EQ(form().m_textArea->toPlainText(), c.shown) << c.name;
+    EXPECT_EQ(checkedItem(), std::pair(c.encoding, true)) << c.name;
+    EXPECT_EQ(shownFileName(), c.name);
+    EXPECT_EQ(shownEncoding(), c.encoding == TextEncoding::Windows1251 ? QString() : encodingCaption(c.encoding))
+        << c.name;
+    EXPECT_FALSE(form().m_textArea->isModified()) << c.name;
+
+    form().m_saveTextFileAction->trigger();
+    EXPECT_EQ(readBytes(path), c.bytes) << c.name;
+  }
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_TRUE(dialogs.saveQuestions().empty());
+}
+
+TEST_F(Encodings, Utf8DocumentSavedEncryptedHoldsItsBytesAndIsToldAgainOnOpening) {
+  const std::string original = kBom + "Шифр и 中文\nвторая строка\n";
+  const std::string plain = document("plain.txt", original);
+  const auto key = enterKey();
+  openByDialog(plain);
+  dialogs.answerSave(workDir.file("secret"));
+  form().m_saveEncryptedFileAsAction->trigger();
+  const std::string sealed = workDir.file("secret.zek5");
+  const DecryptedDocument deciphered = decryptDocument(key, readBytes(sealed));
+  ASSERT_EQ(deciphered.outcome, HeaderCheck::Good);
+  EXPECT_EQ(deciphered.text, original);
+
+  form().m_textArea->setText({});
+  openEncrypted(sealed);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Шифр и 中文\nвторая строка\n"_s);
+  EXPECT_EQ(checkedItem(), std::pair(TextEncoding::Utf8, true));
+  EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
+  const std::string sealedBytes = readBytes(sealed);
+  form().m_saveEncryptedFileAction->trigger(); // Шифрование > Сохранить
+  EXPECT_EQ(readBytes(sealed), sealedBytes);
+  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(Encodings, EncryptedDocumentIsDecipheredAgainInTheChosenEncoding) {
+  const auto key = enterKey();
+  const std::string sealed = workDir.file("koi8.zek5");
+  writeBytes(sealed, encryptDocument(key, kKoi8rText));
+  openEncrypted(sealed);
+  ASSERT_EQ(checkedItem().first, TextEncoding::Windows1251);
+
+  chooseEncoding(TextEncoding::Koi8R);
+
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет, мир\nЦарь\n"_s);
+  EXPECT_TRUE(form().state.isEncrypted);
+  form().m_saveEncryptedFileAction->trigger();
+  EXPECT_EQ(decryptDocument(key, readBytes(sealed)).text, kKoi8rText);
+}
+
+TEST_F(Encodings, CharactersOutside1251TypedIntoAUtf8DocumentAreSavedIntact) {
+  const std::string path = document("notes.txt", "Заметки\n");
+  openByHandOver(path);
+  form().m_textArea->moveCursor(QTextCursor::End);
+  typeText(form().m_textArea, u"Китай 中国"_s);
+  QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, u"😀"_s);
+  QApplication::sendEvent(form().m_textArea, &emoji);
+
+  form().m_saveTextFileAction->trigger();
+  EXPECT_EQ(readBytes(path), "Заметки\nКитай 中国😀");
+  // Save As to a new name keeps the document's encoding too.
+  dialogs.answerSave(workDir.file("copy"));
+  form().m_saveTextFileAsAction->trigger();
+  EXPECT_EQ(readBytes(workDir.file("copy.txt")), "Заметки\nКитай 中国😀");
+}
+
+TEST_F(Encodings, NeverSavedTextIs1251AndTheMenuWorksOnlyForADocumentWithAFile) {
+  ASSERT_TRUE(form().m_formatMenu->actions().contains(form().m_encodingMenu->menuAction()));
+  EXPECT_EQ(form().m_encodingMenu->title(), u"Кодировка"_s);
+  QStringList captions;
+  for (const QAction* item : form().m_encodingMenu->actions()) {
+    captions << item->text();
+    EXPECT_TRUE(item->isCheckable());
+  }
+  EXPECT_EQ(captions, (QStringList{u"Windows-1251"_s, u"UTF-8"_s, u"KOI8-R"_s, u"CP866"_s}));
+
+  typeText(form().m_textArea, u"Новый текст 中"_s);
+  EXPECT_EQ(checkedItem(), std::pair(TextEncoding::Windows1251, false));
+  chooseEncoding(TextEncoding::Utf8);
+  EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
+  EXPECT_EQ(shownEncoding(), QString());
+  dialogs.answerSave(workDir.file("new"));
+  form().m_saveTextFileAsAction->trigger();
+  EXPECT_EQ(readBytes(workDir.file("new.txt")), cp1251FromUtf8("Новый текст ?"));
+  // Saved, the document has a file to read again.
+  EXPECT_EQ(checkedItem(), std::pair(TextEncoding::Windows1251, true));
+  EXPECT_EQ(dialogs.modalCount(), 0);
+}
+
+TEST_F(Encodings, ReadingAgainAsksBeforeUnsavedChangesAreLostAndKeepsTheCaretLine) {
+  const std::string path = document("old.txt", kKoi8rText + "\xF4\xD2\xC5\xD4\xD8\xD1\n"); // "Третья"
+  openByHandOver(path);
+  form().m_toggleWordWrapAction->trigger(); // word wrap on: no reading position is kept, the caret line is
+  form().m_textArea->putCaretOnLine(2);
+  typeText(form().m_textArea, u"правка "_s);
+  const QString question = u"Текст был изменён. Перечитать файл в кодировке KOI8-R? Изменения будут потеряны."_s;
+
+  answerDiscardQuestion(question, u"Отмена"_s);
+  chooseEncoding(TextEncoding::Koi8R);
+  EXPECT_TRUE(form().m_textArea->toPlainText().contains(u"правка "_s));
+  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
+
+  answerDiscardQuestion(question, u"Перечитать"_s);
+  chooseEncoding(TextEncoding::Koi8R);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет, мир\nЦарь\nТретья\n"_s);
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_EQ(form().m_textArea->caretLine(), 2);
+  EXPECT_EQ(checkedItem().first, TextEncoding::Koi8R);
+  EXPECT_EQ(dialogs.modalCount(), 2);
+
+  // Unchanged text is read again without a question; Windows-1251 reads it back.
+  chooseEncoding(TextEncoding::Windows1251);
+  EXPECT_EQ(form().m_textArea->text(), crLf(readBytes(path)));
+  EXPECT_EQ(form().m_textArea->caretLine(), 2);
+  EXPECT_EQ(dialogs.modalCount(), 2);
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(Encodings, ReadingAgainRefusesWhatItCannotShowAndChangesNothing) {
+  const std::string path = document("1251.txt", cp1251FromUtf8("Привет\r\n"));
+  openByHandOver(path);
+  chooseEncoding(TextEncoding::Utf8);
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Этот файл не в кодировке UTF-8"});
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет\n"_s);
+  EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
+
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  chooseEncoding(TextEncoding::Cp866);
+  EXPECT_EQ(dialogs.messages().back(), "Этого файла нет");
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет\n"_s);
+  EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
+}
+
+TEST_F(Encodings, EveryWayInTellsTheEncoding) {
+  const std::string path = document("utf8.txt", "Ёлка\n");
+  const auto cleared = [this] {
+    form().m_textArea->setText({});
+    form().state.currentFile.clear();
+  };
+  // A drop.
+  form().openDroppedFiles({qStringFromPath(path)});
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
+  // Последний файл (F3) on an empty text area.
+  cleared();
+  IniFile(form().state.settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", path);
+  form().m_openLastFileAction->trigger();
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
+  EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
+  // The open dialog.
+  cleared();
+  openByDialog(path);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
+}
+
+} // namespace
+} // namespace scrivlet::testing

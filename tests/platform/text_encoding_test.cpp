@@ -1,0 +1,167 @@
+#include "platform/code_page.h"
+#include "platform/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace scrivlet {
+namespace {
+
+/// The character glibc's iconv gives for one byte of a code page, or nothing when
+/// iconv has none for it.
+std::optional<char32_t> iconvCharacter(const char* codePage, unsigned char byte) {
+  const iconv_t converter = iconv_open("UTF-32LE", codePage);
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "iconv does not know " << codePage;
+    return std::nullopt;
+  }
+  char in[1] = {static_cast<char>(byte)};
+  unsigned char out[8] = {};
+  char* inPointer = in;
+  auto* outPointer = reinterpret_cast<char*>(out);
+  std::size_t inLeft = 1;
+  std::size_t outLeft = sizeof out;
+  const std::size_t converted = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+  iconv_close(converter);
+  if (converted == static_cast<std::size_t>(-1) || outLeft != 4) {
+    return std::nullopt;
+  }
+  return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+}
+
+TEST(TextEncoding, CodePagesAgreeWithIconvAndEveryByteRoundTrips) {
+  struct Case {
+    TextEncoding encoding;
+    const char* iconvName;
+  };
+  const Case cases[] = {
+      {TextEncoding::Windows1251, "CP1251"},
+      {TextEncoding::Koi8R, "KOI8-R"},
+      {TextEncoding::Cp866, "CP866"},
+  };
+  for (const Case& c : cases) {
+    const SingleByteCodePage* codePage = singleByteCodePage(c.encoding);
+    ASSERT_NE(codePage, nullptr) << c.iconvName;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const char16_t character = codePage->characterOf(static_cast<unsigned char>(byte));
+      EXPECT_EQ(codePage->byteOf(character), byte) << c.iconvName << " byte " << byte;
+      const std::optional<char32_t> expected = iconvCharacter(c.iconvName, static_cast<unsigned char>(byte));
+      // The one byte 1251 leaves undefined keeps a character of its own.
+      if (c.encoding == TextEncoding::Windows1251 && byte == 0x98) {
+        EXPECT_FALSE(expected.has_value());
+        EXPECT_EQ(character, 0x0098);
+        continue;
+      }
+      ASSERT_TRUE(expected.has_value()) << c.iconvName << " byte " << byte;
+      EXPECT_EQ(static_cast<char32_t>(character), *expected) << c.iconvName << " byte " << byte;
+    }
+  }
+  EXPECT_EQ(singleByteCodePage(TextEncoding::Utf8), nullptr);
+}
+
+TEST(TextEncoding, CharactersAnEncodingLacksHaveNoByte) {
+  const SingleByteCodePage& koi8r = *singleByteCodePage(TextEncoding::Koi8R);
+  const SingleByteCodePage& cp866 = *singleByteCodePage(TextEncoding::Cp866);
+  EXPECT_FALSE(koi8r.byteOf(U'№').has_value()); // 1251 has it, KOI8-R not
+  EXPECT_EQ(cp866.byteOf(U'№'), 0xFC);
+  EXPECT_FALSE(cp866.byteOf(U'中').has_value());
+  EXPECT_FALSE(koi8r.byteOf(U'😀').has_value());
+  EXPECT_FALSE(cp866.byteOf(0x2600).has_value());
+}
+
+struct Detection {
+  const char* what;
+  std::string bytes;
+  TextFileFormat format;
+  std::size_t textOffset; ///< where the text starts: after a byte-order mark
+};
+
+constexpr TextFileFormat kCp1251{};
+constexpr TextFileFormat kUtf8Lf{TextEncoding::Utf8, false, LineBreak::Lf};
+constexpr TextFileFormat kUtf8CrLf{TextEncoding::Utf8, false, LineBreak::CrLf};
+
+TEST(TextEncoding, Utf8OnlyWithAMarkOrAValidMultiByteCharacter) {
+  const std::string bom(kUtf8ByteOrderMark);
+  const Detection cases[] = {
+      {"empty", "", kCp1251, 0},
+      {"ASCII", "plain text\nline two\n", kCp1251, 0},
+      {"1251 prose", cp1251FromUtf8("Здравствуй, мир!\r\nВторая строка."), kCp1251, 0},
+      {"KOI8-R prose", "\xF0\xD2\xC9\xD7\xC5\xD4\x0A", kCp1251, 0},
+      {"UTF-8, LF", "Здравствуй\nмир", kUtf8Lf, 0},
+      {"UTF-8, CR LF", "Здравствуй\r\nмир", kUtf8CrLf, 0},
+      {"UTF-8, CR", "ж\rж", {TextEncoding::Utf8, false, LineBreak::Cr}, 0},
+      {"UTF-8 without line ends", "中", kUtf8Lf, 0},
+      {"four-byte character", "\xF0\x9F\x98\x80", kUtf8Lf, 0},
+      {"mark alone", bom, {TextEncoding::Utf8, true, LineBreak::CrLf}, 3},
+      {"mark, ASCII, LF", bom + "ascii\n", {TextEncoding::Utf8, true, LineBreak::Lf}, 3},
+      {"mark, CR LF", bom + "мир\r\n", {TextEncoding::Utf8, true, LineBreak::CrLf}, 3},
+      // Bytes that are not UTF-8 stay 1251, where every byte comes back unchanged.
+      {"mark then a byte UTF-8 lacks", bom + "\xFF", kCp1251, 0},
+      {"overlong slash", "a\xC0\xAF", kCp1251, 0},
+      {"overlong three bytes", "\xE0\x80\xAF", kCp1251, 0},
+      {"surrogate", "\xED\xA0\x80", kCp1251, 0},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", kCp1251, 0},
+      {"cut at the end", "\xD0\x96\xD0", kCp1251, 0},
+      {"continuation first", "\x96", kCp1251, 0},
+      // The rare 1251 text that is valid UTF-8: a lone letter before a sign.
+      {"1251 В« reads as UTF-8", cp1251FromUtf8("В«"), kUtf8Lf, 0},
+  };
+  for (const Detection& c : cases) {
+    const DocumentBytes detected = detectTextFileFormat(c.bytes);
+    EXPECT_EQ(detected.format, c.format) << c.what;
+    EXPECT_EQ(detected.text, std::string_view(c.bytes).substr(c.textOffset)) << c.what;
+  }
+}
+
+TEST(TextEncoding, NoTwoCyrillicLettersOf1251AreUtf8) {
+  // Any word of two letters or more keeps 1251 prose from being read as UTF-8.
+  for (unsigned first = 0xC0; first <= 0xFF; ++first) {
+    for (unsigned second = 0xC0; second <= 0xFF; ++second) {
+      const std::string word = {'a', ' ', static_cast<char>(first), static_cast<char>(second), '.', '.', '.'};
+      ASSERT_FALSE(isValidUtf8(word)) << first << " " << second;
+    }
+  }
+}
+
+TEST(TextEncoding, ChosenEncodingReadsEveryByteOrRefusesWhatUtf8Lacks) {
+  const std::string bom(kUtf8ByteOrderMark);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    TextEncoding encoding;
+    std::optional<TextFileFormat> format;
+    std::size_t textOffset;
+  };
+  const Case cases[] = {
+      {"1251 is always CR LF", "a\nb", TextEncoding::Windows1251, kCp1251, 0},
+      {"1251 keeps a mark as text", bom + "a", TextEncoding::Windows1251, kCp1251, 0},
+      {"KOI8-R, LF", "\xF0\xD2\x0A", TextEncoding::Koi8R, TextFileFormat{TextEncoding::Koi8R, false, LineBreak::Lf}, 0},
+      {"KOI8-R, no line end", "\xF0", TextEncoding::Koi8R, TextFileFormat{TextEncoding::Koi8R, false, LineBreak::Lf},
+       0},
+      {"CP866, no line end", "\x8F", TextEncoding::Cp866, TextFileFormat{TextEncoding::Cp866, false, LineBreak::CrLf},
+       0},
+      {"CP866, LF", "\x8F\n", TextEncoding::Cp866, TextFileFormat{TextEncoding::Cp866, false, LineBreak::Lf}, 0},
+      {"CP866 keeps a mark as text", bom, TextEncoding::Cp866,
+       TextFileFormat{TextEncoding::Cp866, false, LineBreak::CrLf}, 0},
+      {"UTF-8 of ASCII", "a\r\nb", TextEncoding::Utf8, kUtf8CrLf, 0},
+      {"UTF-8 with a mark", bom + "a", TextEncoding::Utf8, TextFileFormat{TextEncoding::Utf8, true, LineBreak::CrLf},
+       3},
+      {"UTF-8 refuses 1251 prose", cp1251FromUtf8("Привет"), TextEncoding::Utf8, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<DocumentBytes> read = readTextFileAs(c.bytes, c.encoding);
+    ASSERT_EQ(read.has_value(), c.format.has_value()) << c.what;
+    if (read) {
+      EXPECT_EQ(read->format, *c.format) << c.what;
+      EXPECT_EQ(read->text, std::string_view(c.bytes).substr(c.textOffset)) << c.what;
+    }
+  }
+}
+
+} // namespace
+} // namespace scrivlet
