@@ -14,6 +14,8 @@ build_dir=${1:-${SCRIVLET_BUILD_DIR:-build}}
 
 # Test programs holding cases that skip themselves as root.
 programs=(tests/platform/platform_core_tests)
+# Cases that need root (giving a file to another user) and ran in the ordinary suite.
+root_only='FileIoTest.KeepsOwnerAndGroup'
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "not root: the ordinary test run already covers these cases"
@@ -38,7 +40,7 @@ for program in "${programs[@]}"; do
   echo "== $name as $account"
   log="$scratch/$name.log"
   if ! setpriv --reuid="$account" --regid="$account" --init-groups --reset-env \
-      env TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen "$scratch/$name" >"$log" 2>&1; then
+      env TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen "$scratch/$name" --gtest_filter="-$root_only" >"$log" 2>&1; then
     status=1
   fi
   grep -E '^\[ +(RUN|OK|FAILED|SKIPPED|PASSED) +\]' "$log" | grep -v '^\[ RUN' || true
