@@ -1,7 +1,7 @@
 #pragma once
 
 // What the document benchmarks share: a dialog host that fails on any dialog, the
-// document size (SCRIVLET_BENCH_MIB, 50 by default) and a prose-like 1251 text.
+// document size (SCRIVLET_BENCH_MIB, 50 by default) and 1251 texts of two shapes.
 
 #include "platform/code_page.h"
 #include "platform/dialogs.h"
@@ -42,17 +42,36 @@ inline std::size_t documentBytes() {
   return static_cast<std::size_t>(value > 0 ? value : 50) << 20;
 }
 
-/// Russian prose-like 1251 text with CR LF after every line of about 70 bytes.
-inline std::string documentText(std::size_t length) {
+/// The shape of a benchmark document's lines. The text area's cost grows with the
+/// number of lines, so prose as people have it costs far more than its bytes suggest.
+enum class TextShape {
+  LongLines, ///< a line break after every line of about 70 bytes
+  Prose,     ///< lines of about 30 bytes, a blank line after every paragraph of six
+};
+
+inline const char* shapeName(TextShape shape) {
+  switch (shape) {
+  case TextShape::LongLines:
+    return "long lines";
+  case TextShape::Prose:
+    return "prose";
+  }
+  return "";
+}
+
+/// Russian 1251 text of the given shape with CR LF line breaks.
+inline std::string documentText(std::size_t length, TextShape shape = TextShape::LongLines) {
   const std::string words[] = {cp1251FromUtf8("слово "), cp1251FromUtf8("текст "), cp1251FromUtf8("и "),
                                cp1251FromUtf8("документ, "), "Scrivlet ", cp1251FromUtf8("строка. ")};
+  const std::size_t lineLength = shape == TextShape::Prose ? 28 : 70;
   std::string text;
   text.reserve(length + 80);
   std::size_t lineStart = 0;
+  std::size_t lines = 0;
   for (std::size_t i = 0; text.size() < length; ++i) {
     text += words[(i * 7 + i / 5) % std::size(words)];
-    if (text.size() - lineStart >= 70) {
-      text += "\r\n";
+    if (text.size() - lineStart >= lineLength) {
+      text += shape == TextShape::Prose && ++lines % 6 == 0 ? "\r\n\r\n" : "\r\n";
       lineStart = text.size();
     }
   }

@@ -1,8 +1,9 @@
 // Speed of Шифрование > Открыть against Файл > Открыть of the same text, on a real
 // main window (offscreen), in one run: both read the file, put the text into the text
-// area and restore the reading position; the encrypted open also checks the header,
-// deciphers block by block and lets pending messages run between blocks. The ratio
-// of the two is printed at the end.
+// area a slice at a time and restore the reading position; the encrypted open also
+// checks the header, deciphers block by block and lets pending messages run between
+// blocks. Each runs on a text of long lines and on prose (short lines, blank lines
+// between paragraphs). The ratios are printed at the end.
 //
 // The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
 
@@ -34,10 +35,16 @@ namespace {
 using namespace scrivlet;
 using namespace scrivlet::bench;
 
+constexpr TextShape kShapes[] = {TextShape::LongLines, TextShape::Prose};
+
+struct Paths {
+  std::string plain;
+  std::string encrypted;
+};
+
 struct Setup {
   QTemporaryDir folder;
-  std::string plainPath;
-  std::string encryptedPath;
+  std::map<TextShape, Paths> paths;
   std::unique_ptr<MainWindow> form;
 };
 
@@ -46,12 +53,15 @@ Setup& setup() {
     auto* made = new Setup;
     QDir::setCurrent(made->folder.path());
     const std::string folder = pathFromQStringOrThrow(made->folder.path());
-    const std::string text = documentText(documentBytes());
     const auto key = deriveKeyDigits("The quick brown fox jumps over the lazy dog 0123456789").key;
-    made->plainPath = folder + "/document.txt";
-    made->encryptedPath = folder + "/document.zek5";
-    writeWholeFile(made->plainPath, text);
-    writeWholeFile(made->encryptedPath, encryptDocument(key, text));
+    for (const TextShape shape : kShapes) {
+      const std::string text = documentText(documentBytes(), shape);
+      Paths& paths = made->paths[shape];
+      paths.plain = folder + "/document " + shapeName(shape) + ".txt";
+      paths.encrypted = folder + "/document " + shapeName(shape) + ".zek5";
+      writeWholeFile(paths.plain, text);
+      writeWholeFile(paths.encrypted, encryptDocument(key, text));
+    }
     made->form = std::make_unique<MainWindow>();
     made->form->state.keyMaterial = key;
     made->form->state.keyMissing = false;
@@ -79,14 +89,15 @@ void openKnownPath(benchmark::State& state, const std::string& path) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(documentBytes()));
+  state.SetLabel(shapeName(kShapes[state.range(0)]));
 }
 
 void BM_PlainOpen(benchmark::State& state) {
-  openKnownPath<&MainWindow::openTextFile>(state, setup().plainPath);
+  openKnownPath<&MainWindow::openTextFile>(state, setup().paths[kShapes[state.range(0)]].plain);
 }
 
 void BM_EncryptedOpen(benchmark::State& state) {
-  openKnownPath<&MainWindow::openEncryptedFile>(state, setup().encryptedPath);
+  openKnownPath<&MainWindow::openEncryptedFile>(state, setup().paths[kShapes[state.range(0)]].encrypted);
 }
 
 // Repetitions are interleaved at random (see main), so both see the same states of
@@ -97,12 +108,14 @@ double fastest(const std::vector<double>& times) {
 }
 
 BENCHMARK(BM_PlainOpen)
+    ->DenseRange(0, std::size(kShapes) - 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)
     ->ComputeStatistics("min", fastest)
     ->UseRealTime();
 BENCHMARK(BM_EncryptedOpen)
+    ->DenseRange(0, std::size(kShapes) - 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)
@@ -115,7 +128,7 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && (run.aggregate_name == "median" || run.aggregate_name == "min")) {
-        m_times[run.aggregate_name][run.run_name.function_name] = {run.GetAdjustedRealTime(),
+        m_times[run.aggregate_name][run.run_name.function_name + "/" + run.run_name.args] = {run.GetAdjustedRealTime(),
                                                                    run.GetAdjustedCPUTime()};
       }
     }
@@ -124,16 +137,19 @@ public:
 
   void printRatios() const {
     for (const auto& [statistic, times] : m_times) {
-      const auto plain = times.find("BM_PlainOpen");
-      const auto encrypted = times.find("BM_EncryptedOpen");
-      if (plain == times.end() || encrypted == times.end()) {
-        continue;
+      for (std::size_t shape = 0; shape < std::size(kShapes); ++shape) {
+        const std::string args = "/" + std::to_string(shape);
+        const auto plain = times.find("BM_PlainOpen" + args);
+        const auto encrypted = times.find("BM_EncryptedOpen" + args);
+        if (plain == times.end() || encrypted == times.end()) {
+          continue;
+        }
+        std::printf("document %zu MiB, %s, %s: plain open %.0f ms (CPU %.0f ms), encrypted open %.0f ms "
+                    "(CPU %.0f ms): encrypted = %.3fx plain in real time, %.3fx in CPU time\n",
+                    documentBytes() >> 20, shapeName(kShapes[shape]), statistic.c_str(), plain->second.real,
+                    plain->second.cpu, encrypted->second.real, encrypted->second.cpu,
+                    encrypted->second.real / plain->second.real, encrypted->second.cpu / plain->second.cpu);
       }
-      std::printf("document %zu MiB, %s: plain open %.0f ms (CPU %.0f ms), encrypted open %.0f ms (CPU %.0f ms): "
-                  "encrypted = %.3fx plain in real time, %.3fx in CPU time\n",
-                  documentBytes() >> 20, statistic.c_str(), plain->second.real, plain->second.cpu,
-                  encrypted->second.real, encrypted->second.cpu, encrypted->second.real / plain->second.real,
-                  encrypted->second.cpu / plain->second.cpu);
     }
   }
 

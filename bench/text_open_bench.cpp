@@ -1,14 +1,23 @@
-// Файл > Открыть of a large 1251 document against the toolkit's floor, in one run:
-// QPlainTextEdit::setPlainText of the same text (already converted, line breaks as
-// '\n', word wrap off as in the text area). The open does everything the command
-// does: the size check, reading the file, the code-page conversion, the line-count
-// check, putting the text in, the bookmark store and the labels.
+// Файл > Открыть of a large 1251 document, in one run, against:
+// - the open at once: the same steps, but the text read whole and put into the text
+//   area in one go, with the window frozen until it is all in, as the command did
+//   before it loaded a slice at a time;
+// - the toolkit's floor: QPlainTextEdit::setPlainText of the same text (already
+//   converted, line breaks as '\n', word wrap off as in the text area).
+// Each runs on a text of long lines and on prose (short lines, blank lines between
+// paragraphs), which costs the text area far more for its size.
 //
-// Time comes from Google Benchmark (median of interleaved repetitions). Resident
-// memory is measured in fresh child processes, one per contender, so neither sees
-// the other's heap: each reports its resident size before the text exists, after
-// it is on screen (settled), and its peak. A table and both ratios are printed at
-// the end.
+// The main window is shown (offscreen), so the command paints between its slices;
+// every contender's time ends with one pass of the event loop, which puts the whole
+// text on screen. The command's time to its first slice on screen (from its start to
+// the first pass of the event loop that finds text on screen) is reported as the
+// counter first_slice_ms.
+//
+// Time comes from Google Benchmark (interleaved repetitions; median and fastest).
+// Resident memory is measured in fresh child processes, one per contender and shape,
+// so none sees another's heap: each reports its resident size before the text
+// exists, after it is on screen (settled), and its peak. A table of ratios is printed
+// at the end.
 //
 // The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
 
@@ -17,23 +26,29 @@
 #include "platform/code_page.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
+#include "platform/file_names.h"
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +57,8 @@ namespace {
 using namespace scrivlet;
 using namespace scrivlet::bench;
 using namespace Qt::StringLiterals;
+
+constexpr TextShape kShapes[] = {TextShape::LongLines, TextShape::Prose};
 
 /// The text as the toolkit takes it: every 1251 byte through the one table, CR LF
 /// as '\n'.
@@ -74,10 +91,29 @@ bool openWithTheCommand(MainWindow& form, const std::string& path) {
   return form.state.currentFile == path;
 }
 
-struct Setup {
-  QTemporaryDir folder;
+/// The open as it was before it loaded a slice at a time: the file read whole, the
+/// text put in at once, then the same steps as the command.
+bool openAtOnce(MainWindow& form, const std::string& path) {
+  form.saveReadingPosition();
+  form.m_textArea->setText(readTextForTextArea(path));
+  form.state.savePath = path;
+  form.state.hasSavePath = true;
+  form.state.currentFile = path;
+  form.loadFileBookmarks(FillWhenWrapped::Yes);
+  form.m_fileNameLabel->setText(qStringFromPath(fileNameOf(path)));
+  form.state.isEncrypted = false;
+  form.m_textArea->setModified(false);
+  return form.state.currentFile == path;
+}
+
+struct Document {
   std::string path;
   QString floorText;
+};
+
+struct Setup {
+  QTemporaryDir folder;
+  std::map<TextShape, Document> documents;
   std::unique_ptr<MainWindow> form;
   std::unique_ptr<QPlainTextEdit> edit;
 };
@@ -87,51 +123,121 @@ Setup& setup() {
     auto* made = new Setup;
     // The main window keeps its settings and bookmark store in the working folder.
     QDir::setCurrent(made->folder.path());
-    made->path = pathFromQStringOrThrow(made->folder.path()) + "/document.txt";
-    const std::string text = documentText(documentBytes());
-    writeWholeFile(made->path, text);
-    made->floorText = toolkitText(text);
+    for (const TextShape shape : kShapes) {
+      const std::string text = documentText(documentBytes(), shape);
+      Document& document = made->documents[shape];
+      document.path = pathFromQStringOrThrow(made->folder.path()) + "/document " + shapeName(shape) + ".txt";
+      writeWholeFile(document.path, text);
+      document.floorText = toolkitText(text);
+    }
     made->form = std::make_unique<MainWindow>();
+    made->form->show();
     made->edit = floorEdit();
+    made->edit->show();
+    QCoreApplication::processEvents();
     return made;
   }();
   return *instance;
 }
 
+TextShape shapeOf(const benchmark::State& state) {
+  return kShapes[state.range(0)];
+}
+
+/// Leaves the next open nothing to store and an empty text area, as for a first open.
+void emptyTheWindow(MainWindow& form) {
+  form.state.currentFile.clear();
+  form.m_textArea->setText({});
+  QCoreApplication::processEvents();
+}
+
+void setBytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(documentBytes()));
+  state.SetLabel(shapeName(shapeOf(state)));
+}
+
 void BM_TextOpen(benchmark::State& state) {
   MainWindow& form = *setup().form;
+  const std::string& path = setup().documents[shapeOf(state)].path;
+  double firstSliceMilliseconds = 0;
   for (auto _ : state) {
-    if (!openWithTheCommand(form, setup().path)) {
+    // The first pass of the event loop that finds text on screen paints it.
+    QElapsedTimer clock;
+    std::optional<double> firstSlice;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!firstSlice && !form.m_textArea->isEmpty()) {
+        firstSlice = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+      }
+    });
+    watch.start();
+    clock.start();
+    if (!openWithTheCommand(form, path)) {
       state.SkipWithError("the document did not open");
       return;
     }
-    // Leave the next open nothing to store, as for a first open; the floor's
-    // widget is emptied the same way.
+    QCoreApplication::processEvents();
     state.PauseTiming();
-    form.state.currentFile.clear();
-    form.m_textArea->setText({});
+    watch.stop();
+    firstSliceMilliseconds += firstSlice.value_or(0);
+    emptyTheWindow(form);
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(documentBytes()));
+  state.counters["first_slice_ms"] = benchmark::Counter(firstSliceMilliseconds, benchmark::Counter::kAvgIterations);
+  setBytes(state);
+}
+
+void BM_TextOpenAtOnce(benchmark::State& state) {
+  MainWindow& form = *setup().form;
+  const std::string& path = setup().documents[shapeOf(state)].path;
+  for (auto _ : state) {
+    if (!openAtOnce(form, path)) {
+      state.SkipWithError("the document did not open");
+      return;
+    }
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    emptyTheWindow(form);
+    state.ResumeTiming();
+  }
+  setBytes(state);
 }
 
 void BM_ToolkitFloor(benchmark::State& state) {
   QPlainTextEdit& edit = *setup().edit;
+  const QString& text = setup().documents[shapeOf(state)].floorText;
   for (auto _ : state) {
-    edit.setPlainText(setup().floorText);
+    edit.setPlainText(text);
+    QCoreApplication::processEvents();
     state.PauseTiming();
     edit.clear();
+    QCoreApplication::processEvents();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(documentBytes()));
+  setBytes(state);
 }
 
-// Repetitions are interleaved at random (see main), so both see the same states of
+// On a shared machine the fastest repetition is the one least disturbed by others.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+// Repetitions are interleaved at random (see main), so all see the same states of
 // the page cache and the heap.
-BENCHMARK(BM_TextOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
-BENCHMARK(BM_ToolkitFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
+void configure(benchmark::internal::Benchmark* benchmark) {
+  benchmark->DenseRange(0, std::size(kShapes) - 1)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(7)
+      ->ComputeStatistics("min", fastest)
+      ->UseRealTime();
+}
+
+BENCHMARK(BM_TextOpen)->Apply(configure);
+BENCHMARK(BM_TextOpenAtOnce)->Apply(configure);
+BENCHMARK(BM_ToolkitFloor)->Apply(configure);
 
 // Resident memory, measured in a child process of this program.
 
@@ -188,10 +294,10 @@ struct Resident {
 
 /// Runs this program as a child that measures one contender. The program is found by
 /// its absolute path: the benchmark has left the folder it was started from.
-std::optional<Resident> residentOf(const std::string& contender) {
+std::optional<Resident> residentOf(const std::string& contender, const std::string& path) {
   QProcess child;
   child.start(QCoreApplication::applicationFilePath(),
-              {QString::fromLatin1(kResidentOption) + QString::fromStdString(contender), qStringFromPath(setup().path)});
+              {QString::fromLatin1(kResidentOption) + QString::fromStdString(contender), qStringFromPath(path)});
   if (!child.waitForFinished(-1) || child.exitCode() != 0) {
     return std::nullopt;
   }
@@ -203,41 +309,75 @@ std::optional<Resident> residentOf(const std::string& contender) {
   return Resident{(fields[1].toDouble() - before) / 1024.0, (fields[2].toDouble() - before) / 1024.0};
 }
 
-/// Collects the medians and prints the open's time and memory as multiples of the
-/// floor's.
+/// Collects the medians and minima and prints, per shape, the open's time (real and
+/// CPU: on a shared machine the CPU time is the less disturbed) as a multiple of the
+/// open at once and of the floor, its time to the first slice, and its memory as a
+/// multiple of the floor's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.run_type != Run::RT_Aggregate) {
+        continue;
+      }
+      const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+      if (run.aggregate_name == "median" || run.aggregate_name == "min") {
+        m_times[run.aggregate_name][key] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      }
+      const auto firstSlice = run.counters.find("first_slice_ms");
+      if (run.aggregate_name == "median" && firstSlice != run.counters.end()) {
+        m_firstSlice[key] = firstSlice->second.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void printSummary() const {
-    const auto open = m_medians.find("BM_TextOpen");
-    const auto floor = m_medians.find("BM_ToolkitFloor");
-    if (open != m_medians.end() && floor != m_medians.end()) {
-      std::printf("document %zu MiB: open %.0f ms, setPlainText %.0f ms, open = %.3fx floor\n",
-                  documentBytes() >> 20, open->second, floor->second, open->second / floor->second);
+    for (std::size_t shape = 0; shape < std::size(kShapes); ++shape) {
+      const std::string args = std::to_string(shape);
+      std::printf("document %zu MiB, %s:\n", documentBytes() >> 20, shapeName(kShapes[shape]));
+      for (const auto& [statistic, times] : m_times) {
+        const auto open = times.find("BM_TextOpen/" + args);
+        const auto atOnce = times.find("BM_TextOpenAtOnce/" + args);
+        const auto floor = times.find("BM_ToolkitFloor/" + args);
+        if (open == times.end() || atOnce == times.end() || floor == times.end()) {
+          continue;
+        }
+        std::printf("  %-6s open in slices %.0f ms, open at once %.0f ms, setPlainText %.0f ms: "
+                    "slices = %.3fx at once, %.3fx floor\n",
+                    statistic.c_str(), open->second.real, atOnce->second.real, floor->second.real,
+                    open->second.real / atOnce->second.real, open->second.real / floor->second.real);
+        std::printf("  %-6s CPU time: in slices %.0f ms, at once %.0f ms, setPlainText %.0f ms: "
+                    "slices = %.3fx at once, %.3fx floor\n",
+                    statistic.c_str(), open->second.cpu, atOnce->second.cpu, floor->second.cpu,
+                    open->second.cpu / atOnce->second.cpu, open->second.cpu / floor->second.cpu);
+      }
+      if (const auto firstSlice = m_firstSlice.find("BM_TextOpen/" + args); firstSlice != m_firstSlice.end()) {
+        std::printf("  first slice on screen after %.0f ms (median)\n", firstSlice->second);
+      }
+      const std::string& path = setup().documents.at(kShapes[shape]).path;
+      const auto openResident = residentOf("open", path);
+      const auto floorResident = residentOf("floor", path);
+      if (!openResident || !floorResident) {
+        std::printf("  resident memory: a measuring child failed\n");
+        continue;
+      }
+      std::printf("  resident growth, settled: open %.0f MiB, setPlainText %.0f MiB, open = %.3fx floor\n",
+                  openResident->settledMiB, floorResident->settledMiB,
+                  openResident->settledMiB / floorResident->settledMiB);
+      std::printf("  resident growth, peak:    open %.0f MiB, setPlainText %.0f MiB, open = %.3fx floor\n",
+                  openResident->peakMiB, floorResident->peakMiB, openResident->peakMiB / floorResident->peakMiB);
     }
-    const auto openResident = residentOf("open");
-    const auto floorResident = residentOf("floor");
-    if (!openResident || !floorResident) {
-      std::printf("resident memory: a measuring child failed\n");
-      return;
-    }
-    std::printf("resident growth, settled: open %.0f MiB, setPlainText %.0f MiB, open = %.3fx floor\n",
-                openResident->settledMiB, floorResident->settledMiB,
-                openResident->settledMiB / floorResident->settledMiB);
-    std::printf("resident growth, peak:    open %.0f MiB, setPlainText %.0f MiB, open = %.3fx floor\n",
-                openResident->peakMiB, floorResident->peakMiB, openResident->peakMiB / floorResident->peakMiB);
   }
 
 private:
-  std::map<std::string, double> m_medians;
+  struct Times {
+    double real = 0;
+    double cpu = 0;
+  };
+  /// By statistic ("median", "min"), then by benchmark and shape.
+  std::map<std::string, std::map<std::string, Times>> m_times;
+  std::map<std::string, double> m_firstSlice;
 };
 
 } // namespace

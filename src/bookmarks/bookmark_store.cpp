@@ -84,13 +84,15 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
     return;
   }
   const int line = store.readInteger(state.currentFile, kReadingPositionKey, -1);
-  // Only a line of the text; a last empty line does not count.
-  if (line < 0 || line > m_textArea->lineCount() - 1) {
+  // Only a line of the text; a last empty line does not count. While the text
+  // is still loading, a line yet to come is restored when it arrives.
+  if (!m_textArea->holdsLine(line)) {
+    if (m_textArea->isLoading() && line >= 0) {
+      m_readingPositionToCome = line;
+    }
     return;
   }
-  m_textArea->setFocus();
-  m_textArea->putCaretOnLine(line);
-  m_textArea->setModified(false);
+  putCaretOnReadingPosition(line);
 }
 
 void MainWindow::purgeBookmarkStore() {

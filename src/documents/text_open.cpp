@@ -1,4 +1,5 @@
 // Файл > Открыть: a plain-text document onto the screen.
+#include "encryption/transform_pause.h"
 #include "platform/busy_cursor.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
@@ -6,12 +7,35 @@
 #include "platform/qt_text.h"
 #include "platform/text_file_form.h"
 #include "shell/main_window.h"
+#include "shell/work_progress.h"
 
 #include <QLabel>
 
 namespace scrivlet {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+/// Of the time an open takes, the share that goes to reading the file; the rest goes
+/// to putting the text into the text area, which costs many times as much.
+constexpr double kReadingShare = 0.05;
+
+/// Reads a text file for the text area a slice at a time, letting pending messages
+/// run between slices.
+std::string readTextFile(const std::string& path, TransformPause& pause, WorkProgress& progress) {
+  TextFileReader reader(path);
+  for (;;) {
+    reader.readNextSlice(TransformPause::kWorkBetweenPauses);
+    progress.report(reader.readBytes(), reader.expectedBytes());
+    if (reader.isComplete()) {
+      return reader.takeText();
+    }
+    pause.letPendingMessagesRun();
+  }
+}
+
+} // namespace
 
 // Файл > Открыть
 void MainWindow::openTextFile() {
@@ -37,23 +61,31 @@ void MainWindow::openTextFile() {
   }
   // The reading position of the document being left.
   saveReadingPosition();
-  // The busy cursor ends on every way out, errors included.
-  const BusyCursor busy;
-  // A failure here leaves the document on screen as it was. The file's bytes tell
-  // their encoding, unless the document is being read again in a chosen one.
-  const std::string bytes = readTextForTextArea(path);
+  // Under the busy cursor, which ends on every way out, errors included.
+  BusyCursor busy;
+  TransformPause pause(*this);
+  WorkProgress progress(*m_progressBar);
+  // The file is read whole before the text on screen changes: a failure here leaves
+  // the document on screen as it was. The file's bytes tell their encoding, unless
+  // the document is being read again in a chosen one.
+  progress.beginStage(kReadingShare);
+  const std::string bytes = readTextFile(path, pause, progress);
   const std::optional<DocumentBytes> document = readableDocument(bytes);
   if (!document) {
     return;
   }
-  m_textArea->setText(document->text, document->format);
-  state.savePath = path;
-  state.hasSavePath = true;
-  state.currentFile = path;
-  loadFileBookmarks(FillWhenWrapped::Yes);
-  m_fileNameLabel->setText(qStringFromPath(fileNameOf(path)));
-  showDocumentEncoding();
-  state.isEncrypted = false;
+  // The text goes in a slice at a time: the document is recorded as soon as its
+  // start is on screen, and the reader can read while the rest comes in.
+  progress.beginStage(1 - kReadingShare);
+  loadTextInSlices(document->text, document->format, pause, busy, progress, [this, &path] {
+    state.savePath = path;
+    state.hasSavePath = true;
+    state.currentFile = path;
+    loadFileBookmarks(FillWhenWrapped::Yes);
+    m_fileNameLabel->setText(qStringFromPath(fileNameOf(path)));
+    showDocumentEncoding();
+    state.isEncrypted = false;
+  });
   m_textArea->setModified(false);
 }
 

@@ -1,5 +1,6 @@
 // Файл > Сохранить and Сохранить как, and the saved-text indicator.
 #include "encryption/cipher.h"
+#include "encryption/transform_pause.h"
 #include "platform/busy_cursor.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
@@ -7,11 +8,13 @@
 #include "platform/text_file_form.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
+#include "shell/work_progress.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <algorithm>
 #include <span>
 
 namespace scrivlet {
@@ -26,6 +29,27 @@ bool holdsEncryptedDocument(const std::string& path) {
   const std::string head = readFileHead(path, kHeaderSize);
   const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
   return hasEncryptedSignature(std::span<const unsigned char>(bytes, head.size()));
+}
+
+/// Of the time a save takes, the share that goes to taking the text from the text
+/// area; the rest goes to writing it.
+constexpr double kTakingTextShare = 0.5;
+
+/// Writes the text to a temporary file beside the target a slice at a time, letting
+/// pending messages run between slices, and puts it in place only when it is
+/// complete: a failed write leaves the old file as it was.
+void writeTextDocument(const std::string& path, std::string_view text, TransformPause& pause,
+                       WorkProgress& progress) {
+  constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+  AtomicFileWriter writer(path);
+  for (std::size_t done = 0; done < text.size();) {
+    const std::size_t length = std::min(kSliceBytes, text.size() - done);
+    writer.write(text.substr(done, length));
+    done += length;
+    progress.report(done, text.size());
+    pause.letPendingMessagesRun();
+  }
+  writer.commit();
 }
 
 } // namespace
@@ -68,16 +92,28 @@ void MainWindow::saveTextFileAs() {
     m_bookmarkList->clear();
     m_bookmarkNameField->clear();
   }
-  // The old file stays whole until the new one is complete. The document
-  // keeps the encoding and line ends its file had.
+  // The old file stays whole until the new one is complete. The document keeps the
+  // encoding and line ends its file had. The window paints and answers meanwhile;
+  // the text is the one on screen now.
+  bool editedMeanwhile = false;
   {
     const BusyCursor busy;
-    writeWholeFile(name, m_textArea->fileBytes());
+    TransformPause pause(*this);
+    WorkProgress progress(*m_progressBar);
+    const EditWatch editWatch(*m_textArea->document());
+    progress.beginStage(kTakingTextShare);
+    const std::string bytes = takeFileBytesInSlices(pause, progress);
+    progress.beginStage(1 - kTakingTextShare);
+    writeTextDocument(name, bytes, pause, progress);
+    editedMeanwhile = editWatch.textChanged();
   }
+  // Text typed while the save ran is not in the file: it stays unsaved.
   m_savedIndicator->show();
   // A close that asked for this save learns from the cleared answer that it went through.
   state.closeAnswer = CloseReply::None;
-  m_textArea->setModified(false);
+  if (!editedMeanwhile) {
+    m_textArea->setModified(false);
+  }
   IniFile(state.settingsPath, SectionNames::CaseBlind).writeString(kSettingsSection, kLastFileKey, name);
   state.currentFile = name;
   state.isEncrypted = false;

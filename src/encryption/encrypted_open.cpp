@@ -15,6 +15,7 @@
 #include "platform/qt_text.h"
 #include "platform/text_file_form.h"
 #include "shell/main_window.h"
+#include "shell/work_progress.h"
 
 #include <QLabel>
 
@@ -43,7 +44,7 @@ std::uint64_t bodyLengthOf(std::uint64_t fileSize) {
 /// Deciphers the body that follows the header, block by block, letting pending
 /// messages run between full blocks. The reader stands at the start of the body.
 std::unique_ptr<unsigned char[]> decipherBody(DocumentReader& reader, std::shared_ptr<const KeyMaterial> key,
-                                              std::size_t bodyLength, TransformPause& pause) {
+                                              std::size_t bodyLength, TransformPause& pause, WorkProgress& progress) {
   auto text = std::make_unique_for_overwrite<unsigned char[]>(bodyLength);
   BodyTransform transform(std::move(key), bodyLength);
   std::size_t done = 0;
@@ -51,6 +52,7 @@ std::unique_ptr<unsigned char[]> decipherBody(DocumentReader& reader, std::share
     reader.readExactly(text.get() + done, kCipherBlockSize);
     transform.CryptBlock(text.get() + done, kCipherBlockSize);
     done += kCipherBlockSize;
+    progress.report(done, bodyLength);
     pause.letPendingMessagesRun();
   }
   if (done < bodyLength) {
@@ -59,6 +61,10 @@ std::unique_ptr<unsigned char[]> decipherBody(DocumentReader& reader, std::share
   }
   return text;
 }
+
+/// Of the time an open takes, the share that goes to deciphering; the rest goes to
+/// putting the text into the text area, which costs several times as much.
+constexpr double kDecipherShare = 0.1;
 
 } // namespace
 
@@ -108,8 +114,10 @@ void MainWindow::openEncryptedFile() {
   saveReadingPosition();
   BusyCursor busyCursor;
   TransformPause pause(*this);
+  WorkProgress progress(*m_progressBar);
+  progress.beginStage(kDecipherShare);
   const auto length = static_cast<std::size_t>(bodyLength);
-  const auto deciphered = decipherBody(reader, key, length, pause);
+  const auto deciphered = decipherBody(reader, key, length, pause, progress);
   const std::string_view text(reinterpret_cast<const char*>(deciphered.get()), length);
   // A text of little but line breaks would cost the text area far more than its bytes.
   if (exceedsTextLines(text)) {
@@ -120,14 +128,18 @@ void MainWindow::openEncryptedFile() {
   if (!document) {
     return;
   }
-  m_textArea->setText(document->text, document->format);
-  state.savePath = path;
-  state.hasSavePath = true;
-  state.currentFile = path;
-  m_fileNameLabel->setText(qStringFromCp1251(fileNameOf(path)));
-  showDocumentEncoding();
-  loadFileBookmarks(FillWhenWrapped::No);
-  state.isEncrypted = true;
+  // The text goes in a slice at a time: the document is recorded as soon as its
+  // start is on screen, and the reader can read while the rest comes in.
+  progress.beginStage(1 - kDecipherShare);
+  loadTextInSlices(document->text, document->format, pause, busyCursor, progress, [this, &path] {
+    state.savePath = path;
+    state.hasSavePath = true;
+    state.currentFile = path;
+    m_fileNameLabel->setText(qStringFromCp1251(fileNameOf(path)));
+    showDocumentEncoding();
+    loadFileBookmarks(FillWhenWrapped::No);
+    state.isEncrypted = true;
+  });
 }
 
 } // namespace scrivlet

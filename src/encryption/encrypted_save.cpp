@@ -11,6 +11,7 @@
 #include "platform/file_names.h"
 #include "platform/memo.h"
 #include "shell/main_window.h"
+#include "shell/work_progress.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,24 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Notes whether a document's text changes while the watch lives: edits the user
-/// makes while a save lets pending messages run must stay marked as modified.
-class EditWatch {
-public:
-  explicit EditWatch(QTextDocument& document)
-      : m_connection(QObject::connect(&document, &QTextDocument::contentsChange, &document,
-                                      [changed = m_changed](int, int, int) { *changed = true; })) {}
-  ~EditWatch() { QObject::disconnect(m_connection); }
-  EditWatch(const EditWatch&) = delete;
-  EditWatch& operator=(const EditWatch&) = delete;
-
-  bool textChanged() const { return *m_changed; }
-
-private:
-  std::shared_ptr<bool> m_changed = std::make_shared<bool>(false);
-  QMetaObject::Connection m_connection;
-};
-
 std::string_view bytesOf(std::span<const unsigned char> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -54,7 +37,8 @@ std::string_view bytesOf(std::span<const unsigned char> bytes) {
 /// letting pending messages run between full blocks, and puts it in place only when
 /// it is complete: a failed write leaves the old file as it was.
 void writeEncryptedDocument(const std::string& path, std::string_view text, std::shared_ptr<const KeyMaterial> key,
-                            TransformPause& pause) {
+                            TransformPause& pause, WorkProgress& progress) {
+  const std::size_t length = text.size();
   AtomicFileWriter writer(path);
   const Header header = SealHeader(*key, isShortBody(text.size()));
   writer.write(bytesOf(header));
@@ -65,6 +49,7 @@ void writeEncryptedDocument(const std::string& path, std::string_view text, std:
     transform.CryptBlock(block.data(), kCipherBlockSize);
     writer.write(bytesOf(block));
     text.remove_prefix(kCipherBlockSize);
+    progress.report(length - text.size(), length);
     pause.letPendingMessagesRun();
   }
   std::copy(text.begin(), text.end(), block.begin());
@@ -72,6 +57,10 @@ void writeEncryptedDocument(const std::string& path, std::string_view text, std:
   writer.write(bytesOf(std::span(block).first(text.size())));
   writer.commit();
 }
+
+/// Of the time a save takes, the share that goes to taking the text from the text
+/// area; the rest goes to enciphering and writing it.
+constexpr double kTakingTextShare = 0.5;
 
 } // namespace
 
@@ -98,13 +87,12 @@ void MainWindow::saveEncryptedFileAs() {
     return;
   }
   const std::shared_ptr<const KeyMaterial> key = state.keyMaterial;
-  // Edits made from here on do not reach the file. The text is enciphered in the
-  // encoding and with the line ends of its document; an empty text stops here,
-  // whatever a byte-order mark would add.
+  // An empty text is not saved, whatever a byte-order mark would add. The text
+  // itself is taken once the path is settled: the dialogs shown until then let no
+  // edit happen.
   if (m_textArea->isEmpty()) {
     return;
   }
-  const std::string text = m_textArea->fileBytes();
   std::string path;
   if (toKnownPath) {
     path = state.savePath;
@@ -126,8 +114,14 @@ void MainWindow::saveEncryptedFileAs() {
   state.currentFile = path;
   BusyCursor busyCursor;
   TransformPause pause(*this);
+  WorkProgress progress(*m_progressBar);
   const EditWatch editWatch(*m_textArea->document());
-  writeEncryptedDocument(path, text, key, pause);
+  // Edits made from here on do not reach the file. The text is enciphered in the
+  // encoding and with the line ends of its document.
+  progress.beginStage(kTakingTextShare);
+  const std::string text = takeFileBytesInSlices(pause, progress);
+  progress.beginStage(1 - kTakingTextShare);
+  writeEncryptedDocument(path, text, key, pause, progress);
   m_savedIndicator->show();
   // A close that asked for this save learns from the cleared answer that it went through.
   state.closeAnswer = CloseReply::None;

@@ -1,14 +1,18 @@
 #pragma once
 
-// The pause between two blocks of an encrypted open or save, in which the window
-// processes pending messages so that it stays painted and its menus stay live.
+// The pause between two steps of a long document operation (the blocks of an
+// encrypted open or save, the slices of a large text going into the text area or
+// coming out of it), in which the window processes pending messages so that it stays
+// painted and its menus stay live.
 
 #include "platform/error.h"
 #include "shell/main_window.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTextDocument>
 
+#include <chrono>
 #include <memory>
 
 namespace scrivlet {
@@ -18,6 +22,11 @@ namespace scrivlet {
 /// do nothing.
 class TransformPause {
 public:
+  /// How long work sliced by time goes on between two pauses: short enough that the
+  /// window answers without a noticeable wait, long enough that the pauses, and the
+  /// painting they let happen, cost little beside the work.
+  static constexpr std::chrono::milliseconds kWorkBetweenPauses{100};
+
   explicit TransformPause(MainWindow& window)
       : m_window(&window), m_busy(std::make_unique<DocumentBusyScope>(window)) {}
 
@@ -40,6 +49,24 @@ public:
 private:
   QPointer<MainWindow> m_window;
   std::unique_ptr<DocumentBusyScope> m_busy;
+};
+
+/// Notes whether a document's text changes while the watch lives: edits the user
+/// makes while a save lets pending messages run must stay marked as modified.
+class EditWatch {
+public:
+  explicit EditWatch(QTextDocument& document)
+      : m_connection(QObject::connect(&document, &QTextDocument::contentsChange, &document,
+                                      [changed = m_changed](int, int, int) { *changed = true; })) {}
+  ~EditWatch() { QObject::disconnect(m_connection); }
+  EditWatch(const EditWatch&) = delete;
+  EditWatch& operator=(const EditWatch&) = delete;
+
+  bool textChanged() const { return *m_changed; }
+
+private:
+  std::shared_ptr<bool> m_changed = std::make_shared<bool>(false);
+  QMetaObject::Connection m_connection;
 };
 
 } // namespace scrivlet

@@ -13,6 +13,10 @@ public:
   ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
+
+  /// From now on the cursor says that the work goes on while the window answers:
+  /// the arrow with the busy mark.
+  void showWorkInBackground() { QGuiApplication::changeOverrideCursor(Qt::BusyCursor); }
 };
 
 } // namespace scrivlet

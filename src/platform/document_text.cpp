@@ -82,8 +82,8 @@ std::string encodeUtf8(QStringView rawText, std::string_view lineBreak, std::str
 
 } // namespace
 
-TextAreaDecoder::TextAreaDecoder(std::string_view bytes, TextEncoding encoding)
-    : m_bytes(bytes), m_codePage(singleByteCodePage(encoding)) {}
+TextAreaDecoder::TextAreaDecoder(std::string_view bytes, TextEncoding encoding, std::size_t sliceBytes)
+    : m_bytes(bytes), m_sliceBytes(std::max<std::size_t>(sliceBytes, 4)), m_codePage(singleByteCodePage(encoding)) {}
 
 void TextAreaDecoder::decodeNext(QString& slice) {
   if (m_codePage != nullptr) {
@@ -95,9 +95,9 @@ void TextAreaDecoder::decodeNext(QString& slice) {
 
 void TextAreaDecoder::decodeNextSingleBytes(QString& slice) {
   const std::array<char16_t, 256>& characters = m_codePage->characters();
-  slice.resize(static_cast<qsizetype>(kSliceBytes));
+  slice.resize(static_cast<qsizetype>(m_sliceBytes));
   QChar* out = slice.data();
-  const QChar* const full = out + kSliceBytes;
+  const QChar* const full = out + m_sliceBytes;
   const char* in = m_bytes.data() + m_next;
   const char* const end = m_bytes.data() + m_bytes.size();
   while (in != end && out != full) {
@@ -117,7 +117,7 @@ void TextAreaDecoder::decodeNextSingleBytes(QString& slice) {
 }
 
 void TextAreaDecoder::decodeNextUtf8(QString& slice) {
-  std::size_t end = std::min(m_next + kSliceBytes, m_bytes.size());
+  std::size_t end = std::min(m_next + m_sliceBytes, m_bytes.size());
   // A slice ends before the first byte of a character (at most three bytes back in
   // UTF-8), so each slice decodes on its own.
   for (int back = 0; back < 3 && end < m_bytes.size() && isContinuationByte(m_bytes[end]); ++back) {

@@ -14,7 +14,7 @@
 namespace scrivlet {
 
 /// Reads a document's bytes as the characters of a text area, in slices of about a
-/// mebibyte. Every line end (CR LF, a lone CR, a lone LF) becomes '\n', also when
+/// mebibyte or of the size the caller asks for. Every line end (CR LF, a lone CR, a lone LF) becomes '\n', also when
 /// a slice would end between CR and LF. 8-bit encodings give one character a byte;
 /// UTF-8 goes through Qt's decoder, slices ending between characters, and bytes that
 /// are not UTF-8 become U+FFFD (the opens hand over only valid UTF-8).
@@ -26,9 +26,13 @@ public:
   static constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
 
   /// bytes: the text without its byte-order mark; they must outlive the decoder.
-  TextAreaDecoder(std::string_view bytes, TextEncoding encoding);
+  /// sliceBytes: the size of a slice, kSliceBytes unless the caller wants shorter ones.
+  TextAreaDecoder(std::string_view bytes, TextEncoding encoding, std::size_t sliceBytes = kSliceBytes);
 
   bool atEnd() const { return m_next == m_bytes.size(); }
+  /// The bytes decoded so far, of totalBytes().
+  std::size_t decodedBytes() const { return m_next; }
+  std::size_t totalBytes() const { return m_bytes.size(); }
 
   /// Replaces the contents of slice with the next characters.
   void decodeNext(QString& slice);
@@ -39,6 +43,7 @@ private:
 
   std::string_view m_bytes;
   std::size_t m_next = 0;
+  std::size_t m_sliceBytes;
   const SingleByteCodePage* m_codePage; ///< nullptr for UTF-8
 };
 

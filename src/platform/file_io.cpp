@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -161,45 +163,87 @@ int openRegularFileForReading(std::string_view path) {
   return descriptor;
 }
 
+void preferLargePages(char* buffer, std::size_t size) {
+  constexpr std::size_t kLargeBuffer = std::size_t{4} << 20;
+  if (size < kLargeBuffer) {
+    return;
+  }
+  const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<std::uintptr_t>(buffer) + pageSize - 1) / pageSize * pageSize;
+  const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) / pageSize * pageSize;
+  if (end > start) {
+    static_cast<void>(::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE));
+  }
+}
+
 std::string readWholeFile(std::string_view path, std::uint64_t maxBytes) {
-  int descriptor = openRegularFileForReading(path);
+  WholeFileReader reader(path, maxBytes);
+  while (!reader.isComplete()) {
+    reader.readNextPart();
+  }
+  return reader.takeContents();
+}
+
+WholeFileReader::WholeFileReader(std::string_view path, std::uint64_t maxBytes)
+    : m_path(path), m_maxBytes(maxBytes), m_descriptor(openRegularFileForReading(path)) {
   struct stat status {};
-  ::fstat(descriptor, &status);
+  ::fstat(m_descriptor, &status);
   // The size is only a first guess: the read goes on to the end of the file or one
   // byte past the limit, whichever comes first.
-  const std::uint64_t readLimit = maxBytes + 1;
-  const std::uint64_t guess = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
-                                                      maxBytes);
-  std::string contents(static_cast<std::size_t>(guess) + 1, '\0');
-  std::size_t filled = 0;
+  m_expectedSize = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
+  // Room is reserved, not filled: the pages are touched part by part as they are read.
+  m_contents.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_expectedSize, maxBytes)) + 1);
+  preferLargePages(m_contents.data(), m_contents.capacity());
+}
+
+WholeFileReader::~WholeFileReader() {
+  close();
+}
+
+std::string_view WholeFileReader::readNextPart() {
+  constexpr std::size_t kPartSize = std::size_t{256} << 10;
+  if (isComplete()) {
+    return {};
+  }
+  // A part fills the reserved room first; only a file that grew past its size makes
+  // the contents move to larger room.
+  std::size_t end = m_filled + kPartSize;
+  if (m_filled < m_contents.capacity()) {
+    end = std::min(end, m_contents.capacity());
+  }
+  m_contents.resize(static_cast<std::size_t>(std::min<std::uint64_t>(m_maxBytes + 1, end)));
   for (;;) {
-    if (filled == contents.size()) {
-      if (filled >= readLimit) {
-        break;
-      }
-      contents.resize(static_cast<std::size_t>(std::min<std::uint64_t>(readLimit, contents.size() * 2 + 65536)));
-    }
-    const ssize_t count = ::read(descriptor, contents.data() + filled, contents.size() - filled);
+    const ssize_t count = ::read(m_descriptor, m_contents.data() + m_filled, m_contents.size() - m_filled);
     if (count == 0) {
-      break;
+      close();
+      return {};
     }
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
+    if (count > 0) {
+      const std::size_t start = m_filled;
+      m_filled += static_cast<std::size_t>(count);
+      if (m_filled > m_maxBytes) {
+        close();
+        throw FileTooLarge(describe("Cannot open file", utf8FromCp1251(m_path),
+                                    "The file is larger than " + std::to_string(m_maxBytes) + " bytes"));
       }
-      const int error = errno;
-      ::close(descriptor);
-      throw ScrivletError(describe("Cannot open file", utf8FromCp1251(path), error));
+      return std::string_view(m_contents).substr(start, static_cast<std::size_t>(count));
     }
-    filled += static_cast<std::size_t>(count);
+    if (errno != EINTR) {
+      const int error = errno;
+      close();
+      throw ScrivletError(describe("Cannot open file", utf8FromCp1251(m_path), error));
+    }
   }
-  closeQuietly(descriptor);
-  if (filled > maxBytes) {
-    throw FileTooLarge(describe("Cannot open file", utf8FromCp1251(path),
-                                "The file is larger than " + std::to_string(maxBytes) + " bytes"));
-  }
-  contents.resize(filled);
-  return contents;
+}
+
+std::string WholeFileReader::takeContents() {
+  m_contents.resize(m_filled);
+  m_filled = 0;
+  return std::move(m_contents);
+}
+
+void WholeFileReader::close() {
+  closeQuietly(m_descriptor);
 }
 
 void checkReadableRegularFile(std::string_view path) {

@@ -42,6 +42,7 @@
 
 #include "platform/error.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +69,12 @@ public:
 /// `Cannot open file "<path>". <reason>` for anything that is not a regular file.
 int openRegularFileForReading(std::string_view path);
 
+/// Asks the system to back a large buffer that is about to be filled with large
+/// pages where it can: on some machines the first touch of every small page costs
+/// more than reading a file into it. Small buffers, and systems that do not take the
+/// advice, are left as they are.
+void preferLargePages(char* buffer, std::size_t size);
+
 /// Reads a whole regular file of at most maxBytes bytes. Throws ScrivletError
 /// `Cannot open file "<path>". <reason>` when it cannot be opened or read or is not
 /// a regular file, and FileTooLarge when it holds more than maxBytes bytes (the read
@@ -78,6 +85,38 @@ std::string readWholeFile(std::string_view path, std::uint64_t maxBytes);
 /// folder, a device or a pipe, which reading would never finish). Throws
 /// ScrivletError `Cannot open file "<path>". <reason>`, as readWholeFile would.
 void checkReadableRegularFile(std::string_view path);
+
+/// Reads a whole regular file a part at a time, so that a long read can let the
+/// window paint between parts. Failures throw as readWholeFile's do, FileTooLarge
+/// as soon as the parts pass maxBytes.
+class WholeFileReader {
+public:
+  /// Opens the file; anything but a regular file is refused.
+  WholeFileReader(std::string_view path, std::uint64_t maxBytes);
+  ~WholeFileReader();
+  WholeFileReader(const WholeFileReader&) = delete;
+  WholeFileReader& operator=(const WholeFileReader&) = delete;
+
+  /// The file's size when it was opened; it may change while it is read.
+  std::uint64_t expectedSize() const { return m_expectedSize; }
+  /// Appends the next part of the file to the contents and returns it; at the end
+  /// of the file, returns an empty part and the reader is complete.
+  std::string_view readNextPart();
+  bool isComplete() const { return m_descriptor < 0; }
+  std::size_t readBytes() const { return m_filled; }
+  /// The bytes read so far; the reader is left empty.
+  std::string takeContents();
+
+private:
+  void close();
+
+  std::string m_path;
+  std::uint64_t m_maxBytes;
+  int m_descriptor = -1;
+  std::uint64_t m_expectedSize = 0;
+  std::string m_contents; ///< read bytes, then room for more
+  std::size_t m_filled = 0;
+};
 
 /// The size of a file in bytes, or nothing when it cannot be examined.
 std::optional<std::uint64_t> fileSize(std::string_view path);

@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "platform/document_text.h"
+#include "platform/file_io.h"
 #include "platform/qt_text.h"
 
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace scrivlet {
 namespace {
@@ -56,31 +59,14 @@ void Memo::setText(std::string_view text) {
 }
 
 void Memo::setText(std::string_view text, const TextFileFormat& format) {
-  // setPlainText would want the whole text as one QString: twice the document's size
-  // in fresh memory on top of what the document keeps, and its page faults cost more
-  // than the conversion. Converting and inserting a slice at a time, in one edit
-  // block without undo, gives the same document through one small buffer.
-  setPlainText(QString());
-  m_fileFormat = format;
-  QTextDocument* const doc = document();
-  const bool undoRedo = doc->isUndoRedoEnabled();
-  doc->setUndoRedoEnabled(false);
-  QTextCursor cursor(doc);
-  cursor.beginEditBlock();
-  TextAreaDecoder decoder(text, format.encoding);
-  QString slice;
-  while (!decoder.atEnd()) {
-    decoder.decodeNext(slice);
-    cursor.insertText(slice);
-  }
-  cursor.endEditBlock();
-  doc->setUndoRedoEnabled(undoRedo);
-  setTextCursor(QTextCursor(doc));
-  setModified(false);
+  MemoLoader loader(*this, text, format);
+  loader.loadNextSlice(std::chrono::steady_clock::duration::max());
 }
 
 std::string Memo::fileBytes() const {
-  return encodeTextAreaText(document()->toRawText(), m_fileFormat);
+  MemoTextReader reader(*this);
+  reader.readNextSlice(std::chrono::steady_clock::duration::max());
+  return reader.takeText();
 }
 
 bool Memo::isEmpty() const {
@@ -114,11 +100,36 @@ void Memo::setModified(bool modified) {
   document()->setModified(modified);
 }
 
+bool Memo::holdsLine(int line) const {
+  if (line < 0) {
+    return false;
+  }
+  if (m_loading) {
+    return line < document()->blockCount() - 1;
+  }
+  return line <= lineCount() - 1;
+}
+
 void Memo::setReadOnlyMode(bool readOnly) {
+  m_readOnlyMode = readOnly;
+  if (m_loading) {
+    return;
+  }
   setReadOnly(readOnly);
   if (readOnly) {
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   }
+}
+
+void Memo::setLoading(bool loading) {
+  m_loading = loading;
+  if (loading) {
+    // The reader may move and select, never edit a text that is still coming in.
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return;
+  }
+  setReadOnlyMode(m_readOnlyMode);
 }
 
 void Memo::setScrollBars(ScrollBars scrollBars) {
@@ -158,6 +169,73 @@ void Memo::insertFromMimeData(const QMimeData* source) {
     return;
   }
   insertPlainText(keepableText(source->text(), m_fileFormat.encoding));
+}
+
+MemoLoader::MemoLoader(Memo& memo, std::string_view text, const TextFileFormat& format)
+    : m_memo(&memo), m_decoder(text, format.encoding, kPieceBytes),
+      m_undoRedo(memo.document()->isUndoRedoEnabled()) {
+  // setPlainText would want the whole text as one QString: twice the document's size
+  // in fresh memory on top of what the document keeps, and its page faults cost more
+  // than the conversion. Converting and inserting a piece at a time, without undo,
+  // gives the same document through one small buffer.
+  memo.setPlainText(QString());
+  memo.m_fileFormat = format;
+  memo.document()->setUndoRedoEnabled(false);
+  m_end = QTextCursor(memo.document());
+  memo.setLoading(true);
+  memo.setModified(false);
+}
+
+MemoLoader::~MemoLoader() {
+  if (m_memo.isNull()) {
+    return;
+  }
+  m_memo->document()->setUndoRedoEnabled(m_undoRedo);
+  m_memo->setLoading(false);
+}
+
+void MemoLoader::loadNextSlice(std::chrono::steady_clock::duration time) {
+  if (m_memo.isNull() || isComplete()) {
+    return;
+  }
+  const bool first = loadedBytes() == 0;
+  const auto start = std::chrono::steady_clock::now();
+  // One edit block a slice: the text area lays out and repaints once for it.
+  m_end.beginEditBlock();
+  do {
+    m_decoder.decodeNext(m_piece);
+    m_end.insertText(m_piece);
+  } while (!isComplete() && std::chrono::steady_clock::now() - start < time);
+  m_end.endEditBlock();
+  if (first) {
+    m_memo->setTextCursor(QTextCursor(m_memo->document()));
+  }
+  m_memo->setModified(false);
+}
+
+MemoTextReader::MemoTextReader(const Memo& memo)
+    : m_characters(memo.document()->toRawText()), m_format(memo.fileFormat()) {
+  // Room for every character as one byte and every line break as two: the whole text
+  // in the 8-bit encodings, and most of a Russian text in UTF-8.
+  m_text.reserve(static_cast<std::size_t>(m_characters.size()) + static_cast<std::size_t>(memo.document()->blockCount()));
+  preferLargePages(m_text.data(), m_text.capacity());
+}
+
+void MemoTextReader::readNextSlice(std::chrono::steady_clock::duration time) {
+  constexpr qsizetype kPieceCharacters = qsizetype{256} << 10;
+  const auto start = std::chrono::steady_clock::now();
+  do {
+    qsizetype end = m_done + std::min(kPieceCharacters, m_characters.size() - m_done);
+    // A piece never ends inside a surrogate pair, which is one character in UTF-8.
+    if (end < m_characters.size() && m_characters.at(end - 1).isHighSurrogate()) {
+      ++end;
+    }
+    // The byte-order mark, when the file has one, goes before the first piece only.
+    TextFileFormat pieceFormat = m_format;
+    pieceFormat.byteOrderMark = m_format.byteOrderMark && m_done == 0;
+    m_text += encodeTextAreaText(QStringView(m_characters).sliced(m_done, end - m_done), pieceFormat);
+    m_done = end;
+  } while (!isComplete() && std::chrono::steady_clock::now() - start < time);
 }
 
 } // namespace scrivlet

@@ -6,10 +6,14 @@
 // line, the modified and read-only switches, and the scroll-bar style that carries
 // the word-wrap state.
 
+#include "platform/document_text.h"
 #include "platform/text_encoding.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextCursor>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,8 +66,19 @@ public:
   bool isModified() const;
   void setModified(bool modified);
 
-  /// Read-only still lets the caret move and the text be selected.
+  /// Read-only still lets the caret move and the text be selected. While a text is
+  /// being loaded the text area takes no edits whatever the mode; the mode chosen
+  /// meanwhile holds once the whole text is in.
   void setReadOnlyMode(bool readOnly);
+  /// The read-only mode as last chosen, also while a text is being loaded.
+  bool isReadOnlyMode() const { return m_readOnlyMode; }
+
+  /// True while a MemoLoader is putting a text in.
+  bool isLoading() const { return m_loading; }
+  /// True when line n is in the text: a line of lineCount(), or while a text is
+  /// being loaded, a line whose line break has arrived, so that it is sure to be a
+  /// line of the whole text.
+  bool holdsLine(int line) const;
 
   ScrollBars scrollBars() const { return m_scrollBars; }
   void setScrollBars(ScrollBars scrollBars);
@@ -74,8 +89,71 @@ protected:
   void insertFromMimeData(const QMimeData* source) override;
 
 private:
+  friend class MemoLoader;
+  void setLoading(bool loading);
+
   ScrollBars m_scrollBars = ScrollBars::Both;
   TextFileFormat m_fileFormat;
+  bool m_readOnlyMode = false;
+  bool m_loading = false;
+};
+
+/// Puts a text into a text area a slice at a time, so that the window can paint and
+/// the reader can read what is already in while the rest goes in. The text area is
+/// emptied first; until the loader ends, it takes no edits and keeps no undo steps.
+/// After every slice the text counts as not modified.
+class MemoLoader {
+public:
+  /// Empties the text area and gives it the format, as Memo::setText does. The bytes
+  /// must stay alive while slices are loaded.
+  MemoLoader(Memo& memo, std::string_view text, const TextFileFormat& format = {});
+  /// Ends the loading, complete or not: edits and undo are as they were before. A
+  /// text area destroyed meanwhile is left alone.
+  ~MemoLoader();
+  MemoLoader(const MemoLoader&) = delete;
+  MemoLoader& operator=(const MemoLoader&) = delete;
+
+  /// Appends the next part of the text: pieces of it until the time is spent, at
+  /// least one piece. After the first slice the caret is at the start of the text.
+  void loadNextSlice(std::chrono::steady_clock::duration time);
+  bool isComplete() const { return m_decoder.atEnd(); }
+  std::size_t loadedBytes() const { return m_decoder.decodedBytes(); }
+  std::size_t totalBytes() const { return m_decoder.totalBytes(); }
+
+  /// A piece is small enough that a slice ends close to its time, and large enough
+  /// that the calls around it cost nothing beside the text area's own work.
+  static constexpr std::size_t kPieceBytes = std::size_t{32} << 10;
+
+private:
+  QPointer<Memo> m_memo;
+  TextAreaDecoder m_decoder;
+  QTextCursor m_end;
+  QString m_piece;
+  bool m_undoRedo;
+};
+
+/// The text of a text area as the bytes of its file, as Memo::fileBytes gives it,
+/// taken a slice at a time so that a long save can let the window paint between
+/// slices. The text is the one in the text area when the reader is made: edits made
+/// later do not reach it.
+class MemoTextReader {
+public:
+  explicit MemoTextReader(const Memo& memo);
+
+  /// Converts the next part of the text: pieces of it until the time is spent, at
+  /// least one piece.
+  void readNextSlice(std::chrono::steady_clock::duration time);
+  bool isComplete() const { return m_done == m_characters.size(); }
+  std::size_t readCharacters() const { return static_cast<std::size_t>(m_done); }
+  std::size_t totalCharacters() const { return static_cast<std::size_t>(m_characters.size()); }
+  /// The bytes converted so far; the whole text once complete.
+  std::string takeText() { return std::move(m_text); }
+
+private:
+  QString m_characters;
+  TextFileFormat m_format;
+  qsizetype m_done = 0;
+  std::string m_text;
 };
 
 } // namespace scrivlet

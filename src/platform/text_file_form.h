@@ -6,6 +6,9 @@
 // checks). A plain text file is its 1251 bytes exactly; line breaks are normalised
 // by the text area, not here.
 
+#include "platform/file_io.h"
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +33,19 @@ inline constexpr std::size_t kMaxTextLines = std::size_t{1} << 22;
 /// ends, where CR LF, a lone CR and a lone LF each end a line.
 std::size_t countTextLines(std::string_view bytes);
 
+/// Counts the lines of a text that arrives in parts, as countTextLines counts them
+/// for the whole: a CR LF split between two parts is one line end.
+class TextLineCounter {
+public:
+  void count(std::string_view part);
+  /// The lines of the parts so far, as countTextLines would count their sum.
+  std::size_t lines() const { return m_lineEnds + (m_crAtEnd ? 1 : 0) + 1; }
+
+private:
+  std::size_t m_lineEnds = 0;
+  bool m_crAtEnd = false; ///< the last part ended in a CR whose LF may follow
+};
+
 /// True when the bytes would make more lines than a text area takes.
 bool exceedsTextLines(std::string_view bytes);
 
@@ -43,6 +59,25 @@ std::string withTextExtension(std::string_view chosenName);
 /// which stops at the capacity whatever the size said. Anything but a regular file
 /// is refused unread; other failures as readWholeFile.
 std::string readTextForTextArea(const std::string& path);
+
+/// Reads a text file for a text area a slice at a time, so that a long read can let
+/// the window paint between slices, with the rules of readTextForTextArea: the size
+/// is checked when the file is opened, the bytes and lines as they arrive.
+class TextFileReader {
+public:
+  explicit TextFileReader(const std::string& path);
+
+  /// Reads parts of the file until the time is spent or the file ends, at least one.
+  void readNextSlice(std::chrono::steady_clock::duration time);
+  bool isComplete() const { return m_file.isComplete(); }
+  std::size_t readBytes() const { return m_file.readBytes(); }
+  std::uint64_t expectedBytes() const { return m_file.expectedSize(); }
+  std::string takeText() { return m_file.takeContents(); }
+
+private:
+  WholeFileReader m_file;
+  TextLineCounter m_lines;
+};
 
 /// Up to count bytes from the start of a file; fewer when the file is shorter, and
 /// empty when it cannot be read or is no regular file. For questions about a file's kind, never for its

@@ -69,7 +69,7 @@ void MainWindow::selectAllText() {
 
 // Текст > Редактировать текст (Ctrl+R)
 void MainWindow::toggleEditing() {
-  if (m_textArea->isReadOnly()) {
+  if (m_textArea->isReadOnlyMode()) {
     m_textArea->setReadOnlyMode(false);
     state.readOnlyMode = false;
     m_toggleEditingAction->setChecked(true);

@@ -61,6 +61,11 @@ void MainWindow::scrollOneLine() {
   if (!m_textArea->hasFocus()) {
     return;
   }
+  // While an opening document's reading position waits for its line, the scroll
+  // waits too, and goes on from there.
+  if (m_readingPositionToCome) {
+    return;
+  }
   pressDown(*m_textArea);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/shape.h"
 #include "platform/window_look.h"
 #include "reading/find_bar.h"
+#include "shell/work_progress.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -229,11 +231,23 @@ void MainWindow::buildBottomStrip(QWidget* strip) {
   m_autoScrollDot->setSizePolicy(keepPlace);
   m_autoScrollDot->hide();
 
+  // A thin white bar, shown only while a long open or save runs.
+  m_progressBar = new QProgressBar(strip);
+  m_progressBar->setObjectName(u"progressBar"_s);
+  m_progressBar->setRange(0, WorkProgress::kScale);
+  m_progressBar->setTextVisible(false);
+  m_progressBar->setFixedSize(120, 7);
+  m_progressBar->setStyleSheet(
+      u"QProgressBar { border: 1px solid white; background: transparent; } QProgressBar::chunk { background: white; }"_s);
+  m_progressBar->hide();
+
   // m_savedIndicator's right end stays 43 pixels from the right edge: 4 + 15 + 24.
   layout->addWidget(m_fileNameLabel);
   layout->addSpacing(12);
   layout->addWidget(m_encodingLabel);
   layout->addStretch(1);
+  layout->addWidget(m_progressBar);
+  layout->addSpacing(8);
   layout->addWidget(m_savedIndicator);
   layout->addSpacing(24);
   layout->addWidget(m_autoScrollDot);

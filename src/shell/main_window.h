@@ -13,6 +13,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,16 +26,20 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QProgressBar;
 class QSplitter;
 class QTimer;
 
 namespace scrivlet {
 
 class FindBar;
+class BusyCursor;
 class KeepAwake;
 class PanelButton;
 class Shape;
 class BookmarkedFilesWindow;
+class TransformPause;
+class WorkProgress;
 
 /// Whether loadFileBookmarks fills the bookmark list while word wrap is on.
 enum class FillWhenWrapped { No, Yes };
@@ -213,6 +218,23 @@ private:
   /// controls would otherwise take (shortcuts.cpp).
   void installShortcutFilter();
 
+  /// Puts an opened document's text into the text area a slice at a time, letting
+  /// pending messages run between slices, so that the window paints, the progress
+  /// shows and the reader can read the start while the rest comes in
+  /// (documents/text_slices.cpp). recordDocument runs once the first slice is on
+  /// screen: the open commands record the document there and restore its bookmarks.
+  /// A reading position whose line has not arrived yet is restored when it arrives,
+  /// unless the reader has moved meanwhile.
+  void loadTextInSlices(std::string_view text, const TextFileFormat& format, TransformPause& pause,
+                        BusyCursor& busyCursor, WorkProgress& progress, const std::function<void()>& recordDocument);
+  /// The text on screen as Memo::fileBytes gives it, taken a slice at a time with
+  /// pending messages running between slices; edits made meanwhile do not reach it.
+  std::string takeFileBytesInSlices(TransformPause& pause, WorkProgress& progress);
+  /// Gives the text area the focus and puts the caret on a reading position.
+  void putCaretOnReadingPosition(int line);
+  /// Restores a reading position that waited for its line, once the line is in.
+  void restoreArrivedReadingPosition();
+
   friend class DocumentBusyScope;
   friend class EncodingForReopenScope;
   /// Set only while Формат > Кодировка re-reads the document through an open command.
@@ -222,6 +244,9 @@ private:
   bool m_acceptsDrops = false;
   bool m_closeWhenIdle = false; ///< a close was refused while the document was busy
   KeepAwake* m_keepAwake = nullptr; ///< made at the first keep-awake tick
+  QProgressBar* m_progressBar = nullptr; ///< progress of a long open or save, in the bottom strip
+  /// The reading position of a document still loading, until its line arrives.
+  std::optional<int> m_readingPositionToCome;
 };
 
 /// Marks the main window's document as busy while it lives.

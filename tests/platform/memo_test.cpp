@@ -2,11 +2,16 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <QTextDocument>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
 namespace scrivlet {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 std::string allBytesExceptLineBreaks() {
   std::string bytes;
@@ -104,6 +109,146 @@ TEST(Memo, ScrollBarStyleCarriesTheWordWrap) {
   EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
   EXPECT_EQ(memo.text(), "text");
   EXPECT_TRUE(memo.isModified());
+}
+
+// The loader converts and inserts 32 KiB of bytes at a time; a slice of no time is
+// one such piece.
+constexpr std::size_t kPieceBytes = std::size_t{32} << 10;
+constexpr std::chrono::steady_clock::duration kOnePiece{0};
+
+TEST(MemoLoader, SlicesGiveTheTextThatSetTextGives) {
+  // A CR LF across the end of the first piece, a lone CR ending the second, a LF
+  // opening the fourth, and no line break at the end.
+  std::string text(kPieceBytes - 1, '\xE0');
+  text += "\r\n";
+  text += std::string(kPieceBytes - 1, 'b') + "\r";
+  text += std::string(kPieceBytes, 'c') + "\nd";
+  Memo whole;
+  whole.setText(text);
+
+  Memo memo;
+  memo.setText("the document before");
+  memo.setModified(true);
+  {
+    MemoLoader loader(memo, text);
+    EXPECT_TRUE(memo.isEmpty());
+    int slices = 0;
+    while (!loader.isComplete()) {
+      loader.loadNextSlice(kOnePiece);
+      ++slices;
+      EXPECT_TRUE(memo.isLoading());
+      EXPECT_TRUE(memo.isReadOnly()) << "a text still coming in takes no edits";
+      EXPECT_FALSE(memo.isModified());
+      EXPECT_FALSE(memo.document()->isUndoRedoEnabled());
+      EXPECT_EQ(memo.textCursor().position(), 0) << "the reader starts at the top";
+    }
+    EXPECT_EQ(slices, 4);
+    EXPECT_EQ(loader.loadedBytes(), text.size());
+  }
+  EXPECT_FALSE(memo.isLoading());
+  EXPECT_FALSE(memo.isReadOnly());
+  EXPECT_TRUE(memo.document()->isUndoRedoEnabled());
+  EXPECT_FALSE(memo.document()->isUndoAvailable());
+  EXPECT_EQ(memo.text(), whole.text());
+  EXPECT_EQ(memo.lineCount(), 4);
+}
+
+TEST(MemoLoader, LinesCountOnceTheirLineBreakHasArrived) {
+  const std::string text = std::string(kPieceBytes, 'a') + "\r\nlast";
+  Memo memo;
+  {
+    MemoLoader loader(memo, text);
+    loader.loadNextSlice(kOnePiece);
+    // Line 0 has no line break yet: it may go on in the next slice.
+    EXPECT_FALSE(memo.holdsLine(0));
+    loader.loadNextSlice(kOnePiece);
+    ASSERT_TRUE(loader.isComplete());
+    EXPECT_TRUE(memo.holdsLine(0));
+    // The last line has no line break: it counts only once the loading has ended.
+    EXPECT_FALSE(memo.holdsLine(1));
+  }
+  EXPECT_TRUE(memo.holdsLine(1));
+  EXPECT_FALSE(memo.holdsLine(2));
+  EXPECT_FALSE(memo.holdsLine(-1));
+}
+
+TEST(MemoLoader, ReadOnlyModeChosenWhileLoadingHoldsOnceTheTextIsIn) {
+  for (const bool chosen : {false, true}) {
+    Memo memo;
+    memo.setReadOnlyMode(!chosen);
+    {
+      MemoLoader loader(memo, std::string(2 * kPieceBytes, 'a'));
+      loader.loadNextSlice(kOnePiece);
+      memo.setReadOnlyMode(chosen);
+      EXPECT_TRUE(memo.isReadOnly());
+      EXPECT_EQ(memo.isReadOnlyMode(), chosen);
+      loader.loadNextSlice(kOnePiece);
+    }
+    EXPECT_EQ(memo.isReadOnly(), chosen);
+    QTest::keyClick(&memo, Qt::Key_X);
+    EXPECT_EQ(memo.isModified(), !chosen);
+  }
+}
+
+TEST(MemoLoader, Utf8PiecesEndBetweenCharactersAndKeepTheFormat) {
+  // Two-byte letters and a four-byte emoji run across every piece end; a CR LF
+  // straddles one of them.
+  std::string text;
+  while (text.size() < 3 * kPieceBytes) {
+    text += "\xD0\xB6\xF0\x9F\x98\x80a";
+  }
+  text.insert(kPieceBytes - 1, "\r\n");
+  text += "\rend";
+  const TextFileFormat format{TextEncoding::Utf8, true, LineBreak::Lf};
+  Memo memo;
+  {
+    MemoLoader loader(memo, text, format);
+    while (!loader.isComplete()) {
+      loader.loadNextSlice(kOnePiece);
+    }
+  }
+  QString expected = QString::fromUtf8(text);
+  expected.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+  EXPECT_TRUE(memo.toPlainText() == expected);
+  EXPECT_EQ(memo.fileFormat(), format);
+}
+
+TEST(MemoTextReader, Utf8PiecesKeepSurrogatePairsWholeAndTheMarkFirst) {
+  // The first 256 Ki-character piece would end inside an emoji's surrogate pair.
+  std::string body = "bb";
+  while (body.size() < (std::size_t{1} << 20)) {
+    body += "a\xF0\x9F\x98\x80";
+  }
+  body += "\nend";
+  const TextFileFormat format{TextEncoding::Utf8, true, LineBreak::Lf};
+  Memo memo;
+  memo.setText(body, format);
+  MemoTextReader reader(memo);
+  while (!reader.isComplete()) {
+    reader.readNextSlice(kOnePiece);
+  }
+  EXPECT_TRUE(reader.takeText() == std::string(kUtf8ByteOrderMark) + body);
+}
+
+TEST(MemoTextReader, SlicesGiveTheTextAsItWasWhenTheReaderWasMade) {
+  // Three pieces of 256 Ki characters, with line breaks and a no-break space.
+  std::string text;
+  while (text.size() < (std::size_t{600} << 10)) {
+    text += allBytesExceptLineBreaks() + "\r\n";
+  }
+  text += "\xA0";
+  Memo memo;
+  memo.setText(text);
+  MemoTextReader reader(memo);
+  memo.insertPlainText(QStringLiteral("typed meanwhile"));
+  int slices = 0;
+  while (!reader.isComplete()) {
+    reader.readNextSlice(kOnePiece);
+    ++slices;
+  }
+  EXPECT_EQ(slices, 3);
+  EXPECT_EQ(reader.readCharacters(), reader.totalCharacters());
+  EXPECT_TRUE(reader.takeText() == text);
 }
 
 } // namespace

@@ -35,9 +35,23 @@ TEST(TextFileForm, EveryLineEndMakesOneLine) {
   const Case cases[] = {
       {"", 1},           {"one", 1},      {"a\r\nb", 2},        {"a\nb\rc\r\nd", 4},
       {"\r\r\n", 3},     {"\n\n\n", 4},   {"a\r", 2},           {std::string("a\0b", 3), 1},
+      {"\r\r", 3},       {"\r\n\r", 3},   {"\n\r\n\r", 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(countTextLines(c.bytes), c.lines) << c.bytes;
+    // Arriving in parts, split anywhere (between a CR and its LF too), and in one
+    // part a byte, the text has the same lines.
+    for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
+      TextLineCounter counter;
+      counter.count(std::string_view(c.bytes).substr(0, split));
+      counter.count(std::string_view(c.bytes).substr(split));
+      EXPECT_EQ(counter.lines(), c.lines) << c.bytes << " split at " << split;
+    }
+    TextLineCounter byteByByte;
+    for (const char byte : c.bytes) {
+      byteByByte.count(std::string_view(&byte, 1));
+    }
+    EXPECT_EQ(byteByByte.lines(), c.lines) << c.bytes;
   }
 }
 
