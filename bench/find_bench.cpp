@@ -3,9 +3,12 @@
 // run. The word occurs once, near the end of a Russian document, and is written in
 // capitals there, so a search from the start crosses nearly the whole text.
 //
-//   BM_FindBarFirstSearch  the find bar's first Enter after the text has changed (or
-//                          was opened): the copy of the document's text it takes,
-//                          the scan, selecting and scrolling to the match
+//   BM_FindBarFirstSearch  the find bar's first Enter after the document was opened
+//                          (the open itself is not timed): the scan, selecting and
+//                          scrolling to the match
+//   BM_FindBarSearchAfterEdit
+//                          the first Enter after the text was edited in its middle:
+//                          the edit is applied to the bar's copy of the text first
 //   BM_FindBarNextSearch   every later Enter while the text stays the same
 //   BM_QtIndexOf           the floor: indexOf over the text already in one QString
 //
@@ -42,6 +45,7 @@ struct Setup {
   QWidget window;
   Memo* textArea = nullptr;
   FindBar* findBar = nullptr;
+  std::string text;  ///< the document, as an open puts it in
   QString wholeText; ///< the floor's text: the document's own characters
   qsizetype wordPosition = 0;
 };
@@ -59,6 +63,7 @@ Setup& setup() {
     layout->addWidget(made->textArea);
     layout->addWidget(made->findBar);
     made->textArea->setText(text);
+    made->text = std::move(text);
     made->window.resize(715, 400);
     made->window.show();
     made->wholeText = made->textArea->document()->toRawText();
@@ -82,15 +87,43 @@ void BM_FindBarFirstSearch(benchmark::State& state) {
   Setup& s = setup();
   for (auto _ : state) {
     state.PauseTiming();
-    // The first search after the text has changed: the bar's copy of the text is
-    // gone and is taken again.
-    QTextCursor edit(s.textArea->document());
-    edit.insertText(u"x"_s);
-    edit.deletePreviousChar();
+    s.textArea->setText(s.text);
     putCaretAtStart(*s.textArea);
     state.ResumeTiming();
     s.findBar->findNext();
   }
+  if (!foundTheWord(s)) {
+    state.SkipWithError("the find bar did not select the word");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
+}
+
+void BM_FindBarSearchAfterEdit(benchmark::State& state) {
+  Setup& s = setup();
+  bool typed = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // A letter typed in the middle of the text, and taken out again the next time,
+    // so that the word stays where it is.
+    QTextCursor edit(s.textArea->document());
+    edit.setPosition(static_cast<int>(s.wordPosition / 2));
+    if (typed) {
+      edit.deleteChar();
+    } else {
+      edit.insertText(u"x"_s);
+    }
+    typed = !typed;
+    putCaretAtStart(*s.textArea);
+    state.ResumeTiming();
+    s.findBar->findNext();
+  }
+  if (typed) {
+    QTextCursor edit(s.textArea->document());
+    edit.setPosition(static_cast<int>(s.wordPosition / 2));
+    edit.deleteChar();
+  }
+  putCaretAtStart(*s.textArea);
+  s.findBar->findNext();
   if (!foundTheWord(s)) {
     state.SkipWithError("the find bar did not select the word");
   }
@@ -124,7 +157,8 @@ void BM_QtIndexOf(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
 }
 
-BENCHMARK(BM_FindBarFirstSearch)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FindBarFirstSearch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FindBarSearchAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_FindBarNextSearch)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_QtIndexOf)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 
@@ -145,7 +179,7 @@ public:
     if (floor == m_medians.end()) {
       return;
     }
-    for (const char* name : {"BM_FindBarFirstSearch", "BM_FindBarNextSearch"}) {
+    for (const char* name : {"BM_FindBarFirstSearch", "BM_FindBarSearchAfterEdit", "BM_FindBarNextSearch"}) {
       const auto find = m_medians.find(name);
       if (find != m_medians.end()) {
         std::printf("document %zu MiB: %s %.1f ms, indexOf %.1f ms, = %.3fx floor\n", documentBytes() >> 20, name,

@@ -17,5 +17,8 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
+# The 50 MB open's test measures how long the window goes without answering, which
+# says something of the optimised program only: instrumented code runs several
+# times slower.
 ctest --test-dir "$build_dir" --output-on-failure -j2 \
-  -E '^(JourneyInRealWindow|PackageHoldsProgramsAndDesktopFiles)$'
+  -E '^(JourneyInRealWindow|PackageHoldsProgramsAndDesktopFiles|TextSlices\.FiftyMegabytesOpenWithTheWindowAnsweringAndTheProgressOnlyGrowing)$'

@@ -184,6 +184,7 @@ MemoLoader::MemoLoader(Memo& memo, std::string_view text, const TextFileFormat& 
   m_end = QTextCursor(memo.document());
   memo.setLoading(true);
   memo.setModified(false);
+  emit memo.loadStarted();
 }
 
 MemoLoader::~MemoLoader() {
@@ -205,6 +206,7 @@ void MemoLoader::loadNextSlice(std::chrono::steady_clock::duration time) {
   do {
     m_decoder.decodeNext(m_piece);
     m_end.insertText(m_piece);
+    emit m_memo->charactersLoaded(m_piece);
   } while (!isComplete() && std::chrono::steady_clock::now() - start < time);
   m_end.endEditBlock();
   if (first) {

@@ -84,6 +84,15 @@ public:
   void setScrollBars(ScrollBars scrollBars);
   bool isWordWrapOn() const { return m_scrollBars == ScrollBars::Vertical; }
 
+signals:
+  /// A load has begun (setText, a MemoLoader): the text has just been emptied, and
+  /// what the load puts in follows through charactersLoaded.
+  void loadStarted();
+  /// Characters a load has just put at the end of the text, one per position, '\n'
+  /// for a line break. Whoever keeps a copy of the text can take them from here
+  /// instead of from the document, which is far slower to read.
+  void charactersLoaded(QStringView characters);
+
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace scrivlet {
 
@@ -74,9 +75,16 @@ FindBar::FindBar(Memo& textArea, QWidget* parent) : QWidget(parent), m_textArea(
   connect(m_previousButton, &PanelButton::clicked, this, [this] { runGuarded([this] { findPrevious(); }); });
   connect(m_nextButton, &PanelButton::clicked, this, [this] { runGuarded([this] { findNext(); }); });
   connect(m_closeButton, &PanelButton::clicked, this, [this] { runGuarded([this] { hideAndReturnToText(); }); });
-  // The copy of the text that searches share is good only while the text stays as
-  // it was; it is kept until then, so that searching again later costs only a scan.
-  connect(&m_textArea, &QPlainTextEdit::textChanged, this, [this] { m_search.forgetText(); });
+  // The search keeps its copy of the text in step: a load hands its characters
+  // over as they go in, and every other change is noted as it happens.
+  connect(&m_textArea, &Memo::loadStarted, this, [this] { m_search.startLoad(*m_textArea.document()); });
+  connect(&m_textArea, &Memo::charactersLoaded, this,
+          [this](QStringView characters) { m_search.appendLoaded(characters); });
+  connect(m_textArea.document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+    if (!m_textArea.isLoading()) {
+      m_search.noteChange(*m_textArea.document(), position, removed, added);
+    }
+  });
   hide();
 }
 

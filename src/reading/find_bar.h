@@ -44,6 +44,9 @@ public:
   /// True while the field shows that the word was not found (pale red).
   bool showsNoMatch() const { return m_showsNoMatch; }
 
+  /// The search with its copy of the text area's text.
+  DocumentSearch& search() { return m_search; }
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "reading/text_search.h"
 
 #include <QChar>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ const std::array<char16_t, 65536>& foldOfCodeUnits() {
       // then match only themselves.
       (*folds)[unit] = folded <= 0xFFFF ? static_cast<char16_t>(folded) : static_cast<char16_t>(unit);
     }
+    // A line break is a paragraph separator in a document and '\n' in the characters
+    // a load hands over: the two are one.
+    (*folds)[QChar::ParagraphSeparator] = u'\n';
     return folds;
   }();
   return *table;
@@ -111,18 +115,107 @@ std::optional<DocumentMatch> DocumentSearch::find(const QTextDocument& document,
   return DocumentMatch{*position, needle.length(), wrapped};
 }
 
-void DocumentSearch::forgetText() {
+void DocumentSearch::startLoad(const QTextDocument& document) {
+  m_document = &document;
+  m_text = QString();
+  m_length = 0;
+  m_edits.clear();
+}
+
+void DocumentSearch::appendLoaded(QStringView characters) {
+  if (m_document == nullptr) {
+    return;
+  }
+  applyEdits();
+  m_text += characters;
+  m_length = m_text.size();
+}
+
+void DocumentSearch::noteChange(QTextDocument& document, int position, int removed, int added) {
+  if (m_document != &document) {
+    return;
+  }
+  // Changes that reach the end of the text count the document's own closing
+  // paragraph separator, which the text does not have.
+  const qsizetype documentLength = document.characterCount() - 1;
+  if (position < 0 || position > m_length || position > documentLength) {
+    giveUpCopy();
+    return;
+  }
+  const qsizetype removedCharacters = std::min<qsizetype>(removed, m_length - position);
+  const qsizetype addedCharacters = std::min<qsizetype>(added, documentLength - position);
+  QTextCursor cursor(&document);
+  cursor.setPosition(position);
+  cursor.setPosition(static_cast<int>(position + addedCharacters), QTextCursor::KeepAnchor);
+  const QString addedText = cursor.selectedText();
+  m_length += addedCharacters - removedCharacters;
+  if (mergeIntoLastEdit(position, removedCharacters, addedText)) {
+    return;
+  }
+  if (m_edits.size() == kMaxPendingEdits) {
+    giveUpCopy();
+    return;
+  }
+  m_edits.push_back({position, removedCharacters, addedText});
+}
+
+bool DocumentSearch::mergeIntoLastEdit(qsizetype position, qsizetype removed, const QString& added) {
+  if (m_edits.empty()) {
+    return false;
+  }
+  Edit& last = m_edits.back();
+  // The span of the text that the last edit put in.
+  const qsizetype start = last.position;
+  const qsizetype end = last.position + last.added.size();
+  if (position > end || position + removed < start) {
+    return false;
+  }
+  // What the new change removes beyond that span was in the text before the last
+  // edit, which therefore removes it too.
+  const qsizetype removedBefore = std::max<qsizetype>(0, start - position);
+  const qsizetype removedAfter = std::max<qsizetype>(0, position + removed - end);
+  last.added = last.added.left(std::max(position, start) - start) + added +
+               last.added.mid(std::min(position + removed, end) - start);
+  last.position = std::min(position, start);
+  last.removed += removedBefore + removedAfter;
+  if (last.removed == 0 && last.added.isEmpty()) {
+    m_edits.pop_back();
+  }
+  return true;
+}
+
+void DocumentSearch::applyEdits() {
+  for (const Edit& edit : m_edits) {
+    if (edit.position + edit.removed > m_text.size()) {
+      giveUpCopy();
+      return;
+    }
+    m_text.replace(edit.position, edit.removed, edit.added);
+  }
+  m_edits.clear();
+}
+
+void DocumentSearch::giveUpCopy() {
   m_document = nullptr;
   m_text = QString();
+  m_length = 0;
+  m_edits.clear();
 }
 
 QStringView DocumentSearch::textOf(const QTextDocument& document) {
-  if (m_document != &document) {
-    // The raw text keeps a paragraph separator between blocks, so its indexes are
-    // the document's positions.
-    m_text = document.toRawText();
-    m_document = &document;
+  if (m_document == &document) {
+    applyEdits();
+    if (m_document == &document && m_text.size() == document.characterCount() - 1) {
+      return m_text;
+    }
   }
+  // The raw text keeps a paragraph separator between blocks, so its indexes are
+  // the document's positions.
+  m_text = document.toRawText();
+  ++m_copiesTaken;
+  m_document = &document;
+  m_length = m_text.size();
+  m_edits.clear();
   return m_text;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 class QTextDocument;
 
@@ -46,11 +47,14 @@ struct DocumentMatch {
   bool wrapped = false; ///< found only after going round the end (or the start)
 };
 
-/// Searches the text of a document. The document's text is copied once and kept
-/// until forgetText (called when the text changes), so that one search after
-/// another costs only the scan. The copy is the cheapest way to the text that Qt
-/// offers: reading a document block by block or through selections walks Qt's
-/// fragment tree with a lookup per piece and costs more than the copy.
+/// Searches the text of a document through a copy of it, one character per
+/// document position, kept in step with the document so that a search costs only
+/// the scan. Qt offers no cheaper way to a large document's text than a copy, and
+/// the copy costs several scans: a load therefore hands its characters over as they
+/// go in, and the edits made afterwards are noted as they happen and applied to the
+/// copy at the next search. The copy is taken from the document anew only when it
+/// has been given up: after more scattered edits than are worth keeping, or when it
+/// no longer matches the document's length.
 class DocumentSearch {
 public:
   /// Searches forward from a position (matches starting there or later), or
@@ -59,13 +63,45 @@ public:
   std::optional<DocumentMatch> find(const QTextDocument& document, const CaseBlindNeedle& needle,
                                     SearchDirection direction, qsizetype from);
 
-  void forgetText();
+  /// A load begins: the document has just been emptied.
+  void startLoad(const QTextDocument& document);
+  /// Characters a load put at the end of the document ('\n' or U+2029 for a line
+  /// break).
+  void appendLoaded(QStringView characters);
+  /// The document's text changed as QTextDocument::contentsChange tells, other than
+  /// by a load: the characters now at [position, position + added) replace removed
+  /// ones.
+  void noteChange(QTextDocument& document, int position, int removed, int added);
 
-private:
+  /// The text searched, brought up to date with the document.
   QStringView textOf(const QTextDocument& document);
 
-  const QTextDocument* m_document = nullptr;
-  QString m_text; ///< the document's text, one character per document position
+  /// How many times the text has been taken from the document itself, which a
+  /// copy kept in step spares.
+  std::size_t copiesTaken() const { return m_copiesTaken; }
+
+  /// Edits noted since the copy was last brought up to date, beyond which the copy
+  /// is given up: each costs a move of the text after it.
+  static constexpr std::size_t kMaxPendingEdits = 16;
+
+private:
+  /// One change of the text: removed characters at position gave way to added.
+  /// Changes that touch one another (typing, deleting what was typed) merge.
+  struct Edit {
+    qsizetype position;
+    qsizetype removed;
+    QString added;
+  };
+
+  bool mergeIntoLastEdit(qsizetype position, qsizetype removed, const QString& added);
+  void applyEdits();
+  void giveUpCopy();
+
+  const QTextDocument* m_document = nullptr; ///< whose text m_text copies; none once given up
+  QString m_text;                            ///< the copy, up to the pending edits
+  qsizetype m_length = 0;                    ///< the length of the text with the edits applied
+  std::vector<Edit> m_edits;                 ///< in the order they were made
+  std::size_t m_copiesTaken = 0;
 };
 
 } // namespace scrivlet

@@ -176,8 +176,9 @@ TEST(MemoLoader, ReadOnlyModeChosenWhileLoadingHoldsOnceTheTextIsIn) {
   for (const bool chosen : {false, true}) {
     Memo memo;
     memo.setReadOnlyMode(!chosen);
+    const std::string text(2 * kPieceBytes, 'a');
     {
-      MemoLoader loader(memo, std::string(2 * kPieceBytes, 'a'));
+      MemoLoader loader(memo, text);
       loader.loadNextSlice(kOnePiece);
       memo.setReadOnlyMode(chosen);
       EXPECT_TRUE(memo.isReadOnly());

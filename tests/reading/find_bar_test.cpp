@@ -14,7 +14,11 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <QApplication>
+#include <QClipboard>
+
 #include <optional>
+#include <random>
 
 namespace scrivlet::testing {
 namespace {
@@ -261,6 +265,80 @@ TEST_F(FindBarTest, SearchesTheTextAsItIsNow) {
   pressEnter();
   EXPECT_EQ(std::pair(selectionLine(), selectionColumn()), std::pair(1, 9));
   EXPECT_EQ(selected(), u"КОТ"_s);
+}
+
+// The bar keeps its own copy of the text in step with the text area; whatever
+// happens to the text, the copy must read as the text does.
+TEST(FindBarCopy, StaysInStepWithLoadsEditsUndoAndPastes) {
+  Memo textArea;
+  FindBar bar(textArea, nullptr);
+  QTextDocument& document = *textArea.document();
+  const auto lineBreaksAsNewLines = [](QStringView text) {
+    return text.toString().replace(QChar(QChar::ParagraphSeparator), u'\n');
+  };
+  const auto expectInStep = [&](const char* step) {
+    EXPECT_TRUE(lineBreaksAsNewLines(bar.search().textOf(document)) == lineBreaksAsNewLines(document.toRawText()))
+        << step;
+  };
+  // A load of several slices, with a CR LF across a slice end.
+  std::string loaded = std::string(MemoLoader::kPieceBytes - 1, '\xE0') + "\r\n";
+  for (int line = 0; line < 5000; ++line) {
+    loaded += cp1251FromUtf8("Строка номер ") + std::to_string(line) + "\r\n";
+  }
+  textArea.setText(loaded);
+  expectInStep("load");
+
+  std::mt19937 random(20261215);
+  const auto anywhere = [&] { return static_cast<int>(random() % static_cast<unsigned>(document.characterCount())); };
+  const QString pieces[] = {u"ё"_s, u"x"_s, u"две\nстроки"_s, QString(), u"\u00A0Ж"_s, u"конец\n"_s};
+  for (int round = 0; round < 300; ++round) {
+    QTextCursor cursor(&document);
+    cursor.setPosition(anywhere());
+    switch (random() % 7) {
+    case 0: // typing at the caret, then a backspace
+      textArea.setTextCursor(cursor);
+      QTest::keyClicks(&textArea, u"abc"_s);
+      QTest::keyClick(&textArea, Qt::Key_Backspace);
+      break;
+    case 1: // a selection replaced by a piece that may hold line breaks
+      cursor.setPosition(anywhere(), QTextCursor::KeepAnchor);
+      cursor.insertText(pieces[random() % std::size(pieces)]);
+      break;
+    case 2: // a deletion across lines
+      cursor.setPosition(std::min(anywhere(), cursor.position() + 200), QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+      break;
+    case 3:
+      document.undo();
+      break;
+    case 4:
+      document.redo();
+      break;
+    case 5: // at the very end of the text
+      cursor.movePosition(QTextCursor::End);
+      cursor.insertText(pieces[random() % std::size(pieces)]);
+      break;
+    case 6: // a paste of text with line breaks
+      textArea.setTextCursor(cursor);
+      QApplication::clipboard()->setText(u"вставка\nещё"_s);
+      textArea.paste();
+      break;
+    }
+    // Searches come now and then, so that edits pile up between them too.
+    if (random() % 5 == 0) {
+      expectInStep("edit");
+    }
+  }
+  expectInStep("edits");
+  EXPECT_EQ(bar.search().copiesTaken(), 0U) << "the copy was kept in step, never taken again";
+  textArea.setPlainText(u"всё заменено\nсразу"_s);
+  expectInStep("setPlainText");
+  textArea.setText(cp1251FromUtf8("новый\r\nдокумент"));
+  expectInStep("second load");
+  document.undo();
+  textArea.clear();
+  expectInStep("clear");
+  EXPECT_EQ(bar.search().copiesTaken(), 0U);
 }
 
 TEST(CaseBlindNeedle, FindsAtTheEdgesOfTheText) {
