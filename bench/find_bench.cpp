@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,28 +84,38 @@ bool foundTheWord(const Setup& s) {
   return s.textArea->textCursor().selectionStart() == s.wordPosition;
 }
 
-void BM_FindBarFirstSearch(benchmark::State& state) {
-  Setup& s = setup();
+/// Times the find bar's Enter from the start of the text, after prepare (not timed)
+/// has set the text up for each search.
+void timeSearchesFromTheStart(benchmark::State& state, Setup& s, const std::function<void()>& prepare) {
   for (auto _ : state) {
     state.PauseTiming();
-    s.textArea->setText(s.text);
+    prepare();
     putCaretAtStart(*s.textArea);
     state.ResumeTiming();
     s.findBar->findNext();
   }
+}
+
+/// Checks that the last search found the word, and reports the text it crossed.
+void reportSearches(benchmark::State& state, const Setup& s) {
   if (!foundTheWord(s)) {
     state.SkipWithError("the find bar did not select the word");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
 }
 
+void BM_FindBarFirstSearch(benchmark::State& state) {
+  Setup& s = setup();
+  timeSearchesFromTheStart(state, s, [&s] { s.textArea->setText(s.text); });
+  reportSearches(state, s);
+}
+
 void BM_FindBarSearchAfterEdit(benchmark::State& state) {
   Setup& s = setup();
+  // A letter typed in the middle of the text, and taken out again the next time, so
+  // that the word stays where it is.
   bool typed = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    // A letter typed in the middle of the text, and taken out again the next time,
-    // so that the word stays where it is.
+  const auto typeOrTakeOut = [&s, &typed] {
     QTextCursor edit(s.textArea->document());
     edit.setPosition(static_cast<int>(s.wordPosition / 2));
     if (typed) {
@@ -113,35 +124,20 @@ void BM_FindBarSearchAfterEdit(benchmark::State& state) {
       edit.insertText(u"x"_s);
     }
     typed = !typed;
-    putCaretAtStart(*s.textArea);
-    state.ResumeTiming();
-    s.findBar->findNext();
-  }
+  };
+  timeSearchesFromTheStart(state, s, typeOrTakeOut);
   if (typed) {
-    QTextCursor edit(s.textArea->document());
-    edit.setPosition(static_cast<int>(s.wordPosition / 2));
-    edit.deleteChar();
+    typeOrTakeOut();
   }
   putCaretAtStart(*s.textArea);
   s.findBar->findNext();
-  if (!foundTheWord(s)) {
-    state.SkipWithError("the find bar did not select the word");
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
+  reportSearches(state, s);
 }
 
 void BM_FindBarNextSearch(benchmark::State& state) {
   Setup& s = setup();
-  for (auto _ : state) {
-    state.PauseTiming();
-    putCaretAtStart(*s.textArea);
-    state.ResumeTiming();
-    s.findBar->findNext();
-  }
-  if (!foundTheWord(s)) {
-    state.SkipWithError("the find bar did not select the word");
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
+  timeSearchesFromTheStart(state, s, [] {});
+  reportSearches(state, s);
 }
 
 void BM_QtIndexOf(benchmark::State& state) {

@@ -95,9 +95,11 @@ void TextAreaDecoder::decodeNext(QString& slice) {
 
 void TextAreaDecoder::decodeNextSingleBytes(QString& slice) {
   const std::array<char16_t, 256>& characters = m_codePage->characters();
-  slice.resize(static_cast<qsizetype>(m_sliceBytes));
+  // A byte gives at most one character: a short text needs no more room than it has.
+  const std::size_t room = std::min(m_sliceBytes, m_bytes.size() - m_next);
+  slice.resize(static_cast<qsizetype>(room));
   QChar* out = slice.data();
-  const QChar* const full = out + m_sliceBytes;
+  const QChar* const full = out + room;
   const char* in = m_bytes.data() + m_next;
   const char* const end = m_bytes.data() + m_bytes.size();
   while (in != end && out != full) {

@@ -71,26 +71,6 @@ protected:
     return *bar;
   }
 
-  /// Runs command and, on each pass of the message loop it lets run, the next
-  /// interference; each must find the document busy. Returns how many ran.
-  std::size_t runWithInterference(const std::function<void()>& command,
-                                  const std::vector<std::function<void()>>& interference) {
-    std::size_t done = 0;
-    QTimer meddler;
-    meddler.setInterval(0);
-    QObject::connect(&meddler, &QTimer::timeout, [&] {
-      if (done == interference.size()) {
-        return;
-      }
-      EXPECT_TRUE(form().isDocumentBusy()) << "interference " << done;
-      interference[done++]();
-    });
-    meddler.start();
-    command();
-    meddler.stop();
-    return done;
-  }
-
   /// Runs act once, at the first pass of the message loop that command lets run
   /// while the text area takes its text in.
   void whileLoading(const std::function<void()>& command, const std::function<void()>& act) {
@@ -109,9 +89,6 @@ protected:
     EXPECT_TRUE(ran) << "the command let pending messages run while the text came in";
   }
 
-  QStringList filesInWorkDir() const {
-    return QDir(qStringFromPath(workDir.path())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-  }
 
   void storeReadingPosition(const std::string& path, int line) {
     IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames).writeInteger(path, "end", line);

@@ -24,11 +24,6 @@ using EncryptedSaveTest = EncryptionWindowTest;
 const std::string kNoKey = "Нет кода, откройте окно - Код";
 const std::string kFileExists = "Файл с таким именем  уже существует. Замените имя файла";
 
-/// The names in the working folder, for checking that nothing else was written.
-QStringList filesInWorkDir(const TempWorkDir& workDir) {
-  return QDir(qStringFromPath(workDir.path())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 TEST_F(EncryptedSaveTest, WithoutACodeNothingIsWrittenAndTheKnownPathRequestIsDropped) {
   form().m_textArea->setText("text");
   form().state.savePath = workDir.file("opened.txt");
@@ -40,14 +35,14 @@ TEST_F(EncryptedSaveTest, WithoutACodeNothingIsWrittenAndTheKnownPathRequestIsDr
   EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
-  EXPECT_TRUE(filesInWorkDir(workDir).isEmpty());
+  EXPECT_TRUE(filesInWorkDir().isEmpty());
 
   // The next Save As asks for a name.
   enterCode(firstCodeText());
   dialogs.answerSave(std::nullopt);
   form().m_saveEncryptedFileAsAction->trigger();
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
-  EXPECT_TRUE(filesInWorkDir(workDir).isEmpty());
+  EXPECT_TRUE(filesInWorkDir().isEmpty());
 }
 
 TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
@@ -63,7 +58,7 @@ TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
   form().m_saveEncryptedFileAction->trigger(); // nothing opened yet: Save asks like Save As
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.messages().empty());
-  EXPECT_TRUE(filesInWorkDir(workDir).isEmpty());
+  EXPECT_TRUE(filesInWorkDir().isEmpty());
   EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
   EXPECT_TRUE(form().m_textArea->isModified());
   EXPECT_FALSE(form().state.isEncrypted);
@@ -118,7 +113,7 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
   EXPECT_TRUE(form().m_textArea->isModified());
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
-  EXPECT_EQ(filesInWorkDir(workDir), (QStringList{u"doc.zek5"_s, u"doc.zek5.zek5"_s}));
+  EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"doc.zek5.zek5"_s}));
 }
 
 TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
@@ -194,7 +189,7 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   ASSERT_EQ(dialogs.messages().size(), 1U);
   EXPECT_EQ(dialogs.messages()[0].rfind("Cannot write file \"" + path + "\".", 0), 0U) << dialogs.messages()[0];
   EXPECT_EQ(readBytes(path), oldFile);
-  EXPECT_EQ(filesInWorkDir(workDir), QStringList{u"doc.zek5"_s}) << "no temporary file left behind";
+  EXPECT_EQ(filesInWorkDir(), QStringList{u"doc.zek5"_s}) << "no temporary file left behind";
   EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
   EXPECT_TRUE(form().m_textArea->isModified());
   EXPECT_FALSE(form().state.isEncrypted);

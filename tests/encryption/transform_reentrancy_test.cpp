@@ -18,32 +18,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class TransformReentrancyTest : public EncryptionWindowTest {
-protected:
-  /// Runs one interference per pass of the message loop while command runs, and
-  /// checks that each ran while the document was busy. Returns how many ran.
-  std::size_t runWithInterference(const std::function<void()>& command,
-                                  const std::vector<std::function<void()>>& interference) {
-    std::size_t done = 0;
-    QTimer meddler;
-    meddler.setInterval(0);
-    QObject::connect(&meddler, &QTimer::timeout, [&] {
-      if (done == interference.size()) {
-        return;
-      }
-      EXPECT_TRUE(form().isDocumentBusy()) << "interference " << done;
-      interference[done++]();
-    });
-    meddler.start();
-    command();
-    meddler.stop();
-    return done;
-  }
-
-  QStringList filesInWorkDir() const {
-    return QDir(qStringFromPath(workDir.path())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-  }
-};
+using TransformReentrancyTest = EncryptionWindowTest;
 
 TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTruthfulFlags) {
   enterCode(firstCodeText());

@@ -3,17 +3,23 @@
 // A fresh main window per test, built in a fresh temporary working folder with the
 // dialogs answered from a script.
 
+#include "platform/qt_text.h"
 #include "shell/main_window.h"
 #include "support/scripted_dialog_host.h"
 #include "support/temp_work_dir.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
+#include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace scrivlet::testing {
 
@@ -59,6 +65,31 @@ protected:
       QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
       QApplication::sendEvent(widget, &release);
     }
+  }
+
+  /// Runs command and, on each pass of the message loop it lets run, the next
+  /// interference; each must find the document busy. Returns how many ran.
+  std::size_t runWithInterference(const std::function<void()>& command,
+                                  const std::vector<std::function<void()>>& interference) {
+    std::size_t done = 0;
+    QTimer meddler;
+    meddler.setInterval(0);
+    QObject::connect(&meddler, &QTimer::timeout, [&] {
+      if (done == interference.size()) {
+        return;
+      }
+      EXPECT_TRUE(form().isDocumentBusy()) << "interference " << done;
+      interference[done++]();
+    });
+    meddler.start();
+    command();
+    meddler.stop();
+    return done;
+  }
+
+  /// The names in the working folder, for checking that nothing else was written.
+  QStringList filesInWorkDir() const {
+    return QDir(qStringFromPath(workDir.path())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
   }
 
   TempWorkDir workDir;
