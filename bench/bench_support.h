@@ -1,15 +1,20 @@
 #pragma once
 
-// What the document benchmarks share: a dialog host that fails on any dialog, the
-// document size (SCRIVLET_BENCH_MIB, 50 by default) and 1251 texts of two shapes.
+// What the benchmarks of the windows share: their application (offscreen, no
+// dialogs), the document size (SCRIVLET_BENCH_MIB, 50 by default), 1251 texts of two
+// shapes, and how their times are reported.
 
+#include "benchmark_run.h"
 #include "platform/code_page.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QString>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -79,18 +84,59 @@ inline std::string documentText(std::size_t length, TextShape shape = TextShape:
   return text;
 }
 
-/// Initialises Google Benchmark with the repetitions of the contenders interleaved at
-/// random, so a busy spell of the machine does not fall on one contender alone.
-/// False when the command line holds an argument the library does not know.
-inline bool initialiseInterleavedBenchmarks(int argc, char** argv) {
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> arguments{argv[0], interleave.data()};
-  for (int i = 1; i < argc; ++i) {
-    arguments.push_back(argv[i]);
-  }
-  int count = static_cast<int>(arguments.size());
-  benchmark::Initialize(&count, arguments.data());
-  return !benchmark::ReportUnrecognizedArguments(count, arguments.data());
+/// The shapes a benchmark runs on, one per argument of a benchmark given
+/// forEachTextShape.
+constexpr TextShape kTextShapes[] = {TextShape::LongLines, TextShape::Prose};
+
+/// Runs a benchmark once per text shape; shapeOf(state) tells which.
+inline void forEachTextShape(benchmark::internal::Benchmark* benchmark) {
+  benchmark->DenseRange(0, std::size(kTextShapes) - 1);
 }
+
+inline TextShape shapeOf(const benchmark::State& state) {
+  return kTextShapes[state.range(0)];
+}
+
+/// Reports the document bytes a benchmark of forEachTextShape went through, and its
+/// shape as the label.
+inline void reportDocumentBytesAndShape(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(documentBytes()));
+  state.SetLabel(shapeName(shapeOf(state)));
+}
+
+/// On a shared machine the fastest repetition is the one least disturbed by others.
+inline double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+/// Real time in milliseconds, with the fastest repetition ("min") beside the median.
+inline void timeInMillisecondsWithFastest(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest)->UseRealTime();
+}
+
+/// The application a benchmark of the windows runs in: offscreen unless the
+/// environment names a platform, and with a dialog host that fails on any dialog.
+class BenchmarkApplication {
+public:
+  // The platform is chosen before the application is made.
+  BenchmarkApplication(int& argc, char** argv) : m_application((useOffscreenUnlessSet(), argc), argv) {
+    installDialogHost(&m_noDialogs);
+  }
+  ~BenchmarkApplication() { installDialogHost(nullptr); }
+  BenchmarkApplication(const BenchmarkApplication&) = delete;
+  BenchmarkApplication& operator=(const BenchmarkApplication&) = delete;
+
+private:
+  /// Without a display and without a platform named, QApplication aborts.
+  static void useOffscreenUnlessSet() {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+  }
+
+  QApplication m_application;
+  NoDialogs m_noDialogs;
+};
 
 } // namespace scrivlet::bench

@@ -2,20 +2,23 @@
 // 64 MiB buffer in the same run (with their ratio printed at the end), the literal
 // bit-by-bit transform for scale, and the key derivation.
 
+#include "benchmark_run.h"
 #include "encryption/cipher.h"
 #include "encryption/key_schedule.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace scrivlet;
+using namespace scrivlet::bench;
 
 constexpr std::size_t kBufferSize = 64 << 20;
 
@@ -117,46 +120,26 @@ void BM_DeriveKeyDigits(benchmark::State& state) {
 BENCHMARK(BM_DeriveKeyDigits)->Arg(0)->Arg(13000)->Unit(benchmark::kMicrosecond);
 
 // Prints the transform's throughput as a multiple of memcpy's once both have run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("bytes_per_second");
-      if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
-        m_rates[run.benchmark_name()] = rate->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+void printRatios(const SummaryReporter& results) {
+  const auto& runs = results.lastRuns();
+  const auto memcpyRun = runs.find("BM_Memcpy/min_time:2.000");
+  if (memcpyRun == runs.end() || !memcpyRun->second.counters.contains("bytes_per_second")) {
+    return;
   }
-
-  void printRatios() const {
-    const auto memcpyRate = m_rates.find("BM_Memcpy/min_time:2.000");
-    if (memcpyRate == m_rates.end()) {
-      return;
+  const double memcpyRate = memcpyRun->second.counters.at("bytes_per_second");
+  for (const auto& [name, run] : runs) {
+    const auto rate = run.counters.find("bytes_per_second");
+    if (name.starts_with("BM_Memcpy") || rate == run.counters.end()) {
+      continue;
     }
-    for (const auto& [name, rate] : m_rates) {
-      if (name.starts_with("BM_Memcpy")) {
-        continue;
-      }
-      std::printf("%-40s %8.2f GB/s = %6.3fx memcpy (%.2f GB/s)\n", name.c_str(), rate / 1e9,
-                  rate / memcpyRate->second, memcpyRate->second / 1e9);
-    }
+    std::printf("%-40s %8.2f GB/s = %6.3fx memcpy (%.2f GB/s)\n", name.c_str(), rate->second / 1e9,
+                rate->second / memcpyRate, memcpyRate / 1e9);
   }
-
-private:
-  std::map<std::string, double> m_rates;
-};
+}
 
 } // namespace
 
+// Each benchmark runs its whole minimum time in one go, in the order registered.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
-  benchmark::Shutdown();
-  return 0;
+  return runBenchmarks(argc, argv, {.interleaving = Interleaving::None, .printSummary = printRatios});
 }

@@ -15,19 +15,14 @@
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -87,81 +82,30 @@ void BM_Windows1251Open(benchmark::State& state) {
   openKnownPath(state, setup().cp1251Path, TextEncoding::Windows1251);
 }
 
-// On a shared machine the fastest repetition is the one least disturbed by others.
-double fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
-
-// Repetitions are interleaved at random (see main), so both see the same states of
-// the page cache and the heap.
-BENCHMARK(BM_Utf8Open)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest)
-    ->UseRealTime();
-BENCHMARK(BM_Windows1251Open)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest)
-    ->UseRealTime();
+// Repetitions are interleaved at random, so both see the same states of the page
+// cache and the heap.
+BENCHMARK(BM_Utf8Open)->Iterations(3)->Repetitions(5)->Apply(timeInMillisecondsWithFastest);
+BENCHMARK(BM_Windows1251Open)->Iterations(3)->Repetitions(5)->Apply(timeInMillisecondsWithFastest);
 
 /// Prints the UTF-8 open's time as a multiple of the 1251 open's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && (run.aggregate_name == "median" || run.aggregate_name == "min")) {
-        m_times[run.aggregate_name][run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                                   run.GetAdjustedCPUTime()};
-      }
+void printRatios(const SummaryReporter& results) {
+  for (const char* statistic : {"median", "min"}) {
+    const Measurement* cp1251 = results.statistic(statistic, "BM_Windows1251Open");
+    const Measurement* utf8 = results.statistic(statistic, "BM_Utf8Open");
+    if (cp1251 == nullptr || utf8 == nullptr) {
+      continue;
     }
-    ConsoleReporter::ReportRuns(runs);
+    std::printf("UTF-8 document %.1f MiB, %s: 1251 open %.0f ms (CPU %.0f ms), UTF-8 open %.0f ms (CPU %.0f ms): "
+                "UTF-8 = %.3fx 1251 in real time, %.3fx in CPU time\n",
+                static_cast<double>(setup().utf8Bytes) / (1 << 20), statistic, cp1251->realTime, cp1251->cpuTime,
+                utf8->realTime, utf8->cpuTime, utf8->realTime / cp1251->realTime, utf8->cpuTime / cp1251->cpuTime);
   }
-
-  void printRatios() const {
-    for (const auto& [statistic, times] : m_times) {
-      const auto cp1251 = times.find("BM_Windows1251Open");
-      const auto utf8 = times.find("BM_Utf8Open");
-      if (cp1251 == times.end() || utf8 == times.end()) {
-        continue;
-      }
-      std::printf("UTF-8 document %.1f MiB, %s: 1251 open %.0f ms (CPU %.0f ms), UTF-8 open %.0f ms (CPU %.0f ms): "
-                  "UTF-8 = %.3fx 1251 in real time, %.3fx in CPU time\n",
-                  static_cast<double>(setup().utf8Bytes) / (1 << 20), statistic.c_str(), cp1251->second.real,
-                  cp1251->second.cpu, utf8->second.real, utf8->second.cpu, utf8->second.real / cp1251->second.real,
-                  utf8->second.cpu / cp1251->second.cpu);
-    }
-  }
-
-private:
-  struct Times {
-    double real = 0;
-    double cpu = 0;
-  };
-  /// By statistic ("median", "min"), then by benchmark.
-  std::map<std::string, std::map<std::string, Times>> m_times;
-};
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  QApplication application(argc, argv);
-  NoDialogs noDialogs;
-  installDialogHost(&noDialogs);
-  if (!initialiseInterleavedBenchmarks(argc, argv)) {
-    return 1;
-  }
-  setup();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
-  benchmark::Shutdown();
-  setup().form.reset();
-  installDialogHost(nullptr);
-  return 0;
+  BenchmarkApplication application(argc, argv);
+  return runBenchmarks(argc, argv,
+                       {.setUp = [] { setup(); }, .printSummary = printRatios, .tearDown = [] { setup().form.reset(); }});
 }

@@ -16,26 +16,21 @@
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
 using namespace scrivlet;
 using namespace scrivlet::bench;
-
-constexpr TextShape kShapes[] = {TextShape::LongLines, TextShape::Prose};
 
 struct Paths {
   std::string plain;
@@ -54,7 +49,7 @@ Setup& setup() {
     QDir::setCurrent(made->folder.path());
     const std::string folder = pathFromQStringOrThrow(made->folder.path());
     const auto key = deriveKeyDigits("The quick brown fox jumps over the lazy dog 0123456789").key;
-    for (const TextShape shape : kShapes) {
+    for (const TextShape shape : kTextShapes) {
       const std::string text = documentText(documentBytes(), shape);
       Paths& paths = made->paths[shape];
       paths.plain = folder + "/document " + shapeName(shape) + ".txt";
@@ -87,99 +82,49 @@ void openKnownPath(benchmark::State& state, const std::string& path) {
     form.m_textArea->setText({});
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(documentBytes()));
-  state.SetLabel(shapeName(kShapes[state.range(0)]));
+  reportDocumentBytesAndShape(state);
 }
 
 void BM_PlainOpen(benchmark::State& state) {
-  openKnownPath<&MainWindow::openTextFile>(state, setup().paths[kShapes[state.range(0)]].plain);
+  openKnownPath<&MainWindow::openTextFile>(state, setup().paths[shapeOf(state)].plain);
 }
 
 void BM_EncryptedOpen(benchmark::State& state) {
-  openKnownPath<&MainWindow::openEncryptedFile>(state, setup().paths[kShapes[state.range(0)]].encrypted);
+  openKnownPath<&MainWindow::openEncryptedFile>(state, setup().paths[shapeOf(state)].encrypted);
 }
 
-// Repetitions are interleaved at random (see main), so both see the same states of
-// the page cache and the heap.
-// On a shared machine the fastest repetition is the one least disturbed by others.
-double fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
+// Repetitions are interleaved at random, so both see the same states of the page
+// cache and the heap.
+void configure(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Apply(forEachTextShape)->Iterations(3)->Repetitions(3)->Apply(timeInMillisecondsWithFastest);
 }
 
-BENCHMARK(BM_PlainOpen)
-    ->DenseRange(0, std::size(kShapes) - 1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", fastest)
-    ->UseRealTime();
-BENCHMARK(BM_EncryptedOpen)
-    ->DenseRange(0, std::size(kShapes) - 1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", fastest)
-    ->UseRealTime();
+BENCHMARK(BM_PlainOpen)->Apply(configure);
+BENCHMARK(BM_EncryptedOpen)->Apply(configure);
 
 /// Prints the encrypted open's time as a multiple of the plain open's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && (run.aggregate_name == "median" || run.aggregate_name == "min")) {
-        m_times[run.aggregate_name][run.run_name.function_name + "/" + run.run_name.args] = {run.GetAdjustedRealTime(),
-                                                                   run.GetAdjustedCPUTime()};
+void printRatios(const SummaryReporter& results) {
+  for (const char* statistic : {"median", "min"}) {
+    for (std::size_t shape = 0; shape < std::size(kTextShapes); ++shape) {
+      const std::string arguments = "/" + std::to_string(shape);
+      const Measurement* plain = results.statistic(statistic, "BM_PlainOpen" + arguments);
+      const Measurement* encrypted = results.statistic(statistic, "BM_EncryptedOpen" + arguments);
+      if (plain == nullptr || encrypted == nullptr) {
+        continue;
       }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void printRatios() const {
-    for (const auto& [statistic, times] : m_times) {
-      for (std::size_t shape = 0; shape < std::size(kShapes); ++shape) {
-        const std::string args = "/" + std::to_string(shape);
-        const auto plain = times.find("BM_PlainOpen" + args);
-        const auto encrypted = times.find("BM_EncryptedOpen" + args);
-        if (plain == times.end() || encrypted == times.end()) {
-          continue;
-        }
-        std::printf("document %zu MiB, %s, %s: plain open %.0f ms (CPU %.0f ms), encrypted open %.0f ms "
-                    "(CPU %.0f ms): encrypted = %.3fx plain in real time, %.3fx in CPU time\n",
-                    documentBytes() >> 20, shapeName(kShapes[shape]), statistic.c_str(), plain->second.real,
-                    plain->second.cpu, encrypted->second.real, encrypted->second.cpu,
-                    encrypted->second.real / plain->second.real, encrypted->second.cpu / plain->second.cpu);
-      }
+      std::printf("document %zu MiB, %s, %s: plain open %.0f ms (CPU %.0f ms), encrypted open %.0f ms "
+                  "(CPU %.0f ms): encrypted = %.3fx plain in real time, %.3fx in CPU time\n",
+                  documentBytes() >> 20, shapeName(kTextShapes[shape]), statistic, plain->realTime, plain->cpuTime,
+                  encrypted->realTime, encrypted->cpuTime, encrypted->realTime / plain->realTime,
+                  encrypted->cpuTime / plain->cpuTime);
     }
   }
-
-private:
-  struct Times {
-    double real = 0;
-    double cpu = 0;
-  };
-  /// By statistic ("median", "min"), then by benchmark.
-  std::map<std::string, std::map<std::string, Times>> m_times;
-};
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  QApplication application(argc, argv);
-  NoDialogs noDialogs;
-  installDialogHost(&noDialogs);
-  if (!initialiseInterleavedBenchmarks(argc, argv)) {
-    return 1;
-  }
-  setup();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
-  benchmark::Shutdown();
-  setup().form.reset();
-  installDialogHost(nullptr);
-  return 0;
+  BenchmarkApplication application(argc, argv);
+  return runBenchmarks(argc, argv,
+                       {.setUp = [] { setup(); }, .printSummary = printRatios, .tearDown = [] { setup().form.reset(); }});
 }

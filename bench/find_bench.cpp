@@ -20,7 +20,6 @@
 #include "reading/find_bar.h"
 #include "reading/text_search.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -28,10 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
 
 namespace {
@@ -158,53 +154,23 @@ BENCHMARK(BM_FindBarSearchAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_FindBarNextSearch)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_QtIndexOf)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 
-/// Collects the medians and prints the find bar's times as multiples of the floor's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+/// Prints the find bar's median times as multiples of the floor's.
+void printRatios(const SummaryReporter& results) {
+  const Measurement* floor = results.statistic("median", "BM_QtIndexOf");
+  if (floor == nullptr) {
+    return;
   }
-
-  void printSummary() const {
-    const auto floor = m_medians.find("BM_QtIndexOf");
-    if (floor == m_medians.end()) {
-      return;
-    }
-    for (const char* name : {"BM_FindBarFirstSearch", "BM_FindBarSearchAfterEdit", "BM_FindBarNextSearch"}) {
-      const auto find = m_medians.find(name);
-      if (find != m_medians.end()) {
-        std::printf("document %zu MiB: %s %.1f ms, indexOf %.1f ms, = %.3fx floor\n", documentBytes() >> 20, name,
-                    find->second, floor->second, find->second / floor->second);
-      }
+  for (const char* name : {"BM_FindBarFirstSearch", "BM_FindBarSearchAfterEdit", "BM_FindBarNextSearch"}) {
+    if (const Measurement* find = results.statistic("median", name); find != nullptr) {
+      std::printf("document %zu MiB: %s %.1f ms, indexOf %.1f ms, = %.3fx floor\n", documentBytes() >> 20, name,
+                  find->realTime, floor->realTime, find->realTime / floor->realTime);
     }
   }
-
-private:
-  std::map<std::string, double> m_medians;
-};
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  QApplication application(argc, argv);
-  NoDialogs noDialogs;
-  installDialogHost(&noDialogs);
-  if (!initialiseInterleavedBenchmarks(argc, argv)) {
-    return 1;
-  }
-  setup();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printSummary();
-  benchmark::Shutdown();
-  installDialogHost(nullptr);
-  return 0;
+  BenchmarkApplication application(argc, argv);
+  return runBenchmarks(argc, argv, {.setUp = [] { setup(); }, .printSummary = printRatios});
 }

@@ -8,14 +8,11 @@
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -124,16 +121,6 @@ BENCHMARK(BM_EraseOneSectionAtATime)->Unit(benchmark::kMillisecond)->Iterations(
 } // namespace scrivlet::bench
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  QApplication application(argc, argv);
-  scrivlet::bench::NoDialogs noDialogs;
-  scrivlet::installDialogHost(&noDialogs);
-  if (!scrivlet::bench::initialiseInterleavedBenchmarks(argc, argv)) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  scrivlet::bench::BenchmarkApplication application(argc, argv);
+  return scrivlet::bench::runBenchmarks(argc, argv, {});
 }

@@ -41,7 +41,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,15 +49,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
 using namespace scrivlet;
 using namespace scrivlet::bench;
 using namespace Qt::StringLiterals;
-
-constexpr TextShape kShapes[] = {TextShape::LongLines, TextShape::Prose};
 
 /// The text as the toolkit takes it: every 1251 byte through the one table, CR LF
 /// as '\n'.
@@ -123,7 +119,7 @@ Setup& setup() {
     auto* made = new Setup;
     // The main window keeps its settings and bookmark store in the working folder.
     QDir::setCurrent(made->folder.path());
-    for (const TextShape shape : kShapes) {
+    for (const TextShape shape : kTextShapes) {
       const std::string text = documentText(documentBytes(), shape);
       Document& document = made->documents[shape];
       document.path = pathFromQStringOrThrow(made->folder.path()) + "/document " + shapeName(shape) + ".txt";
@@ -140,21 +136,11 @@ Setup& setup() {
   return *instance;
 }
 
-TextShape shapeOf(const benchmark::State& state) {
-  return kShapes[state.range(0)];
-}
-
 /// Leaves the next open nothing to store and an empty text area, as for a first open.
 void emptyTheWindow(MainWindow& form) {
   form.state.currentFile.clear();
   form.m_textArea->setText({});
   QCoreApplication::processEvents();
-}
-
-void setBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(documentBytes()));
-  state.SetLabel(shapeName(shapeOf(state)));
 }
 
 void BM_TextOpen(benchmark::State& state) {
@@ -186,7 +172,7 @@ void BM_TextOpen(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["first_slice_ms"] = benchmark::Counter(firstSliceMilliseconds, benchmark::Counter::kAvgIterations);
-  setBytes(state);
+  reportDocumentBytesAndShape(state);
 }
 
 void BM_TextOpenAtOnce(benchmark::State& state) {
@@ -202,7 +188,7 @@ void BM_TextOpenAtOnce(benchmark::State& state) {
     emptyTheWindow(form);
     state.ResumeTiming();
   }
-  setBytes(state);
+  reportDocumentBytesAndShape(state);
 }
 
 void BM_ToolkitFloor(benchmark::State& state) {
@@ -216,23 +202,13 @@ void BM_ToolkitFloor(benchmark::State& state) {
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
-  setBytes(state);
+  reportDocumentBytesAndShape(state);
 }
 
-// On a shared machine the fastest repetition is the one least disturbed by others.
-double fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
-
-// Repetitions are interleaved at random (see main), so all see the same states of
-// the page cache and the heap.
+// Repetitions are interleaved at random, so all see the same states of the page
+// cache and the heap.
 void configure(benchmark::internal::Benchmark* benchmark) {
-  benchmark->DenseRange(0, std::size(kShapes) - 1)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(1)
-      ->Repetitions(7)
-      ->ComputeStatistics("min", fastest)
-      ->UseRealTime();
+  benchmark->Apply(forEachTextShape)->Iterations(1)->Repetitions(7)->Apply(timeInMillisecondsWithFastest);
 }
 
 BENCHMARK(BM_TextOpen)->Apply(configure);
@@ -260,8 +236,6 @@ long statusKiB(const char* name) {
 /// KiB. The floor's text is converted first and then handed over alone, as a
 /// toolkit caller holding the text would do.
 int measureResident(const std::string& contender, const std::string& path) {
-  NoDialogs noDialogs;
-  installDialogHost(&noDialogs);
   QTemporaryDir folder;
   QDir::setCurrent(folder.path());
   std::unique_ptr<MainWindow> form;
@@ -283,7 +257,6 @@ int measureResident(const std::string& contender, const std::string& path) {
   }
   QCoreApplication::processEvents();
   std::printf("%ld %ld %ld\n", before, statusKiB("VmRSS"), statusKiB("VmHWM"));
-  installDialogHost(nullptr);
   return 0;
 }
 
@@ -309,99 +282,60 @@ std::optional<Resident> residentOf(const std::string& contender, const std::stri
   return Resident{(fields[1].toDouble() - before) / 1024.0, (fields[2].toDouble() - before) / 1024.0};
 }
 
-/// Collects the medians and minima and prints, per shape, the open's time (real and
-/// CPU: on a shared machine the CPU time is the less disturbed) as a multiple of the
-/// open at once and of the floor, its time to the first slice, and its memory as a
-/// multiple of the floor's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate) {
+/// Prints, per shape, the open's time (real and CPU: on a shared machine the CPU time
+/// is the less disturbed) as a multiple of the open at once and of the floor, its time
+/// to the first slice, and its memory as a multiple of the floor's.
+void printSummary(const SummaryReporter& results) {
+  for (std::size_t shape = 0; shape < std::size(kTextShapes); ++shape) {
+    const std::string args = "/" + std::to_string(shape);
+    std::printf("document %zu MiB, %s:\n", documentBytes() >> 20, shapeName(kTextShapes[shape]));
+    for (const char* statistic : {"median", "min"}) {
+      const Measurement* open = results.statistic(statistic, "BM_TextOpen" + args);
+      const Measurement* atOnce = results.statistic(statistic, "BM_TextOpenAtOnce" + args);
+      const Measurement* floor = results.statistic(statistic, "BM_ToolkitFloor" + args);
+      if (open == nullptr || atOnce == nullptr || floor == nullptr) {
         continue;
       }
-      const std::string key = run.run_name.function_name + "/" + run.run_name.args;
-      if (run.aggregate_name == "median" || run.aggregate_name == "min") {
-        m_times[run.aggregate_name][key] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-      }
-      const auto firstSlice = run.counters.find("first_slice_ms");
-      if (run.aggregate_name == "median" && firstSlice != run.counters.end()) {
-        m_firstSlice[key] = firstSlice->second.value;
-      }
+      std::printf("  %-6s open in slices %.0f ms, open at once %.0f ms, setPlainText %.0f ms: "
+                  "slices = %.3fx at once, %.3fx floor\n",
+                  statistic, open->realTime, atOnce->realTime, floor->realTime, open->realTime / atOnce->realTime,
+                  open->realTime / floor->realTime);
+      std::printf("  %-6s CPU time: in slices %.0f ms, at once %.0f ms, setPlainText %.0f ms: "
+                  "slices = %.3fx at once, %.3fx floor\n",
+                  statistic, open->cpuTime, atOnce->cpuTime, floor->cpuTime, open->cpuTime / atOnce->cpuTime,
+                  open->cpuTime / floor->cpuTime);
     }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void printSummary() const {
-    for (std::size_t shape = 0; shape < std::size(kShapes); ++shape) {
-      const std::string args = std::to_string(shape);
-      std::printf("document %zu MiB, %s:\n", documentBytes() >> 20, shapeName(kShapes[shape]));
-      for (const auto& [statistic, times] : m_times) {
-        const auto open = times.find("BM_TextOpen/" + args);
-        const auto atOnce = times.find("BM_TextOpenAtOnce/" + args);
-        const auto floor = times.find("BM_ToolkitFloor/" + args);
-        if (open == times.end() || atOnce == times.end() || floor == times.end()) {
-          continue;
-        }
-        std::printf("  %-6s open in slices %.0f ms, open at once %.0f ms, setPlainText %.0f ms: "
-                    "slices = %.3fx at once, %.3fx floor\n",
-                    statistic.c_str(), open->second.real, atOnce->second.real, floor->second.real,
-                    open->second.real / atOnce->second.real, open->second.real / floor->second.real);
-        std::printf("  %-6s CPU time: in slices %.0f ms, at once %.0f ms, setPlainText %.0f ms: "
-                    "slices = %.3fx at once, %.3fx floor\n",
-                    statistic.c_str(), open->second.cpu, atOnce->second.cpu, floor->second.cpu,
-                    open->second.cpu / atOnce->second.cpu, open->second.cpu / floor->second.cpu);
-      }
-      if (const auto firstSlice = m_firstSlice.find("BM_TextOpen/" + args); firstSlice != m_firstSlice.end()) {
+    if (const Measurement* open = results.statistic("median", "BM_TextOpen" + args); open != nullptr) {
+      if (const auto firstSlice = open->counters.find("first_slice_ms"); firstSlice != open->counters.end()) {
         std::printf("  first slice on screen after %.0f ms (median)\n", firstSlice->second);
       }
-      const std::string& path = setup().documents.at(kShapes[shape]).path;
-      const auto openResident = residentOf("open", path);
-      const auto floorResident = residentOf("floor", path);
-      if (!openResident || !floorResident) {
-        std::printf("  resident memory: a measuring child failed\n");
-        continue;
-      }
-      std::printf("  resident growth, settled: open %.0f MiB, setPlainText %.0f MiB, open = %.3fx floor\n",
-                  openResident->settledMiB, floorResident->settledMiB,
-                  openResident->settledMiB / floorResident->settledMiB);
-      std::printf("  resident growth, peak:    open %.0f MiB, setPlainText %.0f MiB, open = %.3fx floor\n",
-                  openResident->peakMiB, floorResident->peakMiB, openResident->peakMiB / floorResident->peakMiB);
     }
+    const std::string& path = setup().documents.at(kTextShapes[shape]).path;
+    const auto openResident = residentOf("open", path);
+    const auto floorResident = residentOf("floor", path);
+    if (!openResident || !floorResident) {
+      std::printf("  resident memory: a measuring child failed\n");
+      continue;
+    }
+    std::printf("  resident growth, settled: open %.0f MiB, setPlainText %.0f MiB, open = %.3fx floor\n",
+                openResident->settledMiB, floorResident->settledMiB,
+                openResident->settledMiB / floorResident->settledMiB);
+    std::printf("  resident growth, peak:    open %.0f MiB, setPlainText %.0f MiB, open = %.3fx floor\n",
+                openResident->peakMiB, floorResident->peakMiB, openResident->peakMiB / floorResident->peakMiB);
   }
-
-private:
-  struct Times {
-    double real = 0;
-    double cpu = 0;
-  };
-  /// By statistic ("median", "min"), then by benchmark and shape.
-  std::map<std::string, std::map<std::string, Times>> m_times;
-  std::map<std::string, double> m_firstSlice;
-};
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  QApplication application(argc, argv);
+  BenchmarkApplication application(argc, argv);
   if (argc == 3 && std::strncmp(argv[1], kResidentOption, std::strlen(kResidentOption)) == 0) {
     return measureResident(argv[1] + std::strlen(kResidentOption), pathFromQStringOrThrow(QString::fromLocal8Bit(argv[2])));
   }
-  NoDialogs noDialogs;
-  installDialogHost(&noDialogs);
-  if (!initialiseInterleavedBenchmarks(argc, argv)) {
-    return 1;
-  }
-  setup();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printSummary();
-  benchmark::Shutdown();
-  setup().form.reset();
-  setup().edit.reset();
-  installDialogHost(nullptr);
-  return 0;
+  return runBenchmarks(argc, argv, {.setUp = [] { setup(); },
+                                    .printSummary = printSummary,
+                                    .tearDown = [] {
+                                      setup().form.reset();
+                                      setup().edit.reset();
+                                    }});
 }
