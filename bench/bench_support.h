@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +115,36 @@ inline double fastest(const std::vector<double>& times) {
 inline void timeInMillisecondsWithFastest(benchmark::internal::Benchmark* benchmark) {
   benchmark->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest)->UseRealTime();
 }
+
+/// The one set-up of a benchmark program (its documents, temporary folder and windows),
+/// made on first use. end() destroys it while the application still exists, so its
+/// windows go before the application and its temporary folder is removed with the
+/// documents in it.
+template <typename T>
+class ProgramSetUp {
+public:
+  using Make = std::unique_ptr<T> (*)();
+
+  explicit ProgramSetUp(Make make) : m_make(make) {}
+  ProgramSetUp(const ProgramSetUp&) = delete;
+  ProgramSetUp& operator=(const ProgramSetUp&) = delete;
+  /// A set-up that end() never reached is left to the end of the process: its
+  /// windows cannot outlive the application they were made in.
+  ~ProgramSetUp() { static_cast<void>(m_made.release()); }
+
+  T& get() {
+    if (!m_made) {
+      m_made = m_make();
+    }
+    return *m_made;
+  }
+
+  void end() { m_made.reset(); }
+
+private:
+  Make m_make;
+  std::unique_ptr<T> m_made;
+};
 
 /// The application a benchmark of the windows runs in: offscreen unless the
 /// environment names a platform, and with a dialog host that fails on any dialog.

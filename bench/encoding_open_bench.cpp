@@ -37,23 +37,24 @@ struct Setup {
   std::unique_ptr<MainWindow> form;
 };
 
+ProgramSetUp<Setup> programSetUp([] {
+  auto made = std::make_unique<Setup>();
+  QDir::setCurrent(made->folder.path());
+  const std::string folder = pathFromQStringOrThrow(made->folder.path());
+  // Prose-like text, as UTF-8 cut after the last line end within the size.
+  std::string utf8 = utf8FromCp1251(documentText(documentBytes()));
+  utf8.resize(utf8.rfind("\r\n", documentBytes() - 2) + 2);
+  made->utf8Bytes = utf8.size();
+  made->utf8Path = folder + "/utf8.txt";
+  made->cp1251Path = folder + "/cp1251.txt";
+  writeWholeFile(made->utf8Path, utf8);
+  writeWholeFile(made->cp1251Path, *cp1251FromUtf8Exact(utf8));
+  made->form = std::make_unique<MainWindow>();
+  return made;
+});
+
 Setup& setup() {
-  static Setup* instance = [] {
-    auto* made = new Setup;
-    QDir::setCurrent(made->folder.path());
-    const std::string folder = pathFromQStringOrThrow(made->folder.path());
-    // Prose-like text, as UTF-8 cut after the last line end within the size.
-    std::string utf8 = utf8FromCp1251(documentText(documentBytes()));
-    utf8.resize(utf8.rfind("\r\n", documentBytes() - 2) + 2);
-    made->utf8Bytes = utf8.size();
-    made->utf8Path = folder + "/utf8.txt";
-    made->cp1251Path = folder + "/cp1251.txt";
-    writeWholeFile(made->utf8Path, utf8);
-    writeWholeFile(made->cp1251Path, *cp1251FromUtf8Exact(utf8));
-    made->form = std::make_unique<MainWindow>();
-    return made;
-  }();
-  return *instance;
+  return programSetUp.get();
 }
 
 void openKnownPath(benchmark::State& state, const std::string& path, TextEncoding expected) {
@@ -107,5 +108,5 @@ void printRatios(const SummaryReporter& results) {
 int main(int argc, char** argv) {
   BenchmarkApplication application(argc, argv);
   return runBenchmarks(argc, argv,
-                       {.setUp = [] { setup(); }, .printSummary = printRatios, .tearDown = [] { setup().form.reset(); }});
+                       {.setUp = [] { setup(); }, .printSummary = printRatios, .tearDown = [] { programSetUp.end(); }});
 }

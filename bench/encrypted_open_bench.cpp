@@ -43,26 +43,27 @@ struct Setup {
   std::unique_ptr<MainWindow> form;
 };
 
+ProgramSetUp<Setup> programSetUp([] {
+  auto made = std::make_unique<Setup>();
+  QDir::setCurrent(made->folder.path());
+  const std::string folder = pathFromQStringOrThrow(made->folder.path());
+  const auto key = deriveKeyDigits("The quick brown fox jumps over the lazy dog 0123456789").key;
+  for (const TextShape shape : kTextShapes) {
+    const std::string text = documentText(documentBytes(), shape);
+    Paths& paths = made->paths[shape];
+    paths.plain = folder + "/document " + shapeName(shape) + ".txt";
+    paths.encrypted = folder + "/document " + shapeName(shape) + ".zek5";
+    writeWholeFile(paths.plain, text);
+    writeWholeFile(paths.encrypted, encryptDocument(key, text));
+  }
+  made->form = std::make_unique<MainWindow>();
+  made->form->state.keyMaterial = key;
+  made->form->state.keyMissing = false;
+  return made;
+});
+
 Setup& setup() {
-  static Setup* instance = [] {
-    auto* made = new Setup;
-    QDir::setCurrent(made->folder.path());
-    const std::string folder = pathFromQStringOrThrow(made->folder.path());
-    const auto key = deriveKeyDigits("The quick brown fox jumps over the lazy dog 0123456789").key;
-    for (const TextShape shape : kTextShapes) {
-      const std::string text = documentText(documentBytes(), shape);
-      Paths& paths = made->paths[shape];
-      paths.plain = folder + "/document " + shapeName(shape) + ".txt";
-      paths.encrypted = folder + "/document " + shapeName(shape) + ".zek5";
-      writeWholeFile(paths.plain, text);
-      writeWholeFile(paths.encrypted, encryptDocument(key, text));
-    }
-    made->form = std::make_unique<MainWindow>();
-    made->form->state.keyMaterial = key;
-    made->form->state.keyMissing = false;
-    return made;
-  }();
-  return *instance;
+  return programSetUp.get();
 }
 
 template <void (MainWindow::*open)()>
@@ -126,5 +127,5 @@ void printRatios(const SummaryReporter& results) {
 int main(int argc, char** argv) {
   BenchmarkApplication application(argc, argv);
   return runBenchmarks(argc, argv,
-                       {.setUp = [] { setup(); }, .printSummary = printRatios, .tearDown = [] { setup().form.reset(); }});
+                       {.setUp = [] { setup(); }, .printSummary = printRatios, .tearDown = [] { programSetUp.end(); }});
 }

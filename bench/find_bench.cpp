@@ -47,29 +47,30 @@ struct Setup {
   qsizetype wordPosition = 0;
 };
 
+ProgramSetUp<Setup> programSetUp([] {
+  auto made = std::make_unique<Setup>();
+  std::string text = documentText(documentBytes());
+  const std::string word = cp1251FromUtf8(" ЖАВОРОНОК ");
+  const std::size_t at = text.size() - text.size() / 100;
+  text.replace(at, word.size(), word);
+  auto* layout = new QVBoxLayout(&made->window);
+  made->textArea = new Memo(&made->window);
+  made->findBar = new FindBar(*made->textArea, &made->window);
+  layout->addWidget(made->textArea);
+  layout->addWidget(made->findBar);
+  made->textArea->setText(text);
+  made->text = std::move(text);
+  made->window.resize(715, 400);
+  made->window.show();
+  made->wholeText = made->textArea->document()->toRawText();
+  made->wordPosition = made->wholeText.indexOf(u"ЖАВОРОНОК"_s);
+  made->findBar->showAndFocus();
+  made->findBar->field()->setText(kNeedle);
+  return made;
+});
+
 Setup& setup() {
-  static Setup* instance = [] {
-    auto* made = new Setup;
-    std::string text = documentText(documentBytes());
-    const std::string word = cp1251FromUtf8(" ЖАВОРОНОК ");
-    const std::size_t at = text.size() - text.size() / 100;
-    text.replace(at, word.size(), word);
-    auto* layout = new QVBoxLayout(&made->window);
-    made->textArea = new Memo(&made->window);
-    made->findBar = new FindBar(*made->textArea, &made->window);
-    layout->addWidget(made->textArea);
-    layout->addWidget(made->findBar);
-    made->textArea->setText(text);
-    made->text = std::move(text);
-    made->window.resize(715, 400);
-    made->window.show();
-    made->wholeText = made->textArea->document()->toRawText();
-    made->wordPosition = made->wholeText.indexOf(u"ЖАВОРОНОК"_s);
-    made->findBar->showAndFocus();
-    made->findBar->field()->setText(kNeedle);
-    return made;
-  }();
-  return *instance;
+  return programSetUp.get();
 }
 
 void putCaretAtStart(Memo& textArea) {
@@ -172,5 +173,6 @@ void printRatios(const SummaryReporter& results) {
 
 int main(int argc, char** argv) {
   BenchmarkApplication application(argc, argv);
-  return runBenchmarks(argc, argv, {.setUp = [] { setup(); }, .printSummary = printRatios});
+  return runBenchmarks(argc, argv,
+                       {.setUp = [] { setup(); }, .printSummary = printRatios, .tearDown = [] { programSetUp.end(); }});
 }

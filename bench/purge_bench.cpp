@@ -41,29 +41,30 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 // were stored. Each section holds a reading position and two bookmarks. A purge
 // looks at the sections that a listing of 16384 bytes holds, so the names are short
 // enough for the listing to reach every gone one.
-Setup& setup() {
-  static Setup* made = [] {
-    auto* setup = new Setup;
-    setup->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pb-XXXXXX"));
-    QDir::setCurrent(setup->folder->path());
-    const std::string folder = pathFromQStringOrThrow(setup->folder->path());
-    const std::string documents = folder + "/d";
-    QDir().mkpath(qStringFromPath(documents));
-    for (int i = 0; i < kSections; ++i) {
-      const std::string document = documents + "/" + std::to_string(1000 + i) + ".txt";
-      if (i < kGoneSections) {
-        setup->gone.push_back(document);
-      } else {
-        writeBytes(document, "text");
-      }
-      setup->storeBytes += "[" + document + "]\r\nend=" + std::to_string(i) + "\r\nchapter=12\r\nnotes=345\r\n";
+ProgramSetUp<Setup> programSetUp([] {
+  auto setup = std::make_unique<Setup>();
+  setup->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pb-XXXXXX"));
+  QDir::setCurrent(setup->folder->path());
+  const std::string folder = pathFromQStringOrThrow(setup->folder->path());
+  const std::string documents = folder + "/d";
+  QDir().mkpath(qStringFromPath(documents));
+  for (int i = 0; i < kSections; ++i) {
+    const std::string document = documents + "/" + std::to_string(1000 + i) + ".txt";
+    if (i < kGoneSections) {
+      setup->gone.push_back(document);
+    } else {
+      writeBytes(document, "text");
     }
-    setup->storePath = folder + "/Bookmarks.ini";
-    setup->settingsPath = folder + "/Scrivlet.ini";
-    setup->form = std::make_unique<MainWindow>();
-    return setup;
-  }();
-  return *made;
+    setup->storeBytes += "[" + document + "]\r\nend=" + std::to_string(i) + "\r\nchapter=12\r\nnotes=345\r\n";
+  }
+  setup->storePath = folder + "/Bookmarks.ini";
+  setup->settingsPath = folder + "/Scrivlet.ini";
+  setup->form = std::make_unique<MainWindow>();
+  return setup;
+});
+
+Setup& setup() {
+  return programSetUp.get();
 }
 
 // The sections left in the store, counted from its header lines.
@@ -122,5 +123,5 @@ BENCHMARK(BM_EraseOneSectionAtATime)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv) {
   scrivlet::bench::BenchmarkApplication application(argc, argv);
-  return scrivlet::bench::runBenchmarks(argc, argv, {});
+  return scrivlet::bench::runBenchmarks(argc, argv, {.tearDown = [] { scrivlet::bench::programSetUp.end(); }});
 }

@@ -114,26 +114,27 @@ struct Setup {
   std::unique_ptr<QPlainTextEdit> edit;
 };
 
+ProgramSetUp<Setup> programSetUp([] {
+  auto made = std::make_unique<Setup>();
+  // The main window keeps its settings and bookmark store in the working folder.
+  QDir::setCurrent(made->folder.path());
+  for (const TextShape shape : kTextShapes) {
+    const std::string text = documentText(documentBytes(), shape);
+    Document& document = made->documents[shape];
+    document.path = pathFromQStringOrThrow(made->folder.path()) + "/document " + shapeName(shape) + ".txt";
+    writeWholeFile(document.path, text);
+    document.floorText = toolkitText(text);
+  }
+  made->form = std::make_unique<MainWindow>();
+  made->form->show();
+  made->edit = floorEdit();
+  made->edit->show();
+  QCoreApplication::processEvents();
+  return made;
+});
+
 Setup& setup() {
-  static Setup* instance = [] {
-    auto* made = new Setup;
-    // The main window keeps its settings and bookmark store in the working folder.
-    QDir::setCurrent(made->folder.path());
-    for (const TextShape shape : kTextShapes) {
-      const std::string text = documentText(documentBytes(), shape);
-      Document& document = made->documents[shape];
-      document.path = pathFromQStringOrThrow(made->folder.path()) + "/document " + shapeName(shape) + ".txt";
-      writeWholeFile(document.path, text);
-      document.floorText = toolkitText(text);
-    }
-    made->form = std::make_unique<MainWindow>();
-    made->form->show();
-    made->edit = floorEdit();
-    made->edit->show();
-    QCoreApplication::processEvents();
-    return made;
-  }();
-  return *instance;
+  return programSetUp.get();
 }
 
 /// Leaves the next open nothing to store and an empty text area, as for a first open.
@@ -332,10 +333,6 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strncmp(argv[1], kResidentOption, std::strlen(kResidentOption)) == 0) {
     return measureResident(argv[1] + std::strlen(kResidentOption), pathFromQStringOrThrow(QString::fromLocal8Bit(argv[2])));
   }
-  return runBenchmarks(argc, argv, {.setUp = [] { setup(); },
-                                    .printSummary = printSummary,
-                                    .tearDown = [] {
-                                      setup().form.reset();
-                                      setup().edit.reset();
-                                    }});
+  return runBenchmarks(argc, argv,
+                       {.setUp = [] { setup(); }, .printSummary = printSummary, .tearDown = [] { programSetUp.end(); }});
 }
