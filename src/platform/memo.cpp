@@ -1,6 +1,5 @@
 #include "platform/memo.h"
 
-#include "platform/code_page.h"
 #include "platform/document_text.h"
 #include "platform/file_io.h"
 #include "platform/qt_text.h"
@@ -16,10 +15,6 @@
 
 namespace scrivlet {
 namespace {
-
-bool isLineBreak(QChar character) {
-  return character == QChar::ParagraphSeparator || character == QChar::LineSeparator;
-}
 
 /// Text as the document can keep it: characters its encoding lacks become '?', as
 /// in an 8-bit edit control.
@@ -40,18 +35,7 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 std::string Memo::text() const {
-  const QString raw = document()->toRawText();
-  std::string result;
-  result.reserve(static_cast<std::size_t>(raw.size()) + static_cast<std::size_t>(document()->blockCount()));
-  for (const QChar character : raw) {
-    if (isLineBreak(character)) {
-      result += "\r\n";
-      continue;
-    }
-    const auto byte = cp1251FromUnicode(character.unicode());
-    result += byte ? static_cast<char>(*byte) : kReplacementByte;
-  }
-  return result;
+  return encodeTextAreaText(document()->toRawText(), TextFileFormat{});
 }
 
 void Memo::setText(std::string_view text) {
