@@ -57,23 +57,36 @@ std::vector<std::pair<KeySym, KeySym>> cyrillicLetters() {
   return letters;
 }
 
-int checkCyrillic(Display* display) {
+/// The server's keyboard map: the symbols of every keycode, perKeycode of them each.
+struct KeyboardMap {
+  explicit KeyboardMap(Display* display) {
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    symbols = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
+                                  &perKeycode);
+  }
+  ~KeyboardMap() { XFree(symbols); }
+  KeyboardMap(const KeyboardMap&) = delete;
+  KeyboardMap& operator=(const KeyboardMap&) = delete;
+
+  const KeySym* symbolsOf(int keycode) const { return symbols + (keycode - minKeycode) * perKeycode; }
+
   int minKeycode = 0;
   int maxKeycode = 0;
-  XDisplayKeycodes(display, &minKeycode, &maxKeycode);
   int perKeycode = 0;
-  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
-                                    &perKeycode);
-  const int total = (maxKeycode - minKeycode + 1) * perKeycode;
+  KeySym* symbols = nullptr;
+};
+
+int checkCyrillic(Display* display) {
+  const KeyboardMap map(display);
   int missing = 0;
   for (const auto& [lower, upper] : cyrillicLetters()) {
     bool found = false;
-    for (int i = 0; i + 1 < total && !found; i += perKeycode) {
-      found = map[i] == lower && map[i + 1] == upper;
+    for (int keycode = map.minKeycode; keycode <= map.maxKeycode && !found; ++keycode) {
+      const KeySym* symbols = map.symbolsOf(keycode);
+      found = map.perKeycode >= 2 && symbols[0] == lower && symbols[1] == upper;
     }
     missing += found ? 0 : 1;
   }
-  XFree(map);
   if (missing > 0) {
     std::fprintf(stderr, "journey_x11: %d Cyrillic letters are not on the keyboard\n", missing);
     return 1;
@@ -84,14 +97,9 @@ int checkCyrillic(Display* display) {
 int mapCyrillic(Display* display) {
   const std::vector<std::pair<KeySym, KeySym>> letters = cyrillicLetters();
 
-  int minKeycode = 0;
-  int maxKeycode = 0;
-  XDisplayKeycodes(display, &minKeycode, &maxKeycode);
-  int perKeycode = 0;
-  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
-                                    &perKeycode);
+  const KeyboardMap map(display);
   // Keys that act as modifiers stay as they are, even without a symbol.
-  std::vector<bool> isModifier(static_cast<std::size_t>(maxKeycode) + 1, false);
+  std::vector<bool> isModifier(static_cast<std::size_t>(map.maxKeycode) + 1, false);
   XModifierKeymap* modifiers = XGetModifierMapping(display);
   for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
     isModifier[modifiers->modifiermap[i]] = true;
@@ -99,16 +107,14 @@ int mapCyrillic(Display* display) {
   XFreeModifiermap(modifiers);
 
   std::size_t next = 0;
-  for (int keycode = maxKeycode; keycode >= minKeycode && next < letters.size(); --keycode) {
-    const KeySym* syms = map + (keycode - minKeycode) * perKeycode;
-    if (isModifier[static_cast<std::size_t>(keycode)] || !isSpareKey(syms, perKeycode)) {
+  for (int keycode = map.maxKeycode; keycode >= map.minKeycode && next < letters.size(); --keycode) {
+    if (isModifier[static_cast<std::size_t>(keycode)] || !isSpareKey(map.symbolsOf(keycode), map.perKeycode)) {
       continue;
     }
     KeySym pair[2] = {letters[next].first, letters[next].second};
     XChangeKeyboardMapping(display, keycode, 2, pair, 1);
     ++next;
   }
-  XFree(map);
   // On a busy machine a key may stay down long enough to repeat; nobody holds keys here.
   XAutoRepeatOff(display);
   if (next < letters.size()) {
