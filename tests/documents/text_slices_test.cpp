@@ -208,12 +208,7 @@ TEST_F(TextSlices, CommandsDuringAnOpenDoNothingAndACloseWaits) {
   EXPECT_FALSE(form().m_textArea->isReadOnly()) << "the text takes edits again";
 
   // The close waited for the open and runs now; nothing is unsaved, so no prompt.
-  EXPECT_FALSE(closeWentAhead);
-  EXPECT_TRUE(form().isVisible());
-  const int modalWindowsBefore = dialogs.modalCount();
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(form().isVisible());
-  EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore);
+  expectWaitingCloseGoesAheadWithoutAPrompt(closeWentAhead);
 }
 
 TEST_F(TextSlices, ReadingPositionIsRestoredWhenItsLineArrivesUnlessTheReaderHasMoved) {

@@ -4,6 +4,7 @@
 // ever written or replaced; a refused write changes nothing at all.
 
 #include "documents/document_test.h"
+#include "documents/special_files.h"
 #include "documents/unprivileged.h"
 #include "encryption/code_window.h"
 #include "encryption/document_crypt.h"
@@ -20,10 +21,8 @@
 #include <functional>
 #include <iostream>
 #include <sstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -300,17 +299,6 @@ protected:
       return {};
     }
     return {};
-  }
-
-  static void makeSocket(const std::string& name) {
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(descriptor, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(name.size(), sizeof address.sun_path);
-    std::copy(name.begin(), name.end(), address.sun_path);
-    ASSERT_EQ(::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(descriptor);
   }
 
   std::string m_deviceKind = "a device";

@@ -120,12 +120,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
   EXPECT_TRUE(dialogs.messages().empty());
 
   // The close waited for the open and runs now; nothing is unsaved, so no prompt.
-  EXPECT_FALSE(closeWentAhead);
-  EXPECT_TRUE(form().isVisible());
-  const int modalWindowsBefore = dialogs.modalCount();
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(form().isVisible());
-  EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore);
+  expectWaitingCloseGoesAheadWithoutAPrompt(closeWentAhead);
 }
 
 TEST_F(TransformReentrancyTest, AFiftyMegabyteDocumentOpensWithTheWindowProcessingEvents) {

@@ -4,6 +4,7 @@
 
 #include "platform/file_io.h"
 
+#include "documents/special_files.h"
 #include "documents/unprivileged.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
@@ -17,15 +18,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace scrivlet {
 namespace {
 
 namespace fs = std::filesystem;
+using scrivlet::testing::makeSocket;
 
 class FileIoTest : public ::testing::Test {
 protected:
@@ -60,18 +60,6 @@ protected:
     }
     std::sort(names.begin(), names.end());
     return names;
-  }
-
-  // A Unix socket bound at name.
-  static void makeSocket(const std::string& name) {
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(descriptor, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(name.size(), sizeof address.sun_path);
-    std::copy(name.begin(), name.end(), address.sun_path);
-    ASSERT_EQ(::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(descriptor);
   }
 
   std::string m_folder;

@@ -87,6 +87,18 @@ protected:
     return done;
   }
 
+  /// A close asked for while a long command ran has waited for it (closeWentAhead
+  /// is what the close returned); with nothing unsaved, it goes ahead at the next
+  /// pass of the message loop without a prompt.
+  void expectWaitingCloseGoesAheadWithoutAPrompt(bool closeWentAhead) {
+    EXPECT_FALSE(closeWentAhead) << "the close waited";
+    EXPECT_TRUE(form().isVisible());
+    const int modalWindowsBefore = dialogs.modalCount();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore);
+  }
+
   /// The names in the working folder, for checking that nothing else was written.
   QStringList filesInWorkDir() const {
     return QDir(qStringFromPath(workDir.path())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
