@@ -1,5 +1,6 @@
 #include "documents/unprivileged.h"
 #include "platform/file_names.h"
+#include "platform/font_dialog.h"
 #include "platform/ini_file.h"
 #include "support/main_window_fixture.h"
 
@@ -152,15 +153,19 @@ TEST_F(Settings, SizesBeyondTheScreenAndTheFontDialogAreLimited) {
   MainWindow& f = startWith("ab1=100000\r\nab7=99999999\r\nab8=99999999\r\n");
   const QSize available = f.screen()->availableGeometry().size();
   EXPECT_EQ(f.size(), available.expandedTo(QSize(715, 400)));
-  EXPECT_EQ(f.m_textArea->font().pointSize(), QFontDatabase::standardSizes().back());
+  EXPECT_EQ(f.m_textArea->font().pointSize(), kLargestFontSize);
   f.writeSettingsAtClose();
   EXPECT_EQ(settings().readInteger("fon1", "ab7", 0), f.width());
   EXPECT_EQ(settings().readInteger("fon1", "ab8", 0), f.height());
 }
 
-TEST_F(Settings, TinyFontSizesGrowToTheSmallestOffered) {
-  MainWindow& f = startWith("ab1=1\r\n");
-  EXPECT_EQ(f.m_textArea->font().pointSize(), QFontDatabase::standardSizes().front());
+// Every size the font dialog takes, also one it does not list, comes back at the
+// next start as the user chose it.
+TEST_F(Settings, EverySizeTheFontDialogTakesComesBack) {
+  for (const int size : {kSmallestFontSize, 5, 73, 200, kLargestFontSize}) {
+    MainWindow& f = startWith("ab1=" + std::to_string(size) + "\r\n");
+    EXPECT_EQ(f.m_textArea->font().pointSize(), size);
+  }
 }
 
 TEST_F(Settings, UnchangedSizeIsNotWrittenAtClose) {
