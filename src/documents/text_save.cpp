@@ -98,7 +98,7 @@ void MainWindow::saveTextFileAs() {
   bool editedMeanwhile = false;
   {
     const BusyCursor busy;
-    TransformPause pause(*this);
+    TransformPause pause(*this, DocumentWork::Saving);
     WorkProgress progress(*m_progressBar);
     const EditWatch editWatch(*m_textArea->document());
     progress.beginStage(kTakingTextShare);

@@ -113,7 +113,7 @@ void MainWindow::saveEncryptedFileAs() {
   }
   state.currentFile = path;
   BusyCursor busyCursor;
-  TransformPause pause(*this);
+  TransformPause pause(*this, DocumentWork::Saving);
   WorkProgress progress(*m_progressBar);
   const EditWatch editWatch(*m_textArea->document());
   // Edits made from here on do not reach the file. The text is enciphered in the
