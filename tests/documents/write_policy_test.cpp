@@ -31,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTool = SCRIVLET_CRYPT_PATH;
-
 // The targets. Each row gets a folder of its own; the writer is always given the
 // name "doc.txt" in it (or in its subfolder "shut").
 enum class Kind {
@@ -155,12 +153,20 @@ protected:
   void SetUp() override {
     writeFile(workDir.file("code.txt"), firstCodeText());
     writeFile(workDir.file("input.txt"), kNewText);
+    // The tool runs as an ordinary user in one row, who may not reach the build
+    // folder (a clone in a private home folder): it runs from a copy in the working
+    // folder, which goes with it.
+    fs::create_directory(workDir.file("bin"));
+    fs::copy_file(SCRIVLET_CRYPT_PATH, m_tool);
+    fs::permissions(m_tool, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
     // A write that waits for ever on a FIFO fails the test instead of hanging it.
     ::alarm(120);
   }
   void TearDown() override { ::alarm(0); }
 
   static constexpr const char* kNewText = "new text\r\nsecond line";
+  const std::string m_tool = workDir.file("bin/scrivlet-crypt");
 
   // The writers of the program, each as the user runs it.
   std::vector<Writer> writers() {
@@ -223,7 +229,7 @@ protected:
         {"scrivlet-crypt --force", "old text\r\n", encryptDocument(firstKey(), kNewText), true,
          [this](const std::string& target) {
            const std::string errors = workDir.file("tool-errors.txt");
-           const std::string command = std::string("'") + kTool + "' encrypt --force --code-file '" +
+           const std::string command = "'" + m_tool + "' encrypt --force --code-file '" +
                                        workDir.file("code.txt") + "' '" + workDir.file("input.txt") + "' '" +
                                        target + "' 2> '" + errors + "'";
            const int status = std::system(command.c_str());
