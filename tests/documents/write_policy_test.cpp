@@ -23,6 +23,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -379,6 +380,53 @@ TEST_F(WritePolicy, EveryWriterOverEveryTarget) {
     RecordProperty("UnprivilegedRows", unprivilegedRows);
   }
   std::cout << "device-node rows used " << m_deviceKind << "\n";
+}
+
+// The ACL of a file as getfacl shows it, numeric and without the header.
+std::string aclOf(const std::string& name) {
+  const std::string command = "getfacl --omit-header --absolute-names --numeric '" + name + "' 2>&1";
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+      text += buffer;
+    }
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+// A file a user shared through an ACL and marked with an attribute keeps both, and
+// its mode, through every writer that replaces files; no group gains a right.
+TEST_F(WritePolicy, EveryWriterKeepsTheAclAndUserAttributes) {
+  int row = 0;
+  for (const Writer& writer : writers()) {
+    if (!writer.replacesExistingFiles) {
+      continue;
+    }
+    SCOPED_TRACE(writer.name);
+    const std::string folder = workDir.file("acl" + std::to_string(row++));
+    fs::create_directory(folder);
+    const std::string target = folder + "/doc.txt";
+    writeFile(target, writer.oldBytes);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:65534:rw '" + target + "'").c_str()), 0);
+    ASSERT_EQ(::setxattr(target.c_str(), "user.origin", "scanned", 7, 0), 0);
+    const std::string acl = aclOf(target);
+    ASSERT_NE(acl.find("user:65534:rw-"), std::string::npos) << acl;
+
+    const Outcome outcome = writer.write(target);
+    EXPECT_FALSE(outcome.refused()) << outcome.text();
+    EXPECT_TRUE(readFile(target) == writer.newBytes);
+    EXPECT_EQ(aclOf(target), acl);
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0660U) << "group bits are the ACL's mask";
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(target.c_str(), "user.origin", value, sizeof value), 7);
+    EXPECT_STREQ(value, "scanned");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{target});
+  }
 }
 
 } // namespace
