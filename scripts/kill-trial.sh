@@ -21,7 +21,8 @@ head -c $((megabytes * 1024 * 1024)) /dev/urandom | base64 > "$work/plain.txt"
 # Each command: input, output, the output's old bytes and its new bytes.
 trial() {
   local command=$1 input=$2 target=$3 old=$4 new=$5
-  local started ended duration debris=0 torn=0 kept=0 replaced=0
+  local started ended duration debris=0 torn=0 kept=0 replaced=0 names=""
+  find "$work/out" -mindepth 1 -delete
   cp "$old" "$target"
   started=$(date +%s%N)
   "$tool" "$command" --force --code-file "$work/code.txt" "$input" "$target"
@@ -45,11 +46,14 @@ trial() {
       torn=$((torn + 1))
     fi
     local left
-    left=$(find "$work/out" -mindepth 1 -maxdepth 1 ! -path "$target" | wc -l)
-    debris=$((debris + left))
+    left=$(find "$work/out" -mindepth 1 -maxdepth 1 ! -path "$target" -printf '%f\n')
+    if [ -n "$left" ]; then
+      debris=$((debris + $(wc -l <<<"$left")))
+      [ ${#names} -gt 60 ] || names+=" $(tr '\n' ' ' <<<"$left")"
+    fi
     find "$work/out" -mindepth 1 -maxdepth 1 ! -path "$target" -delete
   done
-  echo "$command: $kills kills over $((duration * 11 / 10 / 1000)) ms: old $kept, new $replaced, torn $torn, files left $debris"
+  echo "$command: $kills kills over $((duration * 11 / 10 / 1000)) ms: old $kept, new $replaced, torn $torn, files left $debris${names:+ (${names# }...)}"
 }
 
 trial encrypt "$work/plain.txt" "$work/out/doc.zek5" "$work/plain.txt" "$work/cipher.zek5"
