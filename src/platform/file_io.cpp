@@ -470,7 +470,8 @@ void AtomicFileWriter::start(NewFileMode newFileMode) {
 // file.
 bool AtomicFileWriter::startNewFile(const struct stat* target, NewFileMode newFileMode) {
   const mode_t requested = static_cast<mode_t>(newFileMode);
-  m_descriptor = ::openat(m_folderDescriptor, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, target != nullptr ? 0600 : requested);
+  const mode_t createdMode = target != nullptr ? 0600 : requested;
+  m_descriptor = ::openat(m_folderDescriptor, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createdMode);
   if (m_descriptor >= 0 && !isReachableThroughProc(m_descriptor)) {
     closeQuietly(m_descriptor);
   }
@@ -536,7 +537,8 @@ bool AtomicFileWriter::takeOverFrom(const struct stat& target) {
 void AtomicFileWriter::dropNewFile() noexcept {
   closeQuietly(m_descriptor);
   if (!m_temporaryName.empty()) {
-    ::unlinkat(m_folderDescriptor, std::string(fileNameOf(m_temporaryName)).c_str(), 0);
+    // The name in the folder ends the whole name, so it ends with its NUL too.
+    ::unlinkat(m_folderDescriptor, fileNameOf(m_temporaryName).data(), 0);
     m_temporaryName.clear();
   }
   m_modeAtCommit.reset();

@@ -8,6 +8,7 @@
 #include "platform/code_page.h"
 
 #include "../encryption/reference_cipher.h"
+#include "../support/file_acl.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -259,7 +262,11 @@ TEST_F(CryptTool, NamesAreTheSystemsOwnBytes) {
 // knows it is in the middle of its work.
 class RunningTool {
 public:
-  RunningTool(const std::string& folder, const std::vector<std::string>& arguments) {
+  // Proc::Hidden: the tool sees an empty /proc (a mount namespace of its own, which
+  // needs root), as on a system without it.
+  enum class Proc { Shown, Hidden };
+
+  RunningTool(const std::string& folder, const std::vector<std::string>& arguments, Proc proc = Proc::Shown) {
     int input[2];
     if (::pipe(input) != 0) {
       ADD_FAILURE() << "no pipe";
@@ -280,6 +287,9 @@ public:
       ::close(input[1]);
       if (::chdir(folder.c_str()) != 0) {
         ::_exit(126);
+      }
+      if (proc == Proc::Hidden && !hideProc()) {
+        ::_exit(125);
       }
       const int errors = ::open("stderr.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(errors, STDERR_FILENO);
@@ -320,6 +330,17 @@ public:
   }
   void signal(int number) const { ::kill(m_pid, number); }
   pid_t pid() const { return m_pid; }
+
+  /// Whether this process can hide /proc from a child.
+  static bool canHideProc() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::_exit(hideProc() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
   /// The wait status of the ended process.
   int wait() {
     int status = 0;
@@ -329,6 +350,11 @@ public:
   }
 
 private:
+  static bool hideProc() {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+  }
+
   pid_t m_pid = -1;
   int m_input = -1;
 };
@@ -387,6 +413,50 @@ TEST_F(CryptTool, OutputThatAppearsDuringTheRunIsReplacedOnlyWhenForced) {
     }
     EXPECT_EQ(temporaryFiles(), 0);
   }
+}
+
+// Without /proc an unnamed file cannot be given a name: the output is written under
+// a temporary name instead, readable by its owner only while it fills (the
+// target's ACL is there but masked), removed on an interrupt, and given the
+// target's mode and ACL when it takes its place.
+TEST_F(CryptTool, WithoutProcTheOutputFillsAPrivateNamedFile) {
+  if (!RunningTool::canHideProc()) {
+    GTEST_SKIP() << "needs root to hide /proc from the tool";
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string text = patterned(3 << 20);
+  const std::string document = encryptDocument(keyFor(kCodeText), text);
+  write("out.txt", "old");
+  ASSERT_EQ(::chmod(path("out.txt").c_str(), 0640), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:65534:rw '" + path("out.txt") + "'").c_str()), 0);
+  const std::string acl = testing::aclOf(path("out.txt"));
+  const std::vector<std::string> arguments{"decrypt", "--force", "--code-file", "code.txt", "-", "out.txt"};
+  {
+    RunningTool tool(path("."), arguments, RunningTool::Proc::Hidden);
+    tool.feed(std::string_view(document).substr(0, 2 << 20));
+    ASSERT_TRUE(waitForOutputWithBytes(tool.pid()));
+    ASSERT_EQ(temporaryFiles(), 1);
+    for (const auto& entry : fs::directory_iterator(path("."))) {
+      if (entry.path().filename().string().starts_with(".scrivlet-")) {
+        EXPECT_EQ(fs::status(entry.path()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none);
+        EXPECT_NE(testing::aclOf(entry.path().string()).find("mask::---"), std::string::npos);
+      }
+    }
+    tool.signal(SIGINT);
+    const int status = tool.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    EXPECT_EQ(temporaryFiles(), 0);
+    EXPECT_EQ(read("out.txt"), "old");
+  }
+  RunningTool tool(path("."), arguments, RunningTool::Proc::Hidden);
+  tool.feed(document);
+  tool.closeInput();
+  const int status = tool.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(read("out.txt") == text);
+  EXPECT_EQ(testing::aclOf(path("out.txt")), acl);
+  EXPECT_EQ(temporaryFiles(), 0);
 }
 
 // The step that puts the output in place, as the commit probe sees it: the file is

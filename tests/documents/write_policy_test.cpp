@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "platform/memo.h"
 #include "platform/panel_button.h"
+#include "support/file_acl.h"
 
 #include <QDialog>
 
@@ -380,20 +381,6 @@ TEST_F(WritePolicy, EveryWriterOverEveryTarget) {
     RecordProperty("UnprivilegedRows", unprivilegedRows);
   }
   std::cout << "device-node rows used " << m_deviceKind << "\n";
-}
-
-// The ACL of a file as getfacl shows it, numeric and without the header.
-std::string aclOf(const std::string& name) {
-  const std::string command = "getfacl --omit-header --absolute-names --numeric '" + name + "' 2>&1";
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-      text += buffer;
-    }
-    ::pclose(pipe);
-  }
-  return text;
 }
 
 // A file a user shared through an ACL and marked with an attribute keeps both, and

@@ -9,6 +9,7 @@
 #include "documents/unprivileged.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
+#include "support/file_acl.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ namespace scrivlet {
 namespace {
 
 namespace fs = std::filesystem;
+using scrivlet::testing::aclOf;
 using scrivlet::testing::makeSocket;
 
 class FileIoTest : public ::testing::Test {
@@ -67,20 +69,6 @@ protected:
   std::string m_folder;
 };
 
-// The ACL of a file as getfacl shows it, numeric and without the header.
-std::string aclOf(const std::string& name) {
-  const std::string command = "getfacl --omit-header --absolute-names --numeric '" + name + "' 2>&1";
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-      text += buffer;
-    }
-    ::pclose(pipe);
-  }
-  return text;
-}
-
 void setAcl(const std::string& arguments, const std::string& name) {
   ASSERT_EQ(std::system(("setfacl " + arguments + " '" + name + "'").c_str()), 0) << arguments;
 }
@@ -88,7 +76,10 @@ void setAcl(const std::string& arguments, const std::string& name) {
 std::string userAttribute(const std::string& name, const char* attribute) {
   char value[256];
   const ssize_t size = ::getxattr(name.c_str(), attribute, value, sizeof value);
-  return size < 0 ? std::string("<none: ") + std::strerror(errno) + ">" : std::string(value, static_cast<std::size_t>(size));
+  if (size < 0) {
+    return std::string("<none: ") + std::strerror(errno) + ">";
+  }
+  return std::string(value, static_cast<std::size_t>(size));
 }
 
 mode_t modeOf(const std::string& name) {
