@@ -43,9 +43,9 @@
 //   others, which would keep the old text), when its owner or group cannot be given
 //   to a new file (a shared document would change hands), when its ACL or one of
 //   its user.* attributes cannot be read or given to a new file (it would be lost
-//   without a word), and when its folder does
-//   not let us create the temporary file while the file itself is writable (the
-//   user may change the file, just not the folder). The content is gathered in full
+//   without a word), and when its folder does not let us create the new file
+//   while the file itself is writable (the user may change the file, just not the
+//   folder). The content is gathered in full
 //   in an unnamed temporary file first, the space for it is reserved in the target,
 //   and only then is it copied over the old bytes and the file cut to its new
 //   length. So a refused or failed write still changes nothing; only a crash or an
