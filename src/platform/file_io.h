@@ -45,10 +45,9 @@
 //   its user.* attributes cannot be read or given to a new file (it would be lost
 //   without a word), and when its folder does not let us create the new file
 //   while the file itself is writable (the user may change the file, just not the
-//   folder). The content is gathered in full
-//   in an unnamed temporary file first, the space for it is reserved in the target,
-//   and only then is it copied over the old bytes and the file cut to its new
-//   length. So a refused or failed write still changes nothing; only a crash or an
+//   folder). The content is gathered in full in an unnamed temporary file first,
+//   the space for it is reserved in the target, and only then is it copied over
+//   the old bytes and the file cut to its new length. So a refused or failed write still changes nothing; only a crash or an
 //   I/O error in the middle of that last copy can leave a mixed file, which is the
 //   price of keeping the file's identity.
 // - Overwrite::Never (scrivlet-crypt without --force) never replaces anything: a
