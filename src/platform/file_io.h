@@ -47,9 +47,9 @@
 //   while the file itself is writable (the user may change the file, just not the
 //   folder). The content is gathered in full in an unnamed temporary file first,
 //   the space for it is reserved in the target, and only then is it copied over
-//   the old bytes and the file cut to its new length. So a refused or failed write still changes nothing; only a crash or an
-//   I/O error in the middle of that last copy can leave a mixed file, which is the
-//   price of keeping the file's identity.
+//   the old bytes and the file cut to its new length. So a refused or failed write
+//   still changes nothing; only a crash or an I/O error in the middle of that last
+//   copy can leave a mixed file, which is the price of keeping the file's identity.
 // - Overwrite::Never (scrivlet-crypt without --force) never replaces anything: a
 //   target that exists when the writer is made, or that appears before commit,
 //   throws TargetExists. The unnamed file is linked straight onto the final name,
