@@ -35,9 +35,10 @@ bool holdsEncryptedDocument(const std::string& path) {
 /// area; the rest goes to writing it.
 constexpr double kTakingTextShare = 0.5;
 
-/// Writes the text to a temporary file beside the target a slice at a time, letting
-/// pending messages run between slices, and puts it in place only when it is
-/// complete: a failed write leaves the old file as it was.
+/// Writes the text through the program's file writer (a file with no name yet in the
+/// target's folder) a slice at a time, letting pending messages run between slices,
+/// and puts it in place only when it is complete: a failed write leaves the old file
+/// as it was.
 void writeTextDocument(const std::string& path, std::string_view text, TransformPause& pause,
                        WorkProgress& progress) {
   constexpr std::size_t kSliceBytes = std::size_t{1} << 20;

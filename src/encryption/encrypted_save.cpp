@@ -33,9 +33,10 @@ std::string_view bytesOf(std::span<const unsigned char> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-/// Writes the header and the enciphered text to a temporary file beside the target,
-/// letting pending messages run between full blocks, and puts it in place only when
-/// it is complete: a failed write leaves the old file as it was.
+/// Writes the header and the enciphered text through the program's file writer (a
+/// file with no name yet in the target's folder), letting pending messages run
+/// between full blocks, and puts it in place only when it is complete: a failed
+/// write leaves the old file as it was.
 void writeEncryptedDocument(const std::string& path, std::string_view text, std::shared_ptr<const KeyMaterial> key,
                             TransformPause& pause, WorkProgress& progress) {
   const std::size_t length = text.size();

@@ -8,6 +8,7 @@
 #include "platform/code_page.h"
 
 #include "../encryption/reference_cipher.h"
+#include "../support/file_acl.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kTool = SCRIVLET_CRYPT_PATH;
+constexpr const char* kProbe = SCRIVLET_COMMIT_PROBE_PATH;
 
 const std::string kCodeText = "The quick brown fox jumps over the lazy dog 0123456789";
 const std::string kOtherCodeText = "Pack my box with five dozen liquor jugs!\r\nSphinx of black quartz";
@@ -85,13 +89,19 @@ protected:
     return count;
   }
 
-  // Waits (up to 20 s) until a temporary file of the tool holds bytes.
-  bool waitForTemporaryFileWithBytes() const {
+  // Waits (up to 20 s) until the output the tool is writing holds bytes. The output
+  // is an unnamed file (or, where the system makes none, a temporary file), found
+  // among the tool's open files as a regular file in the folder.
+  bool waitForOutputWithBytes(pid_t tool) const {
+    const std::string descriptors = "/proc/" + std::to_string(tool) + "/fd";
+    const std::string inFolder = m_folder.string() + "/";
     for (int attempt = 0; attempt < 2000; ++attempt) {
-      for (const auto& entry : fs::directory_iterator(m_folder)) {
-        std::error_code ignored;
-        if (entry.path().filename().string().starts_with(".scrivlet-") && fs::file_size(entry.path(), ignored) > 0 &&
-            !ignored) {
+      std::error_code ignored;
+      for (const auto& entry : fs::directory_iterator(descriptors, ignored)) {
+        const std::string name = fs::read_symlink(entry.path(), ignored).string();
+        struct stat status {};
+        if (name.starts_with(inFolder) && !name.ends_with("/stderr.bin") &&
+            ::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
           return true;
         }
       }
@@ -252,7 +262,11 @@ TEST_F(CryptTool, NamesAreTheSystemsOwnBytes) {
 // knows it is in the middle of its work.
 class RunningTool {
 public:
-  RunningTool(const std::string& folder, const std::vector<std::string>& arguments) {
+  // Proc::Hidden: the tool sees an empty /proc (a mount namespace of its own, which
+  // needs root), as on a system without it.
+  enum class Proc { Shown, Hidden };
+
+  RunningTool(const std::string& folder, const std::vector<std::string>& arguments, Proc proc = Proc::Shown) {
     int input[2];
     if (::pipe(input) != 0) {
       ADD_FAILURE() << "no pipe";
@@ -273,6 +287,9 @@ public:
       ::close(input[1]);
       if (::chdir(folder.c_str()) != 0) {
         ::_exit(126);
+      }
+      if (proc == Proc::Hidden && !hideProc()) {
+        ::_exit(125);
       }
       const int errors = ::open("stderr.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(errors, STDERR_FILENO);
@@ -312,6 +329,18 @@ public:
     }
   }
   void signal(int number) const { ::kill(m_pid, number); }
+  pid_t pid() const { return m_pid; }
+
+  /// Whether this process can hide /proc from a child.
+  static bool canHideProc() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::_exit(hideProc() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
   /// The wait status of the ended process.
   int wait() {
     int status = 0;
@@ -321,10 +350,17 @@ public:
   }
 
 private:
+  static bool hideProc() {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+  }
+
   pid_t m_pid = -1;
   int m_input = -1;
 };
 
+// Interrupted or killed in the middle of its work, the tool leaves nothing: the
+// output it was writing has no name yet (where it has one, the handler removes it).
 TEST_F(CryptTool, InterruptRemovesTheTemporaryFileAndEndsByTheSignal) {
   ::signal(SIGPIPE, SIG_IGN);
   const std::string text = patterned(3 << 20);
@@ -334,13 +370,13 @@ TEST_F(CryptTool, InterruptRemovesTheTemporaryFileAndEndsByTheSignal) {
     const std::string* input;
     const char* output;
   };
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     for (const Case& c : {Case{"encrypt", &text, "out.zek5"}, Case{"decrypt", &document, "out.txt"}}) {
       SCOPED_TRACE(std::string(c.command) + ", signal " + std::to_string(signal));
       RunningTool tool(path("."), {c.command, "--code-file", "code.txt", "-", c.output});
       // More than one buffer, so that the temporary file has received bytes.
       tool.feed(std::string_view(*c.input).substr(0, 2 << 20));
-      ASSERT_TRUE(waitForTemporaryFileWithBytes()) << "the tool never started its output";
+      ASSERT_TRUE(waitForOutputWithBytes(tool.pid())) << "the tool never started its output";
       tool.signal(signal);
       const int status = tool.wait();
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
@@ -362,7 +398,7 @@ TEST_F(CryptTool, OutputThatAppearsDuringTheRunIsReplacedOnlyWhenForced) {
     }
     RunningTool tool(path("."), arguments);
     tool.feed(std::string_view(text).substr(0, 2 << 20));
-    ASSERT_TRUE(waitForTemporaryFileWithBytes());
+    ASSERT_TRUE(waitForOutputWithBytes(tool.pid()));
     write("out.zek5", "written by someone else meanwhile");
     tool.feed(std::string_view(text).substr(2 << 20));
     tool.closeInput();
@@ -376,6 +412,94 @@ TEST_F(CryptTool, OutputThatAppearsDuringTheRunIsReplacedOnlyWhenForced) {
       EXPECT_NE(read("stderr.bin").find("Файл с таким именем  уже существует"), std::string::npos);
     }
     EXPECT_EQ(temporaryFiles(), 0);
+  }
+}
+
+// Without /proc an unnamed file cannot be given a name: the output is written under
+// a temporary name instead, readable by its owner only while it fills (the
+// target's ACL is there but masked), removed on an interrupt, and given the
+// target's mode and ACL when it takes its place.
+TEST_F(CryptTool, WithoutProcTheOutputFillsAPrivateNamedFile) {
+  if (!RunningTool::canHideProc()) {
+    GTEST_SKIP() << "needs root to hide /proc from the tool";
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string text = patterned(3 << 20);
+  const std::string document = encryptDocument(keyFor(kCodeText), text);
+  write("out.txt", "old");
+  ASSERT_EQ(::chmod(path("out.txt").c_str(), 0640), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:65534:rw '" + path("out.txt") + "'").c_str()), 0);
+  const std::string acl = testing::aclOf(path("out.txt"));
+  const std::vector<std::string> arguments{"decrypt", "--force", "--code-file", "code.txt", "-", "out.txt"};
+  {
+    RunningTool tool(path("."), arguments, RunningTool::Proc::Hidden);
+    tool.feed(std::string_view(document).substr(0, 2 << 20));
+    ASSERT_TRUE(waitForOutputWithBytes(tool.pid()));
+    ASSERT_EQ(temporaryFiles(), 1);
+    for (const auto& entry : fs::directory_iterator(path("."))) {
+      if (entry.path().filename().string().starts_with(".scrivlet-")) {
+        EXPECT_EQ(fs::status(entry.path()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none);
+        EXPECT_NE(testing::aclOf(entry.path().string()).find("mask::---"), std::string::npos);
+      }
+    }
+    tool.signal(SIGINT);
+    const int status = tool.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    EXPECT_EQ(temporaryFiles(), 0);
+    EXPECT_EQ(read("out.txt"), "old");
+  }
+  RunningTool tool(path("."), arguments, RunningTool::Proc::Hidden);
+  tool.feed(document);
+  tool.closeInput();
+  const int status = tool.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(read("out.txt") == text);
+  EXPECT_EQ(testing::aclOf(path("out.txt")), acl);
+  EXPECT_EQ(temporaryFiles(), 0);
+}
+
+// The step that puts the output in place, as the commit probe sees it: the file is
+// flushed, takes its name, and then its folder is flushed, so that the new name
+// survives a power cut.
+TEST_F(CryptTool, FolderIsFlushedAfterTheOutputTakesItsPlace) {
+  write("doc.txt", "The text.");
+  write("old.zek5", "old");
+  for (const char* arguments :
+       {"encrypt --force --code-file code.txt doc.txt old.zek5", "encrypt --code-file code.txt doc.txt new.zek5"}) {
+    SCOPED_TRACE(arguments);
+    fs::remove(path("probe.log"));
+    EXPECT_EQ(run(arguments, std::string("SCRIVLET_PROBE_LOG=probe.log LD_PRELOAD='") + kProbe + "'").exitCode, 0);
+    const std::string log = read("probe.log");
+    const std::size_t renamed = log.rfind("rename\n");
+    const std::size_t linked = log.rfind("link\n");
+    const std::size_t placed = renamed == std::string::npos ? linked
+                               : linked == std::string::npos ? renamed
+                                                             : std::max(renamed, linked);
+    ASSERT_NE(placed, std::string::npos) << log;
+    EXPECT_LT(log.find("fsync file\n"), placed) << log;
+    EXPECT_NE(log.find("fsync folder\n", placed), std::string::npos) << log;
+  }
+}
+
+// An interrupt that arrives as the output takes its place is held until it has;
+// then the command has succeeded and ends so.
+TEST_F(CryptTool, InterruptAsTheOutputTakesItsPlaceEndsInSuccess) {
+  const std::string text = "The text.";
+  write("doc.zek5", encryptDocument(keyFor(kCodeText), text));
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const char* force : {"--force ", ""}) {
+      SCOPED_TRACE(std::string(force) + "signal " + std::to_string(signal));
+      write("out.txt", "old");
+      if (*force == '\0') {
+        fs::remove(path("out.txt"));
+      }
+      const ToolRun result = run(std::string("decrypt ") + force + "--code-file code.txt doc.zek5 out.txt",
+                                 "SCRIVLET_PROBE_SIGNAL=" + std::to_string(signal) + " LD_PRELOAD='" + kProbe + "'");
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+      EXPECT_EQ(read("out.txt"), text);
+      EXPECT_EQ(temporaryFiles(), 0);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "platform/memo.h"
 #include "platform/panel_button.h"
+#include "support/file_acl.h"
 
 #include <QDialog>
 
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -385,6 +387,39 @@ TEST_F(WritePolicy, EveryWriterOverEveryTarget) {
     RecordProperty("UnprivilegedRows", unprivilegedRows);
   }
   std::cout << "device-node rows used " << m_deviceKind << "\n";
+}
+
+// A file a user shared through an ACL and marked with an attribute keeps both, and
+// its mode, through every writer that replaces files; no group gains a right.
+TEST_F(WritePolicy, EveryWriterKeepsTheAclAndUserAttributes) {
+  int row = 0;
+  for (const Writer& writer : writers()) {
+    if (!writer.replacesExistingFiles) {
+      continue;
+    }
+    SCOPED_TRACE(writer.name);
+    const std::string folder = workDir.file("acl" + std::to_string(row++));
+    fs::create_directory(folder);
+    const std::string target = folder + "/doc.txt";
+    writeFile(target, writer.oldBytes);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:65534:rw '" + target + "'").c_str()), 0);
+    ASSERT_EQ(::setxattr(target.c_str(), "user.origin", "scanned", 7, 0), 0);
+    const std::string acl = aclOf(target);
+    ASSERT_NE(acl.find("user:65534:rw-"), std::string::npos) << acl;
+
+    const Outcome outcome = writer.write(target);
+    EXPECT_FALSE(outcome.refused()) << outcome.text();
+    EXPECT_TRUE(readFile(target) == writer.newBytes);
+    EXPECT_EQ(aclOf(target), acl);
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0660U) << "group bits are the ACL's mask";
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(target.c_str(), "user.origin", value, sizeof value), 7);
+    EXPECT_STREQ(value, "scanned");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{target});
+  }
 }
 
 } // namespace
