@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -377,6 +378,45 @@ TEST_F(CryptTool, OutputThatAppearsDuringTheRunIsReplacedOnlyWhenForced) {
     }
     EXPECT_EQ(temporaryFiles(), 0);
   }
+}
+
+// Two forced runs onto an output with a second hard link, which is rewritten in
+// place, take turns: the output always holds one of the two documents whole, and
+// the other name of the file shows the same. Both read their text from a pipe that
+// the test ends for both at once, so that they put their output in place together.
+TEST_F(CryptTool, TwoForcedRunsOntoAHardLinkedOutputNeverMixIt) {
+  ::signal(SIGPIPE, SIG_IGN);
+  constexpr int kTries = 10;
+  constexpr std::size_t kTail = 1024;
+  std::string texts[2] = {patterned(16 << 20), patterned(16 << 20)};
+  std::reverse(texts[1].begin(), texts[1].end());
+  const std::string documents[] = {encryptDocument(keyFor(kCodeText), texts[0]),
+                                   encryptDocument(keyFor(kCodeText), texts[1])};
+  write("out.zek5", "the old output");
+  fs::create_hard_link(path("out.zek5"), path("other-name.zek5"));
+  int mixed = 0;
+  int failed = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const std::vector<std::string> arguments{"encrypt", "--force", "--code-file", "code.txt", "-", "out.zek5"};
+    RunningTool tools[] = {RunningTool(path("."), arguments), RunningTool(path("."), arguments)};
+    for (int i = 0; i < 2; ++i) {
+      tools[i].feed(std::string_view(texts[i]).substr(0, texts[i].size() - kTail));
+    }
+    for (int i = 0; i < 2; ++i) {
+      tools[i].feed(std::string_view(texts[i]).substr(texts[i].size() - kTail));
+      tools[i].closeInput();
+    }
+    for (RunningTool& tool : tools) {
+      const int status = tool.wait();
+      failed += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    }
+    const std::string output = read("out.zek5");
+    mixed += output == documents[0] || output == documents[1] ? 0 : 1;
+    EXPECT_TRUE(read("other-name.zek5") == output);
+  }
+  EXPECT_EQ(mixed, 0) << "mixed outputs in " << kTries << " tries";
+  EXPECT_EQ(failed, 0) << "failed runs in " << kTries << " tries";
+  EXPECT_EQ(temporaryFiles(), 0);
 }
 
 TEST_F(CryptTool, CodeFileIsReadAsTheCodeWindowReadsIt) {
