@@ -33,7 +33,9 @@
 //   two processes, never undo each other's keys. A writer that finds the lock held
 //   waits as its LockWait says; after 5 seconds it gives up with "Unable to write to
 //   <path>. <reason>" and the file stays as the other writer leaves it. Reads take
-//   no lock: a file replaced by a rename is always whole.
+//   no lock: a file replaced by a rename is always whole. (A file rewritten in place,
+//   which has a second hard link or lies in a read-only folder, may be read while
+//   its copy is under way; the next write reads it again under the lock.)
 
 #include "platform/file_lock.h"
 
