@@ -454,9 +454,9 @@ ScrivletError unableToWrite(const std::string& path) {
   return ScrivletError("Unable to write to " + utf8FromCp1251(path));
 }
 
-// An error's message with a sentence of reason after it.
-std::string utf8Message(const ScrivletError& error, std::string_view reason) {
-  return std::string(error.what()) + ". " + std::string(reason);
+// Another process kept the folder's lock, or the file's, past the patience.
+ScrivletError keptBusy(const std::string& path) {
+  return ScrivletError("Unable to write to " + utf8FromCp1251(path) + ". " + lockTimeoutReason());
 }
 
 // A missing file is an empty one; an existing file that cannot be read must not be
@@ -476,7 +476,7 @@ void replaceContents(const std::string& path, std::string_view contents, const L
   try {
     writeWholeFile(path, contents, AtomicFileWriter::NewFileMode::Shared, wait);
   } catch (const LockTimeout&) {
-    throw ScrivletError(utf8Message(unableToWrite(path), lockTimeoutReason()));
+    throw keptBusy(path);
   } catch (const ScrivletError&) {
     throw unableToWrite(path);
   }
@@ -502,7 +502,7 @@ private:
     try {
       return FolderLock(nativeFolderOf(path), wait);
     } catch (const LockTimeout&) {
-      throw ScrivletError(utf8Message(unableToWrite(path), lockTimeoutReason()));
+      throw keptBusy(path);
     }
   }
 
