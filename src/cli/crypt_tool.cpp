@@ -8,6 +8,7 @@
 #include "encryption/messages.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 #include "platform/file_names.h"
 
 #include <array>
@@ -61,10 +62,12 @@ constexpr std::string_view kHelp =
 который она указывает. Файл с несколькими жёсткими ссылками, файл, владельца,
 группу, ACL или атрибуты user.* которого новому файлу не передать, и файл в
 папке, где нельзя создавать файлы, переписываются на месте, тоже только после
-того, как всё записано. Устройство, FIFO, сокет или папка на месте ВЫХОДА не
-заменяются никогда (код 2). Без --force не заменяется и ВЫХОД, появившийся во
-время работы (код 7). Где система не создаёт безымянных файлов, ВЫХОД пишется
-под временным именем, доступным только владельцу; при прерывании (Ctrl-C,
+того, как всё записано; два таких переписывания одного файла идут по очереди:
+второе ждёт первое, а через 5 секунд ожидания сдаётся (код 9), не тронув файл.
+Устройство, FIFO, сокет или папка на месте ВЫХОДА не заменяются никогда
+(код 2). Без --force не заменяется и ВЫХОД, появившийся во время работы
+(код 7). Где система не создаёт безымянных файлов, ВЫХОД пишется под
+временным именем, доступным только владельцу; при прерывании (Ctrl-C,
 SIGTERM, SIGHUP) этот файл удаляется. Прерывание, пришедшее, когда ВЫХОД уже
 встаёт на своё место, работу не обрывает: команда завершается с кодом 0.
 Новый файл с расшифрованным текстом доступен только владельцу.
@@ -84,6 +87,7 @@ SIGTERM, SIGHUP) этот файл удаляется. Прерывание, п�
   6  ЭТО НЕ ТЕКСТОВЫЙ ФАЙЛ
   7  ВЫХОД уже существует или появился во время работы, а --force не указан
   8  ВХОД изменил размер во время чтения
+  9  ВЫХОД дольше 5 секунд переписывает другая программа; он не изменён
 )";
 
 enum class Command { Encrypt, Decrypt, Check };
@@ -500,6 +504,10 @@ ExitCode run(const Arguments& arguments) {
   } catch (const StreamLengthChanged& error) {
     report(input.displayName(), error.what());
     return ExitCode::InputChanged;
+  } catch (const LockTimeout& error) {
+    // Another writer kept the output for itself: it is left as that writer leaves it.
+    report({}, error.what());
+    return ExitCode::OutputBusy;
   } catch (const TargetExists&) {
     // Something took the output's name while we worked: it is never replaced
     // without --force.

@@ -5,6 +5,7 @@
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
 #include "shell/settings_keys.h"
+#include "shell/stored_files.h"
 
 #include <QLabel>
 #include <QTextDocument>
@@ -118,7 +119,7 @@ void MainWindow::openLastFile() {
   }
   state.openPending = false;
   // Without the key, the path handed over last stays.
-  const IniFile settings(state.settingsPath, SectionNames::CaseBlind);
+  const IniFile settings = settingsFile(state);
   state.pendingPath = settings.readString(kSettingsSection, kLastFileKey, state.pendingPath);
   // A missing file does nothing, silently.
   if (!fileExists(state.pendingPath)) {

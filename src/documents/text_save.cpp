@@ -6,8 +6,10 @@
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/text_file_form.h"
+#include "platform/window_lock_wait.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
+#include "shell/stored_files.h"
 #include "shell/work_progress.h"
 
 #include <QLabel>
@@ -50,7 +52,7 @@ void writeTextDocument(const std::string& path, std::string_view text, Transform
     progress.report(done, text.size());
     pause.letPendingMessagesRun();
   }
-  writer.commit();
+  writer.commit(windowLockWait());
 }
 
 } // namespace
@@ -115,7 +117,7 @@ void MainWindow::saveTextFileAs() {
   if (!editedMeanwhile) {
     m_textArea->setModified(false);
   }
-  IniFile(state.settingsPath, SectionNames::CaseBlind).writeString(kSettingsSection, kLastFileKey, name);
+  settingsFile(state).writeString(kSettingsSection, kLastFileKey, name);
   state.currentFile = name;
   state.isEncrypted = false;
 }

@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/memo.h"
+#include "platform/window_lock_wait.h"
 #include "shell/main_window.h"
 #include "shell/work_progress.h"
 
@@ -56,7 +57,7 @@ void writeEncryptedDocument(const std::string& path, std::string_view text, std:
   std::copy(text.begin(), text.end(), block.begin());
   transform.CryptBlock(block.data(), text.size());
   writer.write(bytesOf(std::span(block).first(text.size())));
-  writer.commit();
+  writer.commit(windowLockWait());
 }
 
 /// Of the time a save takes, the share that goes to taking the text from the text

@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include "platform/code_page.h"
+#include "platform/file_lock.h"
 #include "platform/file_names.h"
 
 #include <algorithm>
@@ -597,8 +598,12 @@ void AtomicFileWriter::write(std::string_view bytes) {
 }
 
 void AtomicFileWriter::commit() {
+  commit(LockWait());
+}
+
+void AtomicFileWriter::commit(const LockWait& wait) {
   if (m_targetDescriptor >= 0) {
-    commitInPlace();
+    commitInPlace(wait);
   } else {
     commitByRename();
   }
@@ -697,7 +702,12 @@ void AtomicFileWriter::renameTemporaryFile() {
   m_temporaryName.clear();
 }
 
-void AtomicFileWriter::commitInPlace() {
+void AtomicFileWriter::commitInPlace(const LockWait& wait) {
+  // Another writer in place must not copy over the file while we do; the lock ends
+  // when the target's descriptor closes below.
+  if (!lockExclusively(m_targetDescriptor, wait)) {
+    throw LockTimeout(describe("Cannot write file", m_displayName, lockTimeoutReason()));
+  }
   // Room for the new content first: a full disk refuses the write here, while the
   // old bytes are still all there. File systems that cannot reserve are written
   // without.
@@ -742,10 +752,11 @@ void AtomicFileWriter::commitInPlace() {
   }
 }
 
-void writeWholeFile(const std::string& path, std::string_view bytes, AtomicFileWriter::NewFileMode newFileMode) {
+void writeWholeFile(const std::string& path, std::string_view bytes, AtomicFileWriter::NewFileMode newFileMode,
+                    const LockWait& wait) {
   AtomicFileWriter writer(path, newFileMode);
   writer.write(bytes);
-  writer.commit();
+  writer.commit(wait);
 }
 
 } // namespace scrivlet

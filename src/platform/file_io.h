@@ -50,6 +50,18 @@
 //   the old bytes and the file cut to its new length. So a refused or failed write
 //   still changes nothing; only a crash or an I/O error in the middle of that last
 //   copy can leave a mixed file, which is the price of keeping the file's identity.
+// - A rewrite in place holds the exclusive lock of the target file itself
+//   (platform/file_lock.h) from the first byte it copies until the file is cut and
+//   flushed, so two writers in place (two scrivlet-crypt runs onto one hard-linked
+//   output, a save beside them) take turns and the file holds one of their contents
+//   whole, never a mix. A writer that finds the lock held waits as its LockWait says
+//   (a window keeps painting, the tool sleeps); after 5 seconds it gives up with
+//   `Cannot write file "<path>". <reason>` (LockTimeout) and the file stays as the
+//   other writer leaves it. The rename path needs no lock: each writer's file is
+//   whole, and the last rename wins. The INI files take a lock of their own: every
+//   change holds their folder's lock from its read to its rename, so that two
+//   windows never undo each other's keys (platform/ini_file.h). No lock file is
+//   ever made.
 // - Overwrite::Never (scrivlet-crypt without --force) never replaces anything: a
 //   target that exists when the writer is made, or that appears before commit,
 //   throws TargetExists. The unnamed file is linked straight onto the final name,
@@ -57,6 +69,7 @@
 //   rename refuses it the same way).
 
 #include "platform/error.h"
+#include "platform/file_lock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -171,6 +184,9 @@ public:
   /// failure (TargetExists when Overwrite::Never finds the name taken); the target
   /// is then unchanged.
   void commit();
+  /// The same; a rewrite in place waits for another writer's lock as wait says,
+  /// and throws LockTimeout when its patience runs out.
+  void commit(const LockWait& wait);
 
   /// The native name of the named temporary file beside the target while one
   /// exists; empty when there is none: the new file is unnamed until commit, or the
@@ -194,7 +210,7 @@ private:
   void commitByRename();
   void nameUnnamedFile();
   void renameTemporaryFile();
-  void commitInPlace();
+  void commitInPlace(const LockWait& wait);
   [[noreturn]] void fail(const char* what, int error) const;
 
   std::string m_displayName; // UTF-8, for messages
@@ -211,8 +227,10 @@ private:
   bool m_committed = false;
 };
 
-/// Writes a whole file through AtomicFileWriter.
+/// Writes a whole file through AtomicFileWriter; a rewrite in place waits for
+/// another writer's lock as wait says.
 void writeWholeFile(const std::string& path, std::string_view bytes,
-                    AtomicFileWriter::NewFileMode newFileMode = AtomicFileWriter::NewFileMode::Shared);
+                    AtomicFileWriter::NewFileMode newFileMode = AtomicFileWriter::NewFileMode::Shared,
+                    const LockWait& wait = {});
 
 } // namespace scrivlet

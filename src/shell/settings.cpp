@@ -7,6 +7,7 @@
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
+#include "shell/stored_files.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -19,10 +20,6 @@ namespace {
 
 constexpr int kDesignedWidth = 715;
 constexpr int kDesignedHeight = 400;
-
-IniFile settingsFile(const ProgramState& state) {
-  return IniFile(state.settingsPath, SectionNames::CaseBlind);
-}
 
 /// "red" counts modulo 256: only its lowest byte says whether the text is read-only.
 bool isReadOnlyValue(int value) {

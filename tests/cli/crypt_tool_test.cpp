@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sched.h>
 #include <sys/mount.h>
@@ -503,6 +505,115 @@ TEST_F(CryptTool, InterruptAsTheOutputTakesItsPlaceEndsInSuccess) {
   }
 }
 
+// Forced runs onto an output with a second hard link, which is rewritten in place,
+// take turns: started together, again and again, they all end well and the output
+// always holds one of their documents whole; the file's other name shows the same.
+TEST_F(CryptTool, ForcedRunsOntoAHardLinkedOutputNeverMixIt) {
+  constexpr int kTries = 10;
+  constexpr int kRuns = 4;
+  std::vector<std::string> documents;
+  // The runs start from one shell, together, each noting its exit code in a file.
+  std::string runsTogether;
+  for (int index = 0; index < kRuns; ++index) {
+    // Documents of one length that differ in every byte, so that any mix shows.
+    std::string text = patterned(std::size_t{16} << 20);
+    for (char& c : text) {
+      c = static_cast<char>(c ^ (index + 1));
+    }
+    const std::string name = "text" + std::to_string(index);
+    write(name + ".txt", text);
+    documents.push_back(encryptDocument(keyFor(kCodeText), text));
+    runsTogether += "('" + std::string(kTool) + "' encrypt --force --code-file code.txt " + name +
+                    ".txt out.zek5 2>/dev/null; echo $? > " + name + ".status) & ";
+  }
+  runsTogether = "cd '" + path(".") + "' && { " + runsTogether + "wait; }";
+  write("out.zek5", "the old output");
+  fs::create_hard_link(path("out.zek5"), path("other-name.zek5"));
+  int mixed = 0;
+  int failed = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    ASSERT_EQ(std::system(runsTogether.c_str()), 0);
+    for (int index = 0; index < kRuns; ++index) {
+      failed += read("text" + std::to_string(index) + ".status") == "0\n" ? 0 : 1;
+    }
+    const std::string output = read("out.zek5");
+    mixed += std::find(documents.begin(), documents.end(), output) == documents.end() ? 1 : 0;
+    EXPECT_TRUE(read("other-name.zek5") == output);
+  }
+  EXPECT_EQ(mixed, 0) << "mixed outputs in " << kTries << " tries";
+  EXPECT_EQ(failed, 0) << "failed runs in " << kTries << " tries";
+  EXPECT_EQ(temporaryFiles(), 0);
+}
+
+// A run stopped in the middle of its rewrite in place keeps the lock: a second run
+// waits for it and then writes its own document whole; kept stopped for longer than
+// 5 seconds, it makes the second run give up with exit code 9 and the output as the
+// first run leaves it.
+TEST_F(CryptTool, SecondRunWaitsForARewriteInPlaceAndGivesUpAfterFiveSeconds) {
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string longer = patterned(16 << 20);
+  const std::string shorter = patterned(4 << 20).substr(1);
+  write("long.txt", longer);
+  write("short.txt", shorter);
+  const std::string longDocument = encryptDocument(keyFor(kCodeText), longer);
+  const std::string shortDocument = encryptDocument(keyFor(kCodeText), shorter);
+  const std::vector<std::string> writeLong{"encrypt", "--force", "--code-file", "code.txt", "long.txt", "out.zek5"};
+  write("out.zek5", "the old output");
+  fs::create_hard_link(path("out.zek5"), path("other-name.zek5"));
+
+  // Starts the long run and stops it once it has begun to copy over the output and
+  // before the copy is whole; a run that got further is let go and started again.
+  const auto stoppedInItsRewrite = [&]() -> std::unique_ptr<RunningTool> {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      write("out.zek5", "the old output");
+      auto tool = std::make_unique<RunningTool>(path("."), writeLong);
+      tool->closeInput();
+      std::error_code error;
+      while (fs::file_size(path("out.zek5"), error) == std::string("the old output").size() || error) {
+      }
+      tool->signal(SIGSTOP);
+      if (fs::file_size(path("out.zek5")) < longDocument.size()) {
+        return tool;
+      }
+      tool->signal(SIGCONT);
+      tool->wait();
+    }
+    ADD_FAILURE() << "the long run was never caught in its rewrite";
+    return nullptr;
+  };
+
+  {
+    const auto first = stoppedInItsRewrite();
+    ASSERT_TRUE(first);
+    RunningTool second(path("."), {"encrypt", "--force", "--code-file", "code.txt", "short.txt", "out.zek5"});
+    second.closeInput();
+    // Time for the second run to reach its rewrite and find the lock taken.
+    ::usleep(300000);
+    first->signal(SIGCONT);
+    const int firstStatus = first->wait();
+    const int secondStatus = second.wait();
+    EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << firstStatus;
+    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << secondStatus;
+    EXPECT_TRUE(read("out.zek5") == shortDocument) << "the output is no whole document of the run that waited";
+  }
+  {
+    const auto first = stoppedInItsRewrite();
+    ASSERT_TRUE(first);
+    const ToolRun second = run("encrypt --force --code-file code.txt short.txt out.zek5");
+    EXPECT_EQ(second.exitCode, 9);
+    EXPECT_NE(second.err.find("Cannot write file \"out.zek5\". Another program has been writing to it for more "
+                              "than 5 seconds; try again later"),
+              std::string::npos)
+        << second.err;
+    first->signal(SIGCONT);
+    const int firstStatus = first->wait();
+    EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << firstStatus;
+    EXPECT_TRUE(read("out.zek5") == longDocument);
+  }
+  EXPECT_TRUE(read("other-name.zek5") == read("out.zek5"));
+  EXPECT_EQ(temporaryFiles(), 0);
+}
+
 TEST_F(CryptTool, CodeFileIsReadAsTheCodeWindowReadsIt) {
   // 6000 short lines: with each line end turned into CR LF, the 13000-character cut
   // falls after 4334 code characters; taken raw, it would fall after 6500.
@@ -551,7 +662,7 @@ TEST_F(CryptTool, MessagesFollowTheTerminalsEncoding) {
 TEST_F(CryptTool, HelpAndVersion) {
   const ToolRun help = run("--help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* part : {"encrypt", "decrypt", "check", "--code-file", "--force", "0  готово", "8  "}) {
+  for (const char* part : {"encrypt", "decrypt", "check", "--code-file", "--force", "0  готово", "8  ", "9  "}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(run("decrypt --help").out, help.out);

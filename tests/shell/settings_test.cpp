@@ -2,6 +2,7 @@
 #include "platform/file_names.h"
 #include "platform/font_dialog.h"
 #include "platform/ini_file.h"
+#include "support/held_lock.h"
 #include "support/main_window_fixture.h"
 
 #include <QAction>
@@ -214,6 +215,28 @@ TEST_F(Settings, StyleCodesOutsideTheTableApplyNoStyle) {
   MainWindow& f = startWith("ab4=6\r\n");
   EXPECT_TRUE(f.m_textArea->font().bold() && f.m_textArea->font().italic() && f.m_textArea->font().underline() &&
               f.m_textArea->font().strikeOut());
+}
+
+// Another window of the program, in another process, is changing a file of the
+// folder: a change of setting waits for it with the window still answering (its
+// timers tick, it paints), then goes ahead and keeps the other window's key.
+TEST_F(Settings, ChangeWaitsForAnotherWindowsWriteWithTheWindowAnswering) {
+  MainWindow& f = startWith("prok=5\r\n");
+  int ticks = 0;
+  QTimer ticker;
+  ticker.setInterval(10);
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start();
+  dialogs.answerColour(255);
+  {
+    const HeldLock otherWindow(nativeFileName(workDir.path()), 500);
+    f.m_chooseBackgroundColourAction->trigger();
+  }
+  EXPECT_GE(ticks, 5) << "the window stood still while it waited";
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_EQ(settings().readInteger("fon1", "ab5", -1), 255);
+  EXPECT_EQ(settings().readInteger("fon1", "prok", -1), 5);
+  EXPECT_EQ(f.currentTextBackground(), 255);
 }
 
 TEST_F(Settings, UnwritableFileStopsTheStartUpAfterTheInterval) {
