@@ -87,12 +87,15 @@ void Memo::keepLineEndAfterSplit(int position, int added) {
   }
   // Qt keeps a block's user state with the first part of a split block, and gives a
   // joined block the state of the last of the blocks joined. Every edit the text area
-  // makes is one stretch of text, after which the end of the line it began in still
-  // stands: that end belongs to the block the stretch ends in, and the line breaks
-  // the edit put in are new ones, which take the usual end.
+  // makes is one stretch of text. When the stretch ends inside a line or at its start,
+  // that line's end still stands after it and goes to the block the stretch ends in;
+  // the line breaks the edit put in before it are new ones and take the usual end.
+  // When it ends at the end of a line (Enter there, lines pasted after it), the lines
+  // it put in are the new ones, and the first block keeps its end.
   QTextBlock first = document()->findBlock(position);
   QTextBlock last = document()->findBlock(position + added);
-  if (!first.isValid() || !last.isValid() || first == last) {
+  if (!first.isValid() || !last.isValid() || first == last ||
+      position + added == last.position() + last.length() - 1) {
     return;
   }
   last.setUserState(first.userState());

@@ -10,7 +10,8 @@
 // file: a line whose end is not the file's usual one (TextFileFormat::lineBreak)
 // remembers it in its block's user state, and lines the user makes take the usual
 // one. When the user splits a line, its end stays after the part that it still
-// follows; when the user joins two lines, the joined line ends as the second did.
+// follows; a line the user adds after a line's end takes the usual one; when the
+// user joins two lines, the joined line ends as the second did.
 
 #include "platform/document_text.h"
 #include "platform/text_encoding.h"
