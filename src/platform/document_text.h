@@ -115,7 +115,7 @@ public:
   /// format's. An end an 8-bit encoding cannot write becomes the format's.
   explicit TextAreaEncoder(const TextFileFormat& format, std::vector<OwnLineEnd> ownLineEnds = {});
 
-  /// Appends the bytes of the next piece of the text; a piece never ends inside a
+  /// Appends the bytes of the next piece of the text. A piece must not end inside a
   /// surrogate pair.
   void encodeNext(QStringView piece, std::string& bytes);
 

@@ -28,11 +28,11 @@ QString keepableText(const QString& text, TextEncoding encoding) {
   return result;
 }
 
-} // namespace
-
 /// A block's user state when its line takes the file's usual line end; any other
 /// state is a LineEnd.
 constexpr int kUsualLineEnd = -1;
+
+} // namespace
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   setScrollBars(ScrollBars::Both);

@@ -353,9 +353,10 @@ TEST(Memo, EditedLinesTakeTheUsualLineEndAndTheOthersKeepTheirs) {
 
 TEST(MemoLoader, LineEndsAreKeptAcrossPiecesAndSlices) {
   // Lines alternate between CR LF and LF, with a U+2029 cut by a piece's end and a
-  // CR LF across another; a CR stands alone now and then.
+  // CR LF across another; a CR stands alone now and then. The reader takes the text
+  // in two pieces of its own.
   std::string utf8 = "ж";
-  for (int line = 0; utf8.size() < 3 * kPieceBytes; ++line) {
+  for (int line = 0; utf8.size() < 10 * kPieceBytes; ++line) {
     utf8 += "line";
     utf8 += line % 7 == 0 ? "\r" : line % 2 == 0 ? "\r\n" : "\n";
   }
