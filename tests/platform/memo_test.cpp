@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +289,33 @@ TEST(Memo, UneditedTextComesBackWithEveryLineEndAsItWas) {
     Memo memo;
     openBytes(memo, c.bytes, c.encoding);
     EXPECT_EQ(memo.fileBytes(), c.saved.empty() ? c.bytes : c.saved) << c.what;
+  }
+}
+
+TEST(Memo, AnyMixOfLineEndsAndBreakCharactersComesBackUnedited) {
+  // Texts drawn from pieces that meet in every order: a CR before a LF of another
+  // line end, a CR before a U+2029, line ends first and last.
+  const char* const utf8Pieces[] = {"\r", "\n", "\r\n", "\u2028", "\u2029", "\uFDD0", "\uFDD1", "ж", "a", "😀"};
+  const char* const eightBitPieces[] = {"\r", "\n", "\r\n", "\xE0", "a", "\x1A"};
+  std::mt19937 random(2026);
+  const auto draw = [&random](const auto& pieces) {
+    std::string text;
+    const std::size_t length = random() % 40;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += pieces[random() % std::size(pieces)];
+    }
+    return text;
+  };
+  Memo memo;
+  for (int round = 0; round < 300; ++round) {
+    const std::string utf8 = "ж" + draw(utf8Pieces);
+    openBytes(memo, utf8);
+    ASSERT_EQ(memo.fileBytes(), utf8);
+    const std::string eightBit = draw(eightBitPieces);
+    for (const TextEncoding encoding : {TextEncoding::Koi8R, TextEncoding::Cp866}) {
+      openBytes(memo, eightBit, encoding);
+      ASSERT_EQ(memo.fileBytes(), eightBit) << encodingName(encoding);
+    }
   }
 }
 
