@@ -13,71 +13,44 @@ bool isContinuationByte(char byte) {
   return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-bool isLineBreak(QChar character) {
-  return character == QChar::ParagraphSeparator || character == QChar::LineSeparator;
-}
+constexpr char16_t kParagraphSeparator = 0x2029;
+constexpr char16_t kLineSeparator = 0x2028;
+constexpr char16_t kNoncharacterFdd0 = 0xFDD0;
+constexpr char16_t kNoncharacterFdd1 = 0xFDD1;
 
-std::string_view lineBreakBytes(LineBreak lineBreak) {
+LineEnd lineEndOf(LineBreak lineBreak) {
   switch (lineBreak) {
   case LineBreak::CrLf:
-    return "\r\n";
+    return LineEnd::CrLf;
   case LineBreak::Lf:
-    return "\n";
+    return LineEnd::Lf;
   case LineBreak::Cr:
+    return LineEnd::Cr;
+  }
+  return LineEnd::CrLf;
+}
+
+/// The bytes of a line end in UTF-8, or in any encoding for the three line ends.
+std::string_view lineEndBytes(LineEnd end) {
+  switch (end) {
+  case LineEnd::CrLf:
+    return "\r\n";
+  case LineEnd::Lf:
+    return "\n";
+  case LineEnd::Cr:
     return "\r";
+  case LineEnd::ParagraphSeparator:
+    return "\xE2\x80\xA9";
+  case LineEnd::NoncharacterFdd0:
+    return "\xEF\xB7\x90";
+  case LineEnd::NoncharacterFdd1:
+    return "\xEF\xB7\x91";
   }
   return "\r\n";
 }
 
-/// Turns the line ends in characters[0, end) into '\n' in place; returns the new end.
-/// A CR LF must not be split between two calls.
-QChar* foldLineEnds(QChar* characters, QChar* end) {
-  QChar* out = characters;
-  for (QChar* in = characters; in != end; ++in) {
-    if (*in != u'\r') {
-      *out++ = *in;
-      continue;
-    }
-    if (in + 1 != end && in[1] == u'\n') {
-      ++in;
-    }
-    *out++ = QChar(u'\n');
-  }
-  return out;
-}
-
-std::string encodeSingleBytes(QStringView rawText, const SingleByteCodePage& codePage, std::string_view lineBreak) {
-  const auto lineBreaks = static_cast<std::size_t>(std::count_if(rawText.begin(), rawText.end(), isLineBreak));
-  std::string bytes(static_cast<std::size_t>(rawText.size()) + lineBreaks * (lineBreak.size() - 1), '\0');
-  char* out = bytes.data();
-  for (const QChar character : rawText) {
-    if (isLineBreak(character)) {
-      out = std::copy(lineBreak.begin(), lineBreak.end(), out);
-      continue;
-    }
-    const auto byte = codePage.byteOf(character.unicode());
-    *out++ = byte ? static_cast<char>(*byte) : kReplacementByte;
-  }
-  return bytes;
-}
-
-std::string encodeUtf8(QStringView rawText, std::string_view lineBreak, std::string bytes) {
-  QStringEncoder encoder(QStringEncoder::Utf8);
-  bytes.reserve(bytes.size() + static_cast<std::size_t>(rawText.size()) * 2);
-  const QChar* const end = rawText.end();
-  for (const QChar* lineStart = rawText.begin();;) {
-    const QChar* const lineEnd = std::find_if(lineStart, end, isLineBreak);
-    const QStringView line(lineStart, lineEnd);
-    const std::size_t used = bytes.size();
-    bytes.resize(used + static_cast<std::size_t>(encoder.requiredSpace(line.size())));
-    char* const written = encoder.appendToBuffer(bytes.data() + used, line);
-    bytes.resize(static_cast<std::size_t>(written - bytes.data()));
-    if (lineEnd == end) {
-      return bytes;
-    }
-    bytes += lineBreak;
-    lineStart = lineEnd + 1;
-  }
+bool isEightBitLineEnd(LineEnd end) {
+  return end == LineEnd::CrLf || end == LineEnd::Lf || end == LineEnd::Cr;
 }
 
 } // namespace
@@ -85,7 +58,13 @@ std::string encodeUtf8(QStringView rawText, std::string_view lineBreak, std::str
 TextAreaDecoder::TextAreaDecoder(std::string_view bytes, TextEncoding encoding, std::size_t sliceBytes)
     : m_bytes(bytes), m_sliceBytes(std::max<std::size_t>(sliceBytes, 4)), m_codePage(singleByteCodePage(encoding)) {}
 
+void TextAreaDecoder::keepLineEnds(LineBreak usual) {
+  m_keepsLineEnds = true;
+  m_usualLineEnd = lineEndOf(usual);
+}
+
 void TextAreaDecoder::decodeNext(QString& slice) {
+  m_ownLineEnds.clear();
   if (m_codePage != nullptr) {
     decodeNextSingleBytes(slice);
     return;
@@ -102,20 +81,67 @@ void TextAreaDecoder::decodeNextSingleBytes(QString& slice) {
   const QChar* const full = out + room;
   const char* in = m_bytes.data() + m_next;
   const char* const end = m_bytes.data() + m_bytes.size();
+  std::size_t line = 0;
   while (in != end && out != full) {
     const auto byte = static_cast<unsigned char>(*in++);
-    if (byte == '\r') {
-      // CR LF is one line end, also when a slice ends between the two.
-      if (in != end && *in == '\n') {
-        ++in;
-      }
-      *out++ = QChar(u'\n');
+    // One comparison lets every character above CR through.
+    if (byte > '\r' || (byte != '\r' && byte != '\n')) {
+      *out++ = QChar(characters[byte]);
       continue;
     }
-    *out++ = QChar(characters[byte]);
+    LineEnd lineEnd = LineEnd::Lf;
+    if (byte == '\r') {
+      // CR LF is one line end, also when a slice ends between the two.
+      lineEnd = LineEnd::Cr;
+      if (in != end && *in == '\n') {
+        ++in;
+        lineEnd = LineEnd::CrLf;
+      }
+    }
+    noteLineEnd(line++, lineEnd);
+    *out++ = QChar(u'\n');
   }
   m_next = static_cast<std::size_t>(in - m_bytes.data());
   slice.truncate(out - slice.constData());
+}
+
+QChar* TextAreaDecoder::foldLineEnds(QChar* characters, QChar* end) {
+  QChar* out = characters;
+  std::size_t line = 0;
+  for (QChar* in = characters; in != end; ++in) {
+    const char16_t character = in->unicode();
+    // One comparison lets through the letters of most scripts and the common signs.
+    if ((character > u'\r' && character < kParagraphSeparator) ||
+        (character != u'\r' && character != u'\n' && character != kParagraphSeparator &&
+         character != kNoncharacterFdd0 && character != kNoncharacterFdd1)) {
+      *out++ = *in;
+      continue;
+    }
+    LineEnd lineEnd = LineEnd::Lf;
+    switch (character) {
+    case u'\r':
+      lineEnd = LineEnd::Cr;
+      if (in + 1 != end && in[1] == u'\n') {
+        ++in;
+        lineEnd = LineEnd::CrLf;
+      }
+      break;
+    case kParagraphSeparator:
+      lineEnd = LineEnd::ParagraphSeparator;
+      break;
+    case kNoncharacterFdd0:
+      lineEnd = LineEnd::NoncharacterFdd0;
+      break;
+    case kNoncharacterFdd1:
+      lineEnd = LineEnd::NoncharacterFdd1;
+      break;
+    default:
+      break;
+    }
+    noteLineEnd(line++, lineEnd);
+    *out++ = QChar(u'\n');
+  }
+  return out;
 }
 
 void TextAreaDecoder::decodeNextUtf8(QString& slice) {
@@ -153,12 +179,105 @@ bool canHold(TextEncoding encoding, QChar character) {
   return codePage == nullptr || codePage->byteOf(character.unicode()).has_value();
 }
 
-std::string encodeTextAreaText(QStringView rawText, const TextFileFormat& format) {
-  const std::string_view lineBreak = lineBreakBytes(format.lineBreak);
-  if (const SingleByteCodePage* const codePage = singleByteCodePage(format.encoding)) {
-    return encodeSingleBytes(rawText, *codePage, lineBreak);
+bool keepsOwnLineEnds(const TextFileFormat& format) {
+  return format.encoding != TextEncoding::Windows1251;
+}
+
+bool holdsUnicodeBreakCharacters(std::string_view utf8) {
+  // U+2028 and U+2029 are E2 80 A8 and E2 80 A9; U+FDD0 and U+FDD1 are EF B7 90 and
+  // EF B7 91. Russian text has few E2 and EF bytes, so a search is quick.
+  const auto holds = [utf8](std::string_view lead, char first, char second) {
+    for (std::size_t at = utf8.find(lead); at != std::string_view::npos; at = utf8.find(lead, at + 1)) {
+      const std::size_t next = at + lead.size();
+      if (next < utf8.size() && (utf8[next] == first || utf8[next] == second)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  return holds("\xE2\x80", '\xA8', '\xA9') || holds("\xEF\xB7", '\x90', '\x91');
+}
+
+TextAreaEncoder::TextAreaEncoder(const TextFileFormat& format, std::vector<OwnLineEnd> ownLineEnds)
+    : m_format(format), m_ownLineEnds(std::move(ownLineEnds)) {}
+
+std::string_view TextAreaEncoder::takeLineEnd() {
+  const std::size_t line = m_line++;
+  while (m_nextOwnLineEnd < m_ownLineEnds.size() && m_ownLineEnds[m_nextOwnLineEnd].line < line) {
+    ++m_nextOwnLineEnd;
   }
-  return encodeUtf8(rawText, lineBreak, format.byteOrderMark ? std::string(kUtf8ByteOrderMark) : std::string());
+  const LineEnd usual = lineEndOf(m_format.lineBreak);
+  if (m_nextOwnLineEnd == m_ownLineEnds.size() || m_ownLineEnds[m_nextOwnLineEnd].line != line) {
+    return lineEndBytes(usual);
+  }
+  const LineEnd own = m_ownLineEnds[m_nextOwnLineEnd++].end;
+  if (m_format.encoding != TextEncoding::Utf8 && !isEightBitLineEnd(own)) {
+    return lineEndBytes(usual);
+  }
+  return lineEndBytes(own);
+}
+
+void TextAreaEncoder::encodeNext(QStringView piece, std::string& bytes) {
+  if (!m_started && m_format.encoding == TextEncoding::Utf8 && m_format.byteOrderMark) {
+    bytes += kUtf8ByteOrderMark;
+  }
+  m_started = true;
+  if (const SingleByteCodePage* const codePage = singleByteCodePage(m_format.encoding)) {
+    encodeSingleBytes(piece, *codePage, bytes);
+    return;
+  }
+  encodeUtf8(piece, bytes);
+}
+
+void TextAreaEncoder::encodeSingleBytes(QStringView piece, const SingleByteCodePage& codePage, std::string& bytes) {
+  const auto isBreak = [](QChar character) {
+    return character == QChar(kParagraphSeparator) || character == QChar(kLineSeparator);
+  };
+  // A line end of these encodings is at most two bytes for one character.
+  const auto breaks = static_cast<std::size_t>(std::count_if(piece.begin(), piece.end(), isBreak));
+  const std::size_t used = bytes.size();
+  bytes.resize(used + static_cast<std::size_t>(piece.size()) + breaks);
+  char* out = bytes.data() + used;
+  for (const QChar character : piece) {
+    if (character == QChar(kParagraphSeparator)) {
+      const std::string_view lineEnd = takeLineEnd();
+      out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+      continue;
+    }
+    if (character == QChar(kLineSeparator)) {
+      // A break inside a line, which the code page lacks: the usual line end.
+      const std::string_view lineEnd = lineEndBytes(lineEndOf(m_format.lineBreak));
+      out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+      continue;
+    }
+    const auto byte = codePage.byteOf(character.unicode());
+    *out++ = byte ? static_cast<char>(*byte) : kReplacementByte;
+  }
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+}
+
+void TextAreaEncoder::encodeUtf8(QStringView piece, std::string& bytes) {
+  QStringEncoder encoder(QStringEncoder::Utf8);
+  const QChar* const end = piece.end();
+  for (const QChar* lineStart = piece.begin();;) {
+    const QChar* const lineEnd = std::find(lineStart, end, QChar(kParagraphSeparator));
+    const QStringView line(lineStart, lineEnd);
+    const std::size_t used = bytes.size();
+    bytes.resize(used + static_cast<std::size_t>(encoder.requiredSpace(line.size())));
+    char* const written = encoder.appendToBuffer(bytes.data() + used, line);
+    bytes.resize(static_cast<std::size_t>(written - bytes.data()));
+    if (lineEnd == end) {
+      return;
+    }
+    bytes += takeLineEnd();
+    lineStart = lineEnd + 1;
+  }
+}
+
+std::string encodeTextAreaText(QStringView rawText, const TextFileFormat& format) {
+  std::string bytes;
+  TextAreaEncoder(format).encodeNext(rawText, bytes);
+  return bytes;
 }
 
 } // namespace scrivlet

@@ -28,10 +28,16 @@ QString keepableText(const QString& text, TextEncoding encoding) {
   return result;
 }
 
+/// A block's user state when its line takes the file's usual line end; any other
+/// state is a LineEnd.
+constexpr int kUsualLineEnd = -1;
+
 } // namespace
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   setScrollBars(ScrollBars::Both);
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int position, int /*removed*/, int added) { keepLineEndAfterSplit(position, added); });
 }
 
 std::string Memo::text() const {
@@ -51,6 +57,49 @@ std::string Memo::fileBytes() const {
   MemoTextReader reader(*this);
   reader.readNextSlice(std::chrono::steady_clock::duration::max());
   return reader.takeText();
+}
+
+std::optional<LineEnd> Memo::ownLineEnd(int line) const {
+  const QTextBlock block = document()->findBlockByNumber(line);
+  if (!m_hasOwnLineEnds || !block.isValid() || block.userState() == kUsualLineEnd) {
+    return std::nullopt;
+  }
+  return static_cast<LineEnd>(block.userState());
+}
+
+std::vector<OwnLineEnd> Memo::ownLineEnds() const {
+  std::vector<OwnLineEnd> ends;
+  if (!m_hasOwnLineEnds) {
+    return ends;
+  }
+  std::size_t line = 0;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
+    if (block.userState() != kUsualLineEnd) {
+      ends.push_back({line, static_cast<LineEnd>(block.userState())});
+    }
+  }
+  return ends;
+}
+
+void Memo::keepLineEndAfterSplit(int position, int added) {
+  if (m_loading || !m_hasOwnLineEnds) {
+    return;
+  }
+  // Qt keeps a block's user state with the first part of a split block, and gives a
+  // joined block the state of the last of the blocks joined. Every edit the text area
+  // makes is one stretch of text. When the stretch ends inside a line or at its start,
+  // that line's end still stands after it and goes to the block the stretch ends in;
+  // the line breaks the edit put in before it are new ones and take the usual end.
+  // When it ends at the end of a line (Enter there, lines pasted after it), the lines
+  // it put in are the new ones, and the first block keeps its end.
+  QTextBlock first = document()->findBlock(position);
+  QTextBlock last = document()->findBlock(position + added);
+  if (!first.isValid() || !last.isValid() || first == last ||
+      position + added == last.position() + last.length() - 1) {
+    return;
+  }
+  last.setUserState(first.userState());
+  first.setUserState(kUsualLineEnd);
 }
 
 bool Memo::isEmpty() const {
@@ -164,6 +213,11 @@ MemoLoader::MemoLoader(Memo& memo, std::string_view text, const TextFileFormat& 
   // gives the same document through one small buffer.
   memo.setPlainText(QString());
   memo.m_fileFormat = format;
+  memo.m_hasOwnLineEnds = false;
+  memo.m_holdsUnicodeBreakCharacters = format.encoding == TextEncoding::Utf8 && holdsUnicodeBreakCharacters(text);
+  if (keepsOwnLineEnds(format)) {
+    m_decoder.keepLineEnds(format.lineBreak);
+  }
   memo.document()->setUndoRedoEnabled(false);
   m_end = QTextCursor(memo.document());
   memo.setLoading(true);
@@ -183,24 +237,45 @@ void MemoLoader::loadNextSlice(std::chrono::steady_clock::duration time) {
   if (m_memo.isNull() || isComplete()) {
     return;
   }
+  Memo& memo = *m_memo;
   const bool first = loadedBytes() == 0;
   const auto start = std::chrono::steady_clock::now();
   // One edit block a slice: the text area lays out and repaints once for it.
   m_end.beginEditBlock();
   do {
     m_decoder.decodeNext(m_piece);
+    const int firstBlock = m_decoder.ownLineEnds().empty() ? 0 : m_end.blockNumber();
     m_end.insertText(m_piece);
-    emit m_memo->charactersLoaded(m_piece);
+    rememberOwnLineEnds(memo, firstBlock);
+    emit memo.charactersLoaded(m_piece);
   } while (!isComplete() && std::chrono::steady_clock::now() - start < time);
   m_end.endEditBlock();
   if (first) {
-    m_memo->setTextCursor(QTextCursor(m_memo->document()));
+    memo.setTextCursor(QTextCursor(memo.document()));
   }
-  m_memo->setModified(false);
+  memo.setModified(false);
+}
+
+void MemoLoader::rememberOwnLineEnds(Memo& memo, int firstBlock) {
+  const std::vector<OwnLineEnd>& ends = m_decoder.ownLineEnds();
+  if (ends.empty()) {
+    return;
+  }
+  memo.m_hasOwnLineEnds = true;
+  // Line k of the piece ends the k-th block from the first; the blocks are walked
+  // rather than looked up, as a mixed file has many.
+  QTextBlock block = memo.document()->findBlockByNumber(firstBlock + static_cast<int>(ends.front().line));
+  std::size_t line = ends.front().line;
+  for (const OwnLineEnd& end : ends) {
+    for (; line < end.line; ++line) {
+      block = block.next();
+    }
+    block.setUserState(static_cast<int>(end.end));
+  }
 }
 
 MemoTextReader::MemoTextReader(const Memo& memo)
-    : m_characters(memo.document()->toRawText()), m_format(memo.fileFormat()) {
+    : m_characters(memo.document()->toRawText()), m_encoder(memo.fileFormat(), memo.ownLineEnds()) {
   // Room for every character as one byte and every line break as two: the whole text
   // in the 8-bit encodings, and most of a Russian text in UTF-8.
   m_text.reserve(static_cast<std::size_t>(m_characters.size()) + static_cast<std::size_t>(memo.document()->blockCount()));
@@ -216,10 +291,7 @@ void MemoTextReader::readNextSlice(std::chrono::steady_clock::duration time) {
     if (end < m_characters.size() && m_characters.at(end - 1).isHighSurrogate()) {
       ++end;
     }
-    // The byte-order mark, when the file has one, goes before the first piece only.
-    TextFileFormat pieceFormat = m_format;
-    pieceFormat.byteOrderMark = m_format.byteOrderMark && m_done == 0;
-    m_text += encodeTextAreaText(QStringView(m_characters).sliced(m_done, end - m_done), pieceFormat);
+    m_encoder.encodeNext(QStringView(m_characters).sliced(m_done, end - m_done), m_text);
     m_done = end;
   } while (!isComplete() && std::chrono::steady_clock::now() - start < time);
 }

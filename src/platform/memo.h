@@ -5,6 +5,13 @@
 // document's text in the encoding and line ends of its file, the line count and caret
 // line, the modified and read-only switches, and the scroll-bar style that carries
 // the word-wrap state.
+//
+// Each line of a document in UTF-8, KOI8-R or CP866 keeps the line end it has in its
+// file: a line whose end is not the file's usual one (TextFileFormat::lineBreak)
+// remembers it in its block's user state, and lines the user makes take the usual
+// one. When the user splits a line, its end stays after the part that it still
+// follows; a line the user adds after a line's end takes the usual one; when the
+// user joins two lines, the joined line ends as the second did.
 
 #include "platform/document_text.h"
 #include "platform/text_encoding.h"
@@ -15,8 +22,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scrivlet {
 
@@ -46,9 +55,18 @@ public:
   /// The format of the text's file: the one given with the text last put in.
   const TextFileFormat& fileFormat() const { return m_fileFormat; }
 
-  /// The whole text as the bytes of its file, in fileFormat(): for 1251 exactly
-  /// text().
+  /// The whole text as the bytes of its file, in fileFormat(), each line with its own
+  /// line end: for 1251 exactly text(). A text put in and not edited comes back as the
+  /// bytes it came from.
   std::string fileBytes() const;
+
+  /// The end line n keeps from its file when it is not the file's usual one.
+  std::optional<LineEnd> ownLineEnd(int line) const;
+
+  /// True when the text came from UTF-8 that holds U+2028, U+2029, U+FDD0 or U+FDD1,
+  /// which the text area shows as line breaks. They are written back where they were,
+  /// but a copy of one pastes as a plain line break.
+  bool holdsUnicodeBreakCharacters() const { return m_holdsUnicodeBreakCharacters; }
 
   /// True when the text area holds no character at all (a line break counts).
   bool isEmpty() const;
@@ -99,12 +117,19 @@ protected:
 
 private:
   friend class MemoLoader;
+  friend class MemoTextReader;
   void setLoading(bool loading);
+  /// After an edit: the end of a line the edit split goes to its last part.
+  void keepLineEndAfterSplit(int position, int added);
+  /// The lines that keep their own line end, in order.
+  std::vector<OwnLineEnd> ownLineEnds() const;
 
   ScrollBars m_scrollBars = ScrollBars::Both;
   TextFileFormat m_fileFormat;
   bool m_readOnlyMode = false;
   bool m_loading = false;
+  bool m_hasOwnLineEnds = false; ///< some block has remembered its line end
+  bool m_holdsUnicodeBreakCharacters = false;
 };
 
 /// Puts a text into a text area a slice at a time, so that the window can paint and
@@ -134,6 +159,10 @@ public:
   static constexpr std::size_t kPieceBytes = std::size_t{32} << 10;
 
 private:
+  /// Gives the lines of the piece just put in that end otherwise than usual their
+  /// own end; firstBlock: the block the piece's first character went into.
+  void rememberOwnLineEnds(Memo& memo, int firstBlock);
+
   QPointer<Memo> m_memo;
   TextAreaDecoder m_decoder;
   QTextCursor m_end;
@@ -160,7 +189,7 @@ public:
 
 private:
   QString m_characters;
-  TextFileFormat m_format;
+  TextAreaEncoder m_encoder;
   qsizetype m_done = 0;
   std::string m_text;
 };

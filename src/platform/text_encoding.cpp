@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace scrivlet {
@@ -122,18 +123,67 @@ Utf8Scan scanUtf8(std::string_view bytes) {
   return multiByte ? Utf8Scan::MultiByte : Utf8Scan::AsciiOnly;
 }
 
-/// The line end of the first line, which the document keeps when it is saved. A text
-/// without any takes the habit of where files in its encoding usually come from:
-/// CR LF for DOS (CP866) and for UTF-8 files with a byte-order mark (Windows tools
-/// write one), LF for Unix (KOI8-R, UTF-8 without a mark).
+/// How often each kind of line end occurs in a text, and where each first occurs.
+struct LineEndTally {
+  static constexpr std::size_t kNever = std::string_view::npos;
+
+  std::array<std::size_t, 3> counts{};                     ///< by LineBreak
+  std::array<std::size_t, 3> firstAt{kNever, kNever, kNever}; ///< by LineBreak
+
+  void note(LineBreak lineBreak, std::size_t at) {
+    const auto kind = static_cast<std::size_t>(lineBreak);
+    ++counts[kind];
+    firstAt[kind] = std::min(firstAt[kind], at);
+  }
+};
+
+/// Counts the line ends with one pass of memchr for each of CR and LF: a text of
+/// tens of megabytes is counted in a few milliseconds.
+LineEndTally tallyLineEnds(std::string_view text) {
+  LineEndTally tally;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  std::size_t crLfs = 0;
+  for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+    if (at != begin && at[-1] == '\r') {
+      tally.note(LineBreak::CrLf, static_cast<std::size_t>(at - 1 - begin));
+      ++crLfs;
+      continue;
+    }
+    tally.note(LineBreak::Lf, static_cast<std::size_t>(at - begin));
+  }
+  std::size_t crs = 0;
+  for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+    ++crs;
+    if (tally.firstAt[static_cast<std::size_t>(LineBreak::Cr)] == LineEndTally::kNever &&
+        (at + 1 == end || at[1] != '\n')) {
+      tally.firstAt[static_cast<std::size_t>(LineBreak::Cr)] = static_cast<std::size_t>(at - begin);
+    }
+  }
+  tally.counts[static_cast<std::size_t>(LineBreak::Cr)] = crs - crLfs;
+  return tally;
+}
+
+/// The line end most of the lines have, which lines the user makes take when the
+/// document is saved; a tie goes to the kind that comes first. A text without any
+/// takes the habit of where files in its encoding usually come from: CR LF for DOS
+/// (CP866) and for UTF-8 files with a byte-order mark (Windows tools write one), LF
+/// for Unix (KOI8-R, UTF-8 without a mark).
 LineBreak lineBreakOf(std::string_view text, TextEncoding encoding, bool byteOrderMark) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      return LineBreak::Lf;
+  const LineEndTally tally = tallyLineEnds(text);
+  const auto isMoreCommon = [&tally](LineBreak kind, LineBreak than) {
+    const auto k = static_cast<std::size_t>(kind);
+    const auto t = static_cast<std::size_t>(than);
+    return tally.counts[k] > tally.counts[t] || (tally.counts[k] == tally.counts[t] && tally.firstAt[k] < tally.firstAt[t]);
+  };
+  std::optional<LineBreak> mostCommon;
+  for (const LineBreak kind : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
+    if (tally.counts[static_cast<std::size_t>(kind)] != 0 && (!mostCommon || isMoreCommon(kind, *mostCommon))) {
+      mostCommon = kind;
     }
-    if (text[i] == '\r') {
-      return i + 1 < text.size() && text[i + 1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
-    }
+  }
+  if (mostCommon) {
+    return *mostCommon;
   }
   switch (encoding) {
   case TextEncoding::Windows1251:

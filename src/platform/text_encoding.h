@@ -28,6 +28,9 @@ enum class LineBreak : std::uint8_t { CrLf, Lf, Cr };
 struct TextFileFormat {
   TextEncoding encoding = TextEncoding::Windows1251;
   bool byteOrderMark = false; ///< UTF-8 only: the file starts with EF BB BF
+  /// The line end most lines of the file have (a tie: the one that comes first), which
+  /// lines the user makes take. Windows-1251 documents always have CR LF; in the others
+  /// a line whose end differs keeps its own (memo.h).
   LineBreak lineBreak = LineBreak::CrLf;
 
   friend bool operator==(const TextFileFormat&, const TextFileFormat&) = default;

@@ -218,6 +218,11 @@ void MainWindow::buildBottomStrip(QWidget* strip) {
   m_fileNameLabel = makeLabel(u"fileNameLabel"_s, QString());
   m_encodingLabel = makeLabel(u"encodingLabel"_s, QString());
   m_encodingLabel->hide();
+  m_breakCharactersNote = makeLabel(u"breakCharactersNote"_s, u"Особые концы строк"_s);
+  m_breakCharactersNote->setToolTip(
+      u"В файле есть знаки U+2028, U+2029, U+FDD0 или U+FDD1. Они показаны как концы строк и "
+      u"сохраняются как были; скопированный такой знак вставляется обычным концом строки."_s);
+  m_breakCharactersNote->hide();
   m_savedIndicator = makeLabel(u"savedIndicator"_s, u"ТЕКСТ СОХРАНЁН"_s);
   m_savedIndicator->setCursor(Qt::PointingHandCursor);
   m_savedIndicator->installEventFilter(this);
@@ -247,6 +252,8 @@ void MainWindow::buildBottomStrip(QWidget* strip) {
   layout->addWidget(m_fileNameLabel);
   layout->addSpacing(12);
   layout->addWidget(m_encodingLabel);
+  layout->addSpacing(12);
+  layout->addWidget(m_breakCharactersNote);
   layout->addStretch(1);
   layout->addWidget(m_busyNotice);
   layout->addSpacing(8);
@@ -389,6 +396,9 @@ void MainWindow::connectCommands() {
   connect(m_addBookmarkButton, &PanelButton::clicked, this, [this] { runGuarded([this] { addBookmark(); }); });
   connect(m_autoScrollTimer, &QTimer::timeout, this, [this] { runGuarded([this] { scrollOneLine(); }); });
   connect(m_keepAwakeTimer, &QTimer::timeout, this, [this] { runGuarded([this] { keepSessionAwake(); }); });
+  // Every text put in says whether it holds characters shown as line breaks.
+  connect(m_textArea, &Memo::loadStarted, this,
+          [this] { m_breakCharactersNote->setVisible(m_textArea->holdsUnicodeBreakCharacters()); });
 }
 
 // Creation of the main window.

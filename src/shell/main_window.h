@@ -80,6 +80,7 @@ public:
   QLabel* m_savedIndicator = nullptr;  ///< "ТЕКСТ СОХРАНЁН"
   QLabel* m_encodingLabel = nullptr;   ///< the document's encoding, beside the name, unless 1251
   QLabel* m_busyNotice = nullptr;      ///< says a document is still opening or saving, while it is
+  QLabel* m_breakCharactersNote = nullptr; ///< shown while the document holds U+2028, U+2029, U+FDD0 or U+FDD1
   Shape* m_autoScrollDot = nullptr;    ///< red dot while auto-scroll runs
   FindBar* m_findBar = nullptr;        ///< above the bottom strip, hidden until Текст > Найти
   QTimer* m_autoScrollTimer = nullptr; ///< auto-scroll

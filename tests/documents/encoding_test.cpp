@@ -275,5 +275,58 @@ TEST_F(Encodings, EveryWayInTellsTheEncoding) {
   EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
 }
 
+TEST_F(Encodings, MixedLineEndsAndBreakCharactersAreSavedBackByteForByte) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<TextEncoding> reopenIn;
+  };
+  const Case cases[] = {
+      {"utf8-mixed.txt", "Первая\r\nвторая\nтретья\rчетвёртая\r\n", std::nullopt},
+      {"utf8-breaks.txt", kBom + "а\u2028б\u2029в\uFDD0г\uFDD1\n\u2029", std::nullopt},
+      {"koi8r-mixed.txt", "\xF0\xD2\xC9\r\n\xD7\xC5\xD4\n\n\xCD\xC9\xD2", TextEncoding::Koi8R},
+      {"cp866-mixed.txt", "\x8F\xE0\xA8\r\n\xA2\xA5\r\xE2\n", TextEncoding::Cp866},
+  };
+  const auto key = enterKey();
+  for (const Case& c : cases) {
+    // Файл > Сохранить
+    const std::string path = document(c.name, c.bytes);
+    openByHandOver(path);
+    if (c.reopenIn) {
+      chooseEncoding(*c.reopenIn);
+    }
+    form().m_saveTextFileAction->trigger();
+    EXPECT_EQ(readBytes(path), c.bytes) << c.name;
+
+    // Шифрование > Сохранить, for a document deciphered from the same bytes.
+    const std::string sealed = workDir.file(std::string(c.name) + ".zek5");
+    writeBytes(sealed, encryptDocument(key, c.bytes));
+    openEncrypted(sealed);
+    if (c.reopenIn) {
+      chooseEncoding(*c.reopenIn);
+    }
+    form().m_saveEncryptedFileAction->trigger();
+    EXPECT_EQ(decryptDocument(key, readBytes(sealed)).text, c.bytes) << c.name;
+  }
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(Encodings, BottomStripTellsOfCharactersShownAsLineBreaks) {
+  const auto noteShown = [this] { return !form().m_breakCharactersNote->isHidden(); };
+  const std::string breaks = document("breaks.txt", "Абзац\u2029абзац\n");
+  const std::string plain = document("plain.txt", "Строка\nстрока\n");
+  EXPECT_FALSE(noteShown());
+  openByHandOver(breaks);
+  EXPECT_TRUE(noteShown());
+  EXPECT_EQ(form().m_breakCharactersNote->text(), u"Особые концы строк"_s);
+  EXPECT_TRUE(form().m_breakCharactersNote->toolTip().contains(u"U+2029"_s));
+  openByHandOver(plain);
+  EXPECT_FALSE(noteShown());
+  // Read as 1251, the same bytes are other characters, none of them a break.
+  openByHandOver(breaks);
+  chooseEncoding(TextEncoding::Windows1251);
+  EXPECT_FALSE(noteShown());
+}
+
 } // namespace
 } // namespace scrivlet::testing

@@ -163,5 +163,28 @@ TEST(TextEncoding, ChosenEncodingReadsEveryByteOrRefusesWhatUtf8Lacks) {
   }
 }
 
+TEST(TextEncoding, UsualLineEndIsTheMostCommonAndATieGoesToTheFirst) {
+  struct Case {
+    const char* what;
+    std::string text;
+    LineBreak usual;
+  };
+  const Case cases[] = {
+      {"more LF than CR LF", "a\r\nb\nc\nd", LineBreak::Lf},
+      {"more CR than LF", "a\nb\rc\rd", LineBreak::Cr},
+      {"more CR LF than lone CR", "\r\r\n\r\n", LineBreak::CrLf},
+      {"tie, CR LF first", "a\r\nb\nc", LineBreak::CrLf},
+      {"tie, LF first", "a\nb\r\nc\rd", LineBreak::Lf},
+      {"tie, CR first", "a\rb\r\n", LineBreak::Cr},
+      {"CR then LF are two line ends", "\n\r\r\n\r", LineBreak::Cr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detectTextFileFormat("ж" + c.text).format.lineBreak, c.usual) << "UTF-8, " << c.what;
+    EXPECT_EQ(readTextFileAs(c.text, TextEncoding::Koi8R)->format.lineBreak, c.usual) << "KOI8-R, " << c.what;
+    EXPECT_EQ(readTextFileAs(c.text, TextEncoding::Cp866)->format.lineBreak, c.usual) << "CP866, " << c.what;
+    EXPECT_EQ(detectTextFileFormat(c.text).format.lineBreak, LineBreak::CrLf) << "1251, " << c.what;
+  }
+}
+
 } // namespace
 } // namespace scrivlet
