@@ -202,7 +202,7 @@ TEST(MemoLoader, Utf8PiecesEndBetweenCharactersAndKeepTheFormat) {
   // straddles one of them.
   std::string text;
   while (text.size() < 3 * kPieceBytes) {
-    text += "\xD0\xB6\xF0\x9F\x98\x80a";
+    text += "\xD0\xB6\xF0\x9F\x98\x80" "a";
   }
   text.insert(kPieceBytes - 1, "\r\n");
   text += "\rend";
