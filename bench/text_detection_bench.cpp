@@ -1,6 +1,6 @@
 // The encoding detection every open runs over a whole file before the first screen:
-// 50 MiB (SCRIVLET_BENCH_MIB for another size) of Russian prose in UTF-8, the same
-// prose in Windows-1251, and ASCII text. The UTF-8 file is the costly one: every
+// 50 MiB (SCRIVLET_BENCH_MIB for another size) of Russian prose in UTF-8, Latin text
+// with signs in UTF-8, the Russian prose in Windows-1251, and ASCII text. The UTF-8 file is the costly one: every
 // character is checked and weighed; 1251 prose fails UTF-8 at its first word, and
 // ASCII goes eight bytes at a time.
 
@@ -53,6 +53,13 @@ const std::string& utf8Prose() {
   return text;
 }
 
+/// UTF-8 that never shows words of non-ASCII letters: every character is weighed to
+/// the end, the slowest case.
+const std::string& utf8Signs() {
+  static const std::string text = textOf({"«quote» ", "20 °C ", "© 2024 ", "a — b ", "x\u00A0y "}, "\n");
+  return text;
+}
+
 const std::string& cp1251Prose() {
   static const std::string text = cp1251FromUtf8(utf8Prose());
   return text;
@@ -78,6 +85,9 @@ void detect(benchmark::State& state, const std::string& bytes, TextEncoding expe
 void BM_DetectUtf8Prose(benchmark::State& state) {
   detect(state, utf8Prose(), TextEncoding::Utf8);
 }
+void BM_DetectUtf8Signs(benchmark::State& state) {
+  detect(state, utf8Signs(), TextEncoding::Utf8);
+}
 void BM_Detect1251Prose(benchmark::State& state) {
   detect(state, cp1251Prose(), TextEncoding::Windows1251);
 }
@@ -86,6 +96,7 @@ void BM_DetectAscii(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DetectUtf8Prose)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_DetectUtf8Signs)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Detect1251Prose)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_DetectAscii)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
 
@@ -94,6 +105,7 @@ BENCHMARK(BM_DetectAscii)->Unit(benchmark::kMillisecond)->Repetitions(5)->Comput
 int main(int argc, char** argv) {
   return runBenchmarks(argc, argv, {.setUp = [] {
                                       utf8Prose();
+                                      utf8Signs();
                                       cp1251Prose();
                                       asciiText();
                                     }});

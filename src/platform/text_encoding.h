@@ -81,8 +81,12 @@ struct DocumentBytes {
 };
 
 /// Tells the format of a file's bytes, as every open does: UTF-8 when they start
-/// with the UTF-8 byte-order mark, or when they are valid UTF-8 holding at least one
-/// multi-byte sequence; otherwise Windows-1251.
+/// with the UTF-8 byte-order mark and are valid UTF-8 after it; UTF-8 when they are
+/// valid UTF-8 holding at least one multi-byte character, no C1 control (U+0080 to
+/// U+009F), and read at least as well as UTF-8 as they do as Windows-1251 (letters
+/// in words against mixed scripts, lone letters of rare scripts and no-break spaces
+/// that bind nothing; LF line ends count for UTF-8); otherwise Windows-1251. Pure
+/// and quick: one pass over the bytes, and over long text mostly the UTF-8 check.
 DocumentBytes detectTextFileFormat(std::string_view fileBytes);
 
 /// The format of a file's bytes read in an encoding the user chose. UTF-8 skips a
