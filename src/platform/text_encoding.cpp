@@ -439,6 +439,15 @@ std::string_view encodingName(TextEncoding encoding) {
   return "Windows-1251";
 }
 
+std::optional<TextEncoding> encodingNamed(std::string_view name) {
+  for (const TextEncoding encoding : kTextEncodings) {
+    if (encodingName(encoding) == name) {
+      return encoding;
+    }
+  }
+  return std::nullopt;
+}
+
 SingleByteCodePage::SingleByteCodePage(const std::array<char16_t, 128>& upperHalf) {
   for (unsigned byte = 0; byte < 256; ++byte) {
     const char16_t character = byte < 0x80 ? static_cast<char16_t>(byte) : upperHalf[byte - 0x80];

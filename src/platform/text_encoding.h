@@ -21,6 +21,9 @@ inline constexpr std::array<TextEncoding, 4> kTextEncodings = {TextEncoding::Win
 /// The name the user sees: "Windows-1251", "UTF-8", "KOI8-R" or "CP866" (ASCII).
 std::string_view encodingName(TextEncoding encoding);
 
+/// The encoding of a name as encodingName gives it (letter case and all), or nothing.
+std::optional<TextEncoding> encodingNamed(std::string_view name);
+
 /// How lines end in a document's file.
 enum class LineBreak : std::uint8_t { CrLf, Lf, Cr };
 
