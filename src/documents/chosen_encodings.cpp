@@ -25,6 +25,10 @@ void ChosenEncodings::remember(std::string_view documentPath, TextEncoding encod
   storeAt(m_storePath).writeString(documentPath, kChosenEncodingKey, encodingName(encoding));
 }
 
+void ChosenEncodings::forget(std::string_view documentPath) {
+  storeAt(m_storePath).eraseSection(documentPath);
+}
+
 void ChosenEncodings::forgetDocuments(const std::function<bool(const std::string&)>& isGone) {
   IniFile store = storeAt(m_storePath);
   const std::vector<std::string> documents = store.sectionNames();

@@ -33,6 +33,10 @@ public:
   /// ScrivletError "Unable to write to <path>" when the store cannot be written.
   void remember(std::string_view documentPath, TextEncoding encoding);
 
+  /// Forgets the encoding chosen for the document at documentPath, if any; the store
+  /// is written only when it held one. Throws ScrivletError as remember does.
+  void forget(std::string_view documentPath);
+
   /// Forgets the encodings of every document for which isGone is true, in one
   /// rewrite of the store (none when nothing is forgotten).
   void forgetDocuments(const std::function<bool(const std::string&)>& isGone);

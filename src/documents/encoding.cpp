@@ -122,4 +122,14 @@ std::optional<DocumentBytes> MainWindow::readableDocument(const std::string& pat
   return document;
 }
 
+void MainWindow::keepEncodingForReopening(const std::string& path, std::string_view fileBytes) {
+  ChosenEncodings chosenEncodings(state.encodingsPath);
+  const TextEncoding encoding = m_textArea->fileFormat().encoding;
+  if (detectTextFileFormat(fileBytes).format.encoding == encoding) {
+    chosenEncodings.forget(path);
+    return;
+  }
+  chosenEncodings.remember(path, encoding);
+}
+
 } // namespace scrivlet

@@ -96,13 +96,14 @@ void MainWindow::saveTextFileAs() {
   // encoding and line ends its file had. The window paints and answers meanwhile;
   // the text is the one on screen now.
   bool editedMeanwhile = false;
+  std::string bytes;
   {
     const BusyCursor busy;
     TransformPause pause(*this);
     WorkProgress progress(*m_progressBar);
     const EditWatch editWatch(*m_textArea->document());
     progress.beginStage(kTakingTextShare);
-    const std::string bytes = takeFileBytesInSlices(pause, progress);
+    bytes = takeFileBytesInSlices(pause, progress);
     progress.beginStage(1 - kTakingTextShare);
     writeTextDocument(name, bytes, pause, progress);
     editedMeanwhile = editWatch.textChanged();
@@ -117,6 +118,7 @@ void MainWindow::saveTextFileAs() {
   IniFile(state.settingsPath, SectionNames::CaseBlind).writeString(kSettingsSection, kLastFileKey, name);
   state.currentFile = name;
   state.isEncrypted = false;
+  keepEncodingForReopening(name, bytes);
 }
 
 // The saved-text indicator: a click hides it.

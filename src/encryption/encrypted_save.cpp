@@ -129,6 +129,7 @@ void MainWindow::saveEncryptedFileAs() {
     m_textArea->setModified(false);
   }
   state.isEncrypted = true;
+  keepEncodingForReopening(path, text);
 }
 
 } // namespace scrivlet

@@ -179,6 +179,10 @@ public:
   /// read in it; else in the encoding they are found to be in. Nothing, after a
   /// message, when the bytes cannot be read in the encoding being chosen.
   std::optional<DocumentBytes> readableDocument(const std::string& path, std::string_view fileBytes);
+  /// After the document was saved to path as fileBytes: it opens there again in its
+  /// encoding. The encoding is kept as chosen for path when the bytes would tell
+  /// another, and any choice kept for path is forgotten when they tell this one.
+  void keepEncodingForReopening(const std::string& path, std::string_view fileBytes);
   /// Loads the settings file at start-up (only when it exists).
   void loadSettings();
   /// Writes the settings at close.

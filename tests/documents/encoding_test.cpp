@@ -366,5 +366,37 @@ TEST_F(Encodings, AChosenEncodingTheFileNoLongerFitsGivesWayToWhatTheBytesTell) 
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
+TEST_F(Encodings, ADocumentSavedUnderANewNameOpensThereInItsEncoding) {
+  const std::string path = document("koi8.txt", kKoi8rText);
+  openByDialog(path);
+  chooseEncoding(TextEncoding::Koi8R);
+  dialogs.answerSave(workDir.file("copy"));
+  form().m_saveTextFileAsAction->trigger();
+  const std::string copy = workDir.file("copy.txt");
+  ASSERT_EQ(readBytes(copy), kKoi8rText);
+  enterKey();
+  dialogs.answerSave(workDir.file("sealed"));
+  form().m_saveEncryptedFileAsAction->trigger();
+  // A name kept from a document that is gone, with the encoding chosen for it then.
+  const std::string reused = workDir.file("reused.txt");
+  IniFile(workDir.file("Encodings.ini"), SectionNames::AsFileNames).writeString(reused, "encoding", "CP866");
+  openByDialog(document("utf8.txt", "Ёлка\n"));
+  dialogs.answerSave(workDir.file("reused"));
+  form().m_saveTextFileAsAction->trigger();
+
+  const QString russian = u"Привет, мир\nЦарь\n"_s;
+  openByDialog(copy);
+  EXPECT_EQ(form().m_textArea->toPlainText(), russian);
+  EXPECT_EQ(shownEncoding(), u"KOI8-R"_s);
+  openEncrypted(workDir.file("sealed.zek5"));
+  EXPECT_EQ(form().m_textArea->toPlainText(), russian);
+  EXPECT_EQ(shownEncoding(), u"KOI8-R"_s);
+  // The bytes saved under the reused name tell their encoding: the old choice goes.
+  openByDialog(reused);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
+  EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
 } // namespace
 } // namespace scrivlet::testing
