@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Scrivlet need
-# (clang and its runtime libraries for the fuzz targets).
+# (clang and its runtime libraries for the fuzz targets; setfacl and getfacl for the
+# tests of ACLs kept by saves).
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   fonts-dejavu-core
   clang libclang-rt-14-dev
+  acl
 )
 
 missing=()

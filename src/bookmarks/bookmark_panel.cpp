@@ -6,6 +6,7 @@
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
+#include "shell/stored_files.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,10 +32,6 @@ QListWidgetItem* findEntry(const QListWidget& list, const std::string& name) {
     }
   }
   return nullptr;
-}
-
-IniFile bookmarkStore(const ProgramState& state) {
-  return IniFile(state.bookmarksPath, SectionNames::AsFileNames);
 }
 
 QString turnOffWordWrapMessage() {

@@ -8,6 +8,7 @@
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
+#include "shell/stored_files.h"
 
 #include <QListWidget>
 
@@ -19,10 +20,6 @@ namespace {
 
 /// The purge runs at the start that reads a counter above this.
 constexpr int kStartsBetweenPurges = 30;
-
-IniFile bookmarkStore(const ProgramState& state) {
-  return IniFile(state.bookmarksPath, SectionNames::AsFileNames);
-}
 
 /// The folder that holds (or would hold) the file at path.
 std::string folderOf(std::string_view path) {
@@ -98,7 +95,7 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
 }
 
 void MainWindow::purgeBookmarkStore() {
-  IniFile settings(state.settingsPath, SectionNames::CaseBlind);
+  IniFile settings = settingsFile(state);
   int counter = settings.readInteger(kSettingsSection, kStartCounterKey, 0);
   // Sections of documents that are gone.
   if (counter > kStartsBetweenPurges) {

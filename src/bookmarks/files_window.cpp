@@ -8,6 +8,7 @@
 #include "platform/qt_text.h"
 #include "platform/window_look.h"
 #include "shell/main_window.h"
+#include "shell/stored_files.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -113,7 +114,7 @@ void BookmarkedFilesWindow::fillList() {
   measuringFont.setPointSize(10);
   const QFontMetrics measure(measuringFont);
   const QFontMetrics drawn(m_fileList->font());
-  const std::vector<std::string> sections = IniFile(m_owner.state.bookmarksPath, SectionNames::AsFileNames).sectionNames();
+  const std::vector<std::string> sections = bookmarkStore(m_owner.state).sectionNames();
   m_fileList->clear();
   int widest = 0;
   for (const std::string& section : sections) {
@@ -197,7 +198,7 @@ void BookmarkedFilesWindow::forgetSelectedFile() {
     return;
   }
   // Should the store refuse, the entry stays in the list.
-  IniFile(m_owner.state.bookmarksPath, SectionNames::AsFileNames).eraseSection(*path);
+  bookmarkStore(m_owner.state).eraseSection(*path);
   delete m_fileList->takeItem(m_fileList->row(m_fileList->selectedItems().front()));
   m_fileList->clearSelection();
   m_fileList->setCurrentRow(-1);

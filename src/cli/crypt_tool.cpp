@@ -8,6 +8,7 @@
 #include "encryption/messages.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 #include "platform/file_names.h"
 
 #include <array>
@@ -53,16 +54,22 @@ constexpr std::string_view kHelp =
   --force          заменить существующий файл ВЫХОД
   -                вместо имени ВХОД или ВЫХОД: стандартный ввод или вывод
 
-ВЫХОД пишется под временным именем в той же папке и занимает своё место,
-только когда записан полностью; при любой ошибке прежний файл остаётся.
+ВЫХОД пишется в безымянный файл в той же папке, который получает имя и
+занимает своё место, только когда записан полностью; при любой ошибке и при
+прерывании прежний файл остаётся, а неполный новый не остаётся нигде. Новый
+файл получает права, владельца, группу, ACL и атрибуты user.* прежнего.
 Символическая ссылка остаётся ссылкой: новое содержимое получает файл, на
-который она указывает. Файл с несколькими жёсткими ссылками, файл, владельца
-или группу которого новому файлу не передать, и файл в папке, где нельзя
-создавать файлы, переписываются на месте, тоже только после того, как всё
-записано. Устройство, FIFO, сокет или папка на
-месте ВЫХОДА не заменяются никогда (код 2). Без --force не заменяется и
-ВЫХОД, появившийся во время работы (код 7). При прерывании (Ctrl-C, SIGTERM,
-SIGHUP) временный файл удаляется.
+который она указывает. Файл с несколькими жёсткими ссылками, файл, владельца,
+группу, ACL или атрибуты user.* которого новому файлу не передать, и файл в
+папке, где нельзя создавать файлы, переписываются на месте, тоже только после
+того, как всё записано; два таких переписывания одного файла идут по очереди:
+второе ждёт первое, а через 5 секунд ожидания сдаётся (код 9), не тронув файл.
+Устройство, FIFO, сокет или папка на месте ВЫХОДА не заменяются никогда
+(код 2). Без --force не заменяется и ВЫХОД, появившийся во время работы
+(код 7). Где система не создаёт безымянных файлов, ВЫХОД пишется под
+временным именем, доступным только владельцу; при прерывании (Ctrl-C,
+SIGTERM, SIGHUP) этот файл удаляется. Прерывание, пришедшее, когда ВЫХОД уже
+встаёт на своё место, работу не обрывает: команда завершается с кодом 0.
 Новый файл с расшифрованным текстом доступен только владельцу.
 Файлы читаются и пишутся блоками, память не растёт с размером файла. Текст
 со стандартного ввода тоже шифруется по мере чтения: правила короткого
@@ -80,6 +87,7 @@ SIGHUP) временный файл удаляется.
   6  ЭТО НЕ ТЕКСТОВЫЙ ФАЙЛ
   7  ВЫХОД уже существует или появился во время работы, а --force не указан
   8  ВХОД изменил размер во время чтения
+  9  ВЫХОД дольше 5 секунд переписывает другая программа; он не изменён
 )";
 
 enum class Command { Encrypt, Decrypt, Check };
@@ -203,20 +211,30 @@ private:
   std::optional<std::uint64_t> m_expectedSize;
 };
 
-// While the output is being written under a temporary name beside it, an interrupt
-// (SIGINT, SIGTERM, SIGHUP) removes that file before the tool ends as the signal
-// asks: a decrypt must not leave the plain text behind under a hidden name.
+// The output is written into an unnamed file, which vanishes with the process
+// whatever ends it. Where the system makes no unnamed files, it is written under a
+// temporary name beside the output instead, and an interrupt (SIGINT, SIGTERM,
+// SIGHUP) removes that file before the tool ends as the signal asks: a decrypt must
+// not leave the plain text behind under a hidden name. The interrupts are held
+// while the output takes its place; once it has, the command has succeeded, and an
+// interrupt that came meanwhile or later no longer ends it.
 namespace interrupt {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The name the handler removes, copied here while the signals are blocked.
-std::array<char, PATH_MAX + 1> g_temporaryName{};
+// The temporary file the handler removes: its folder and its name in it, copied
+// here while the signals are blocked.
+std::array<char, NAME_MAX + 1> g_temporaryName{};
+volatile std::sig_atomic_t g_temporaryFolder = -1;
 volatile std::sig_atomic_t g_hasTemporaryName = 0;
+volatile std::sig_atomic_t g_outputInPlace = 0;
 
 extern "C" void removeTemporaryFileAndEnd(int signal) {
+  if (g_outputInPlace != 0) {
+    return;
+  }
   if (g_hasTemporaryName != 0) {
-    ::unlink(g_temporaryName.data());
+    ::unlinkat(g_temporaryFolder, g_temporaryName.data(), 0);
   }
   // With the default disposition back, the signal ends the process as it would
   // have without us once the handler returns; the exit status tells the caller.
@@ -263,13 +281,22 @@ private:
 };
 
 /// Called with the interrupts blocked.
-void remember(const std::string& name) {
+void remember(int folder, const std::string& name) {
   g_hasTemporaryName = 0;
-  if (name.empty() || name.size() >= g_temporaryName.size()) {
+  const std::string_view inFolder = fileNameOf(name);
+  if (name.empty() || inFolder.size() >= g_temporaryName.size()) {
     return;
   }
-  std::memcpy(g_temporaryName.data(), name.c_str(), name.size() + 1);
+  std::memcpy(g_temporaryName.data(), inFolder.data(), inFolder.size());
+  g_temporaryName[inFolder.size()] = '\0';
+  g_temporaryFolder = folder;
   g_hasTemporaryName = 1;
+}
+
+/// Called with the interrupts blocked, once the output has taken its place.
+void outputIsInPlace() {
+  g_hasTemporaryName = 0;
+  g_outputInPlace = 1;
 }
 
 } // namespace interrupt
@@ -288,12 +315,12 @@ public:
     }
     const interrupt::Block block;
     m_writer.emplace(NativeFileName{name}, newFileMode, overwrite);
-    interrupt::remember(m_writer->temporaryName());
+    interrupt::remember(m_writer->folderDescriptor(), m_writer->temporaryName());
   }
   ~OutputStream() {
     const interrupt::Block block;
     m_writer.reset();
-    interrupt::remember({});
+    interrupt::remember(-1, {});
   }
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
@@ -315,7 +342,7 @@ public:
     }
     const interrupt::Block block;
     m_writer->commit();
-    interrupt::remember(m_writer->temporaryName());
+    interrupt::outputIsInPlace();
   }
 
 private:
@@ -477,6 +504,10 @@ ExitCode run(const Arguments& arguments) {
   } catch (const StreamLengthChanged& error) {
     report(input.displayName(), error.what());
     return ExitCode::InputChanged;
+  } catch (const LockTimeout& error) {
+    // Another writer kept the output for itself: it is left as that writer leaves it.
+    report({}, error.what());
+    return ExitCode::OutputBusy;
   } catch (const TargetExists&) {
     // Something took the output's name while we worked: it is never replaced
     // without --force.

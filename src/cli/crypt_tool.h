@@ -19,6 +19,7 @@ enum class ExitCode : int {
   NotText = 6,
   OutputExists = 7,
   InputChanged = 8,
+  OutputBusy = 9, ///< another process kept rewriting the output in place past the patience
 };
 
 /// Runs the tool with its arguments (without the program name).

@@ -1,13 +1,20 @@
 #include "shell/main_window.h"
 
 #include "platform/file_names.h"
+#include "platform/guard.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
 #include "shell/settings_keys.h"
+#include "shell/stored_files.h"
 
+#include <QLabel>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace scrivlet {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -36,7 +43,13 @@ private:
 
 // A file dropped anywhere on the main window, the text area included.
 void MainWindow::openDroppedFiles(const QStringList& droppedFiles) {
-  if (isDocumentBusy() || droppedFiles.isEmpty()) {
+  if (droppedFiles.isEmpty()) {
+    return;
+  }
+  // A drop while a document opens or saves is kept, and opened once that work is
+  // done; of several such drops, the last.
+  if (isDocumentBusy()) {
+    m_droppedDuringWork = droppedFiles;
     return;
   }
   // The first file only, at most 255 characters of it. A name the program's
@@ -58,9 +71,46 @@ void MainWindow::openDroppedFiles(const QStringList& droppedFiles) {
   }
 }
 
+void MainWindow::runDeferredDrop() noexcept {
+  // A window that is about to close opens nothing more.
+  if (m_closeWhenIdle) {
+    m_droppedDuringWork.clear();
+  }
+  if (m_droppedDuringWork.isEmpty()) {
+    return;
+  }
+  // Opened from the event loop, not from inside the work that just finished.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        const QStringList dropped = std::exchange(m_droppedDuringWork, {});
+        runGuarded([this, &dropped] { openDroppedFiles(dropped); });
+      },
+      Qt::QueuedConnection);
+}
+
+void MainWindow::endDocumentWork() noexcept {
+  m_documentWork.reset();
+  m_busyNotice->hide();
+  runDeferredClose();
+  runDeferredDrop();
+}
+
+void MainWindow::showDocumentStillBusy() {
+  if (!m_documentWork) {
+    return;
+  }
+  m_busyNotice->setText(*m_documentWork == DocumentWork::Opening ? u"Документ ещё открывается"_s
+                                                                   : u"Документ ещё сохраняется"_s);
+  m_busyNotice->show();
+}
+
 // Последний файл
 void MainWindow::openLastFile() {
+  // The reader is told why nothing happens: the last file can be opened only once
+  // the document on screen is in.
   if (isDocumentBusy()) {
+    showDocumentStillBusy();
     return;
   }
   // Only on an empty text area.
@@ -69,7 +119,7 @@ void MainWindow::openLastFile() {
   }
   state.openPending = false;
   // Without the key, the path handed over last stays.
-  const IniFile settings(state.settingsPath, SectionNames::CaseBlind);
+  const IniFile settings = settingsFile(state);
   state.pendingPath = settings.readString(kSettingsSection, kLastFileKey, state.pendingPath);
   // A missing file does nothing, silently.
   if (!fileExists(state.pendingPath)) {

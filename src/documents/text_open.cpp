@@ -63,7 +63,7 @@ void MainWindow::openTextFile() {
   saveReadingPosition();
   // Under the busy cursor, which ends on every way out, errors included.
   BusyCursor busy;
-  TransformPause pause(*this);
+  TransformPause pause(*this, DocumentWork::Opening);
   WorkProgress progress(*m_progressBar);
   // The file is read whole before the text on screen changes: a failure here leaves
   // the document on screen as it was. The file's bytes are read in the encoding

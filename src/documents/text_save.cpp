@@ -6,8 +6,10 @@
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/text_file_form.h"
+#include "platform/window_lock_wait.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
+#include "shell/stored_files.h"
 #include "shell/work_progress.h"
 
 #include <QLabel>
@@ -35,9 +37,10 @@ bool holdsEncryptedDocument(const std::string& path) {
 /// area; the rest goes to writing it.
 constexpr double kTakingTextShare = 0.5;
 
-/// Writes the text to a temporary file beside the target a slice at a time, letting
-/// pending messages run between slices, and puts it in place only when it is
-/// complete: a failed write leaves the old file as it was.
+/// Writes the text through the program's file writer (a file with no name yet in the
+/// target's folder) a slice at a time, letting pending messages run between slices,
+/// and puts it in place only when it is complete: a failed write leaves the old file
+/// as it was.
 void writeTextDocument(const std::string& path, std::string_view text, TransformPause& pause,
                        WorkProgress& progress) {
   constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
@@ -49,7 +52,7 @@ void writeTextDocument(const std::string& path, std::string_view text, Transform
     progress.report(done, text.size());
     pause.letPendingMessagesRun();
   }
-  writer.commit();
+  writer.commit(windowLockWait());
 }
 
 } // namespace
@@ -99,7 +102,7 @@ void MainWindow::saveTextFileAs() {
   std::string bytes;
   {
     const BusyCursor busy;
-    TransformPause pause(*this);
+    TransformPause pause(*this, DocumentWork::Saving);
     WorkProgress progress(*m_progressBar);
     const EditWatch editWatch(*m_textArea->document());
     progress.beginStage(kTakingTextShare);
@@ -115,7 +118,7 @@ void MainWindow::saveTextFileAs() {
   if (!editedMeanwhile) {
     m_textArea->setModified(false);
   }
-  IniFile(state.settingsPath, SectionNames::CaseBlind).writeString(kSettingsSection, kLastFileKey, name);
+  settingsFile(state).writeString(kSettingsSection, kLastFileKey, name);
   state.currentFile = name;
   state.isEncrypted = false;
   keepEncodingForReopening(name, bytes);

@@ -11,6 +11,7 @@
 #include "platform/memo.h"
 #include "platform/panel_button.h"
 #include "platform/text_file_form.h"
+#include "platform/window_lock_wait.h"
 #include "platform/window_look.h"
 #include "shell/main_window.h"
 
@@ -92,7 +93,7 @@ void CodeWindow::saveCodeFile() {
   }
   BusyCursor busy;
   // The file holds the secret in the clear, so only its owner may read it.
-  writeWholeFile(path, m_codeTextArea->text(), AtomicFileWriter::NewFileMode::OwnerOnly);
+  writeWholeFile(path, m_codeTextArea->text(), AtomicFileWriter::NewFileMode::OwnerOnly, windowLockWait());
 }
 
 // Код: derives the key material from the code text and closes the window on success.

@@ -113,7 +113,7 @@ void MainWindow::openEncryptedFile() {
   }
   saveReadingPosition();
   BusyCursor busyCursor;
-  TransformPause pause(*this);
+  TransformPause pause(*this, DocumentWork::Opening);
   WorkProgress progress(*m_progressBar);
   progress.beginStage(kDecipherShare);
   const auto length = static_cast<std::size_t>(bodyLength);

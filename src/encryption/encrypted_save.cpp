@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/memo.h"
+#include "platform/window_lock_wait.h"
 #include "shell/main_window.h"
 #include "shell/work_progress.h"
 
@@ -33,9 +34,10 @@ std::string_view bytesOf(std::span<const unsigned char> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-/// Writes the header and the enciphered text to a temporary file beside the target,
-/// letting pending messages run between full blocks, and puts it in place only when
-/// it is complete: a failed write leaves the old file as it was.
+/// Writes the header and the enciphered text through the program's file writer (a
+/// file with no name yet in the target's folder), letting pending messages run
+/// between full blocks, and puts it in place only when it is complete: a failed
+/// write leaves the old file as it was.
 void writeEncryptedDocument(const std::string& path, std::string_view text, std::shared_ptr<const KeyMaterial> key,
                             TransformPause& pause, WorkProgress& progress) {
   const std::size_t length = text.size();
@@ -55,7 +57,7 @@ void writeEncryptedDocument(const std::string& path, std::string_view text, std:
   std::copy(text.begin(), text.end(), block.begin());
   transform.CryptBlock(block.data(), text.size());
   writer.write(bytesOf(std::span(block).first(text.size())));
-  writer.commit();
+  writer.commit(windowLockWait());
 }
 
 /// Of the time a save takes, the share that goes to taking the text from the text
@@ -113,7 +115,7 @@ void MainWindow::saveEncryptedFileAs() {
   }
   state.currentFile = path;
   BusyCursor busyCursor;
-  TransformPause pause(*this);
+  TransformPause pause(*this, DocumentWork::Saving);
   WorkProgress progress(*m_progressBar);
   const EditWatch editWatch(*m_textArea->document());
   // Edits made from here on do not reach the file. The text is enciphered in the

@@ -27,8 +27,8 @@ public:
   /// painting they let happen, cost little beside the work.
   static constexpr std::chrono::milliseconds kWorkBetweenPauses{100};
 
-  explicit TransformPause(MainWindow& window)
-      : m_window(&window), m_busy(std::make_unique<DocumentBusyScope>(window)) {}
+  TransformPause(MainWindow& window, DocumentWork work)
+      : m_window(&window), m_busy(std::make_unique<DocumentBusyScope>(window, work)) {}
 
   ~TransformPause() = default;
   TransformPause(const TransformPause&) = delete;

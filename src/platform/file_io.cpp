@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include "platform/code_page.h"
+#include "platform/file_lock.h"
 #include "platform/file_names.h"
 
 #include <algorithm>
@@ -10,8 +11,11 @@
 #include <cstring>
 #include <cstdint>
 #include <fcntl.h>
+#include <random>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -126,6 +130,140 @@ void closeQuietly(int& descriptor) {
     ::close(descriptor);
     descriptor = -1;
   }
+}
+
+// Named temporary files: a fixed prefix and six random letters, 16 bytes, far within
+// the 255 a name may have. The random part only avoids collisions; every name is
+// taken with O_EXCL or a link, which refuse a name that exists.
+constexpr std::string_view kTemporaryPrefix = ".scrivlet-";
+constexpr int kTemporaryNameAttempts = 100;
+
+std::string randomTemporaryName() {
+  static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string name(kTemporaryPrefix);
+  for (int letter = 0; letter < 6; ++letter) {
+    name += kLetters[random() % kLetters.size()];
+  }
+  return name;
+}
+
+// A descriptor of a folder for the *at calls and for fsync. A folder we may search
+// but not read still serves the *at calls through an O_PATH descriptor.
+int openFolder(const std::string& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor >= 0 || errno != EACCES) {
+    return descriptor;
+  }
+  return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The name under /proc through which an unnamed file can be linked into a folder
+// (linkat with AT_EMPTY_PATH would need a capability).
+std::string procNameOf(int descriptor) {
+  return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+// Whether the file open on a descriptor can be reached under /proc, which is how an
+// unnamed file gets its name. Without /proc the writer uses a named file instead.
+bool isReachableThroughProc(int descriptor) {
+  struct stat open {};
+  struct stat reached {};
+  return ::fstat(descriptor, &open) == 0 && ::stat(procNameOf(descriptor).c_str(), &reached) == 0 &&
+         open.st_dev == reached.st_dev && open.st_ino == reached.st_ino;
+}
+
+// The access ACL of a file, as the system stores it.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+enum class Attribute { Present, Absent, Unreadable };
+
+// Reads one extended attribute of a file (by name, links not followed). A file
+// system without extended attributes has none.
+Attribute readAttribute(const std::string& fileName, const char* attribute, std::string& value) {
+  for (;;) {
+    const ssize_t size = ::lgetxattr(fileName.c_str(), attribute, nullptr, 0);
+    if (size < 0) {
+      return errno == ENODATA || errno == ENOTSUP ? Attribute::Absent : Attribute::Unreadable;
+    }
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::lgetxattr(fileName.c_str(), attribute, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return Attribute::Present;
+    }
+    if (errno != ERANGE) { // ERANGE: it grew meanwhile; ask again
+      return errno == ENODATA ? Attribute::Absent : Attribute::Unreadable;
+    }
+  }
+}
+
+// The names of a file's extended attributes, NUL-separated; nothing when the file
+// system has none. Returns false when they cannot be listed.
+bool listAttributes(const std::string& fileName, std::string& names) {
+  for (;;) {
+    const ssize_t size = ::llistxattr(fileName.c_str(), nullptr, 0);
+    if (size < 0) {
+      names.clear();
+      return errno == ENOTSUP;
+    }
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::llistxattr(fileName.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) {
+      return false;
+    }
+  }
+}
+
+// Gives a new file the access ACL and the user.* attributes of the file it is to
+// replace: what a user set on a file survives a save. The security.* and trusted.*
+// attributes are the system's business (an ordinary user may not set them, and a
+// new file gets its own security label). Returns false when one of them cannot be
+// read or set, so that the caller rewrites the file in place rather than drop it.
+bool carryAclAndUserAttributes(const std::string& targetName, int descriptor) {
+  std::string value;
+  switch (readAttribute(targetName, kAccessAcl, value)) {
+  case Attribute::Present:
+    if (::fsetxattr(descriptor, kAccessAcl, value.data(), value.size(), 0) != 0) {
+      return false;
+    }
+    break;
+  case Attribute::Absent:
+    // A new file may have taken its folder's default ACL, which the old one lacks.
+    if (::fremovexattr(descriptor, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+      return false;
+    }
+    break;
+  case Attribute::Unreadable:
+    return false;
+  }
+  std::string names;
+  if (!listAttributes(targetName, names)) {
+    return false;
+  }
+  for (std::size_t start = 0; start < names.size();) {
+    const std::string name(names.c_str() + start);
+    start += name.size() + 1;
+    if (!name.starts_with("user.")) {
+      continue;
+    }
+    switch (readAttribute(targetName, name.c_str(), value)) {
+    case Attribute::Present:
+      if (::fsetxattr(descriptor, name.c_str(), value.data(), value.size(), 0) != 0) {
+        return false;
+      }
+      break;
+    case Attribute::Absent: // removed since it was listed
+      break;
+    case Attribute::Unreadable:
+      return false;
+    }
+  }
+  return true;
 }
 
 // Whether creating a file in a folder failed for want of rights (while the file we
@@ -309,46 +447,102 @@ void AtomicFileWriter::start(NewFileMode newFileMode) {
   if (targetExists && ::access(m_targetName.c_str(), W_OK) != 0) {
     fail("Cannot create file", errno);
   }
-  const mode_t mode =
-      targetExists ? (status.st_mode & 07777) : (static_cast<mode_t>(newFileMode) & ~currentUmask());
+  m_folderDescriptor = openFolder(folderOf(m_targetName));
+  if (m_folderDescriptor < 0) {
+    fail("Cannot create file", errno);
+  }
+  m_targetBaseName = std::string(fileNameOf(m_targetName));
   // A rename would part this name from the file's other names, which would keep
   // the old text.
   if (targetExists && status.st_nlink > 1) {
     startInPlace();
     return;
   }
-  if (!startTemporaryFileBeside(targetExists, status.st_uid, status.st_gid, mode)) {
+  if (!startNewFile(targetExists ? &status : nullptr, newFileMode)) {
     startInPlace();
   }
 }
 
-// Creates the temporary file beside the target with the target's owner, group and
-// mode. Returns false when the file should rather be rewritten in place: its folder
-// refuses new files, or its owner or group cannot be kept.
-bool AtomicFileWriter::startTemporaryFileBeside(bool targetExists, uid_t owner, gid_t group, mode_t mode) {
-  std::string pattern = folderOf(m_targetName) + "/.scrivlet-XXXXXX";
-  m_descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (m_descriptor < 0) {
-    if (targetExists && isRefusedByFolder(errno)) {
-      return false;
-    }
-    fail("Cannot create file", errno);
-  }
-  m_temporaryName = pattern;
-  // The owner first: changing it may clear set-id bits, which the mode then restores.
-  struct stat created {};
-  ::fstat(m_descriptor, &created);
-  if (targetExists && (created.st_uid != owner || created.st_gid != group) &&
-      ::fchown(m_descriptor, owner, group) != 0) {
+// Creates the file that takes the target's place, unnamed where the system allows
+// it, and gives it the target's owner, group, mode, ACL and user attributes. A new
+// target's file gets what open itself gives: the requested mode less the umask, or
+// the folder's default ACL. Returns false when the file should rather be rewritten
+// in place: its folder refuses new files, or what it has cannot be given to a new
+// file.
+bool AtomicFileWriter::startNewFile(const struct stat* target, NewFileMode newFileMode) {
+  const mode_t requested = static_cast<mode_t>(newFileMode);
+  const mode_t createdMode = target != nullptr ? 0600 : requested;
+  m_descriptor = ::openat(m_folderDescriptor, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createdMode);
+  if (m_descriptor >= 0 && !isReachableThroughProc(m_descriptor)) {
     closeQuietly(m_descriptor);
-    ::unlink(m_temporaryName.c_str());
-    m_temporaryName.clear();
+  }
+  if (m_descriptor < 0) {
+    if (!startNamedTemporaryFile()) {
+      if (target != nullptr && isRefusedByFolder(errno)) {
+        return false;
+      }
+      fail("Cannot create file", errno);
+    }
+    // Kept private while it fills (it may receive deciphered text); it takes its
+    // mode at commit.
+    m_modeAtCommit = target != nullptr ? (target->st_mode & 07777) : (requested & ~currentUmask());
+  }
+  if (target == nullptr) {
+    return true;
+  }
+  if (!takeOverFrom(*target)) {
+    dropNewFile();
     return false;
   }
-  if (::fchmod(m_descriptor, mode) != 0) {
+  if (m_modeAtCommit && ::fchmod(m_descriptor, *m_modeAtCommit & S_IRWXU) != 0) {
     fail("Cannot create file", errno);
   }
   return true;
+}
+
+// Where the system cannot make unnamed files (or /proc is missing, through which
+// they get their names): a named temporary file, readable by its owner only.
+// Returns false with errno set when the folder refuses it.
+bool AtomicFileWriter::startNamedTemporaryFile() {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    const std::string name = randomTemporaryName();
+    m_descriptor = ::openat(m_folderDescriptor, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (m_descriptor >= 0) {
+      m_temporaryName = folderOf(m_targetName) + "/" + name;
+      return true;
+    }
+    if (errno != EEXIST) {
+      return false;
+    }
+  }
+  return false;
+}
+
+// Gives the new file what the target has. The owner first: changing it may clear
+// set-id bits, which the mode then restores; the ACL last, over the mode, whose group
+// bits show the ACL's mask.
+bool AtomicFileWriter::takeOverFrom(const struct stat& target) {
+  struct stat created {};
+  ::fstat(m_descriptor, &created);
+  if ((created.st_uid != target.st_uid || created.st_gid != target.st_gid) &&
+      ::fchown(m_descriptor, target.st_uid, target.st_gid) != 0) {
+    return false;
+  }
+  if (::fchmod(m_descriptor, target.st_mode & 07777) != 0) {
+    fail("Cannot create file", errno);
+  }
+  return carryAclAndUserAttributes(m_targetName, m_descriptor);
+}
+
+// Removes the new file before it got a name in the target's place.
+void AtomicFileWriter::dropNewFile() noexcept {
+  closeQuietly(m_descriptor);
+  if (!m_temporaryName.empty()) {
+    // The name in the folder ends the whole name, so it ends with its NUL too.
+    ::unlinkat(m_folderDescriptor, fileNameOf(m_temporaryName).data(), 0);
+    m_temporaryName.clear();
+  }
+  m_modeAtCommit.reset();
 }
 
 // Opens the target for the rewrite in place and an unnamed file that gathers the
@@ -377,12 +571,12 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 void AtomicFileWriter::discard() noexcept {
+  if (!m_committed) {
+    dropNewFile();
+  }
   closeQuietly(m_descriptor);
   closeQuietly(m_targetDescriptor);
-  if (!m_committed && !m_temporaryName.empty()) {
-    ::unlink(m_temporaryName.c_str());
-    m_temporaryName.clear();
-  }
+  closeQuietly(m_folderDescriptor);
 }
 
 void AtomicFileWriter::fail(const char* what, int error) const {
@@ -404,8 +598,12 @@ void AtomicFileWriter::write(std::string_view bytes) {
 }
 
 void AtomicFileWriter::commit() {
+  commit(LockWait());
+}
+
+void AtomicFileWriter::commit(const LockWait& wait) {
   if (m_targetDescriptor >= 0) {
-    commitInPlace();
+    commitInPlace(wait);
   } else {
     commitByRename();
   }
@@ -413,16 +611,70 @@ void AtomicFileWriter::commit() {
 }
 
 void AtomicFileWriter::commitByRename() {
+  if (m_modeAtCommit && ::fchmod(m_descriptor, *m_modeAtCommit) != 0) {
+    fail("Cannot write file", errno);
+  }
   if (::fsync(m_descriptor) != 0) {
     fail("Cannot write file", errno);
   }
+  if (m_temporaryName.empty()) {
+    nameUnnamedFile();
+  } else {
+    renameTemporaryFile();
+  }
+  // The new name is on disk only once its folder is: without this, a power cut
+  // soon after the save could bring the old file back.
+  if (::fsync(m_folderDescriptor) != 0 && errno != EINVAL && errno != EBADF) {
+    fail("Cannot write file", errno);
+  }
+}
+
+// Links the unnamed file into the folder and renames it over the target. Nothing
+// runs between the link and the rename, so only a kill in that instant leaves a
+// named file behind.
+void AtomicFileWriter::nameUnnamedFile() {
+  const std::string source = procNameOf(m_descriptor);
+  const auto linkAs = [&](const std::string& name) {
+    return ::linkat(AT_FDCWD, source.c_str(), m_folderDescriptor, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  };
+  if (m_overwrite == Overwrite::Never) {
+    // The link itself refuses a name that appeared while we wrote.
+    if (!linkAs(m_targetBaseName)) {
+      if (errno == EEXIST) {
+        throw TargetExists(describe("Cannot create file", m_displayName, EEXIST));
+      }
+      fail("Cannot create file", errno);
+    }
+    closeQuietly(m_descriptor);
+    return;
+  }
+  for (int attempt = 0;; ++attempt) {
+    const std::string name = randomTemporaryName();
+    if (linkAs(name)) {
+      if (::renameat(m_folderDescriptor, name.c_str(), m_folderDescriptor, m_targetBaseName.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(m_folderDescriptor, name.c_str(), 0);
+        fail("Cannot create file", error);
+      }
+      closeQuietly(m_descriptor);
+      return;
+    }
+    if (errno != EEXIST || attempt + 1 == kTemporaryNameAttempts) {
+      fail("Cannot create file", errno);
+    }
+  }
+}
+
+void AtomicFileWriter::renameTemporaryFile() {
   const int descriptor = m_descriptor;
   m_descriptor = -1;
   if (::close(descriptor) != 0) {
     fail("Cannot write file", errno);
   }
+  const std::string temporary(fileNameOf(m_temporaryName));
+  const char* target = m_targetBaseName.c_str();
   if (m_overwrite == Overwrite::Allowed) {
-    if (::rename(m_temporaryName.c_str(), m_targetName.c_str()) != 0) {
+    if (::renameat(m_folderDescriptor, temporary.c_str(), m_folderDescriptor, target) != 0) {
       fail("Cannot create file", errno);
     }
     m_temporaryName.clear();
@@ -430,7 +682,7 @@ void AtomicFileWriter::commitByRename() {
   }
   // Never over a name that appeared while we wrote: the rename refuses to replace,
   // and where the file system cannot rename so, a hard link does the same.
-  if (::renameat2(AT_FDCWD, m_temporaryName.c_str(), AT_FDCWD, m_targetName.c_str(), RENAME_NOREPLACE) == 0) {
+  if (::renameat2(m_folderDescriptor, temporary.c_str(), m_folderDescriptor, target, RENAME_NOREPLACE) == 0) {
     m_temporaryName.clear();
     return;
   }
@@ -440,17 +692,22 @@ void AtomicFileWriter::commitByRename() {
   if (errno != EINVAL && errno != ENOSYS) {
     fail("Cannot create file", errno);
   }
-  if (::link(m_temporaryName.c_str(), m_targetName.c_str()) != 0) {
+  if (::linkat(m_folderDescriptor, temporary.c_str(), m_folderDescriptor, target, 0) != 0) {
     if (errno == EEXIST) {
       throw TargetExists(describe("Cannot create file", m_displayName, EEXIST));
     }
     fail("Cannot create file", errno);
   }
-  ::unlink(m_temporaryName.c_str());
+  ::unlinkat(m_folderDescriptor, temporary.c_str(), 0);
   m_temporaryName.clear();
 }
 
-void AtomicFileWriter::commitInPlace() {
+void AtomicFileWriter::commitInPlace(const LockWait& wait) {
+  // Another writer in place must not copy over the file while we do; the lock ends
+  // when the target's descriptor closes below.
+  if (!lockExclusively(m_targetDescriptor, wait)) {
+    throw LockTimeout(describe("Cannot write file", m_displayName, lockTimeoutReason()));
+  }
   // Room for the new content first: a full disk refuses the write here, while the
   // old bytes are still all there. File systems that cannot reserve are written
   // without.
@@ -495,10 +752,11 @@ void AtomicFileWriter::commitInPlace() {
   }
 }
 
-void writeWholeFile(const std::string& path, std::string_view bytes, AtomicFileWriter::NewFileMode newFileMode) {
+void writeWholeFile(const std::string& path, std::string_view bytes, AtomicFileWriter::NewFileMode newFileMode,
+                    const LockWait& wait) {
   AtomicFileWriter writer(path, newFileMode);
   writer.write(bytes);
-  writer.commit();
+  writer.commit(wait);
 }
 
 } // namespace scrivlet

@@ -19,28 +19,57 @@
 //   <reason>`, and nothing is written anywhere.
 // - An existing file whose permission bits deny us writing stays as it is, even
 //   where its folder would let us replace it: the user protected it.
-// - The usual way: the whole content goes to a temporary file beside the target,
-//   is flushed to disk and only then renamed over the target. The temporary file
-//   takes the target's mode, owner and group (a new file: the requested mode less
-//   the umask). A failed write leaves the old file whole, and no temporary file
-//   stays behind.
+// - The usual way: the whole content goes to an unnamed file in the target's
+//   folder (O_TMPFILE), which no other process can reach and which vanishes with
+//   the process, whatever ends it. Before the first byte is written, the file takes
+//   the target's owner, group, mode, access ACL and user.* attributes (security.*
+//   and trusted.* are left to the system: a new file gets its own). A new target's
+//   file takes what open itself gives a new file: the requested mode less the
+//   umask, or the folder's default ACL. At commit the file is flushed to disk,
+//   given a temporary name (a link through /proc/self/fd) and at once renamed over
+//   the target, and then the folder is flushed, so that the new name survives a
+//   power cut. Nothing runs between the link and the rename: only a process killed
+//   in that instant leaves a file behind, one named temporary file. A failed write
+//   leaves the old file whole and nothing else.
+// - Where the system makes no unnamed files or /proc is missing, a named temporary
+//   file beside the target takes the unnamed file's part. It is created readable by
+//   its owner only and stays so while it fills (with the target's ACL in it, but
+//   masked); it takes its mode at commit, before the rename. A process killed before
+//   commit leaves that file.
+// - All names are used relative to the folder's descriptor, so a path as long as
+//   the system accepts is written; temporary names are 16 bytes.
 // - Where a rename cannot keep what the user has, the file is rewritten in place:
 //   when it has more than one hard link (a rename would part this name from the
 //   others, which would keep the old text), when its owner or group cannot be given
-//   to a new file (a shared document would change hands), and when its folder does
-//   not let us create the temporary file while the file itself is writable (the
-//   user may change the file, just not the folder). The content is gathered in full
-//   in an unnamed temporary file first, the space for it is reserved in the target,
-//   and only then is it copied over the old bytes and the file cut to its new
-//   length. So a refused or failed write still changes nothing; only a crash or an
-//   I/O error in the middle of that last copy can leave a mixed file, which is the
-//   price of keeping the file's identity.
+//   to a new file (a shared document would change hands), when its ACL or one of
+//   its user.* attributes cannot be read or given to a new file (it would be lost
+//   without a word), and when its folder does not let us create the new file
+//   while the file itself is writable (the user may change the file, just not the
+//   folder). The content is gathered in full in an unnamed temporary file first,
+//   the space for it is reserved in the target, and only then is it copied over
+//   the old bytes and the file cut to its new length. So a refused or failed write
+//   still changes nothing; only a crash or an I/O error in the middle of that last
+//   copy can leave a mixed file, which is the price of keeping the file's identity.
+// - A rewrite in place holds the exclusive lock of the target file itself
+//   (platform/file_lock.h) from the first byte it copies until the file is cut and
+//   flushed, so two writers in place (two scrivlet-crypt runs onto one hard-linked
+//   output, a save beside them) take turns and the file holds one of their contents
+//   whole, never a mix. A writer that finds the lock held waits as its LockWait says
+//   (a window keeps painting, the tool sleeps); after 5 seconds it gives up with
+//   `Cannot write file "<path>". <reason>` (LockTimeout) and the file stays as the
+//   other writer leaves it. The rename path needs no lock: each writer's file is
+//   whole, and the last rename wins. The INI files take a lock of their own: every
+//   change holds their folder's lock from its read to its rename, so that two
+//   windows never undo each other's keys (platform/ini_file.h). No lock file is
+//   ever made.
 // - Overwrite::Never (scrivlet-crypt without --force) never replaces anything: a
 //   target that exists when the writer is made, or that appears before commit,
-//   throws TargetExists, and the rename that puts the file in place refuses to
-//   replace a name that appeared meanwhile.
+//   throws TargetExists. The unnamed file is linked straight onto the final name,
+//   which refuses a name that appeared meanwhile (the named temporary file's
+//   rename refuses it the same way).
 
 #include "platform/error.h"
+#include "platform/file_lock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +77,8 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+
+struct stat;
 
 namespace scrivlet {
 
@@ -153,35 +184,53 @@ public:
   /// failure (TargetExists when Overwrite::Never finds the name taken); the target
   /// is then unchanged.
   void commit();
+  /// The same; a rewrite in place waits for another writer's lock as wait says,
+  /// and throws LockTimeout when its patience runs out.
+  void commit(const LockWait& wait);
 
-  /// The native name of the temporary file beside the target while one exists;
-  /// empty when the file is rewritten in place (its staging file has no name).
-  /// A program that ends on a signal removes this name first.
+  /// The native name of the named temporary file beside the target while one
+  /// exists; empty when there is none: the new file is unnamed until commit, or the
+  /// file is rewritten in place (its staging file has no name either). A program
+  /// that ends on a signal removes this name first.
   const std::string& temporaryName() const { return m_temporaryName; }
+  /// The target's folder, open while the writer lives: temporaryName's last part is
+  /// the temporary file's name in it (the whole name may be longer than a system
+  /// call takes).
+  int folderDescriptor() const { return m_folderDescriptor; }
 
 private:
   void open(NewFileMode newFileMode);
   void start(NewFileMode newFileMode);
   void discard() noexcept;
-  bool startTemporaryFileBeside(bool targetExists, uid_t owner, gid_t group, mode_t mode);
+  bool startNewFile(const struct stat* target, NewFileMode newFileMode);
+  bool startNamedTemporaryFile();
+  bool takeOverFrom(const struct stat& target);
+  void dropNewFile() noexcept;
   void startInPlace();
   void commitByRename();
-  void commitInPlace();
+  void nameUnnamedFile();
+  void renameTemporaryFile();
+  void commitInPlace(const LockWait& wait);
   [[noreturn]] void fail(const char* what, int error) const;
 
   std::string m_displayName; // UTF-8, for messages
   std::string m_nativeName;  // as given
   std::string m_targetName;  // native, symbolic links followed
+  std::string m_targetBaseName; // its last part, the name in its folder
   Overwrite m_overwrite = Overwrite::Allowed;
+  int m_folderDescriptor = -1; // the target's folder
   std::string m_temporaryName; // native; empty when there is none
-  int m_descriptor = -1;       // the temporary or staging file
+  std::optional<mode_t> m_modeAtCommit; // a named temporary file's mode, given at commit
+  int m_descriptor = -1;       // the new (unnamed or temporary) file, or the staging file
   int m_targetDescriptor = -1; // the target, when rewritten in place
   std::uint64_t m_written = 0;
   bool m_committed = false;
 };
 
-/// Writes a whole file through AtomicFileWriter.
+/// Writes a whole file through AtomicFileWriter; a rewrite in place waits for
+/// another writer's lock as wait says.
 void writeWholeFile(const std::string& path, std::string_view bytes,
-                    AtomicFileWriter::NewFileMode newFileMode = AtomicFileWriter::NewFileMode::Shared);
+                    AtomicFileWriter::NewFileMode newFileMode = AtomicFileWriter::NewFileMode::Shared,
+                    const LockWait& wait = {});
 
 } // namespace scrivlet

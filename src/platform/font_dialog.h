@@ -33,6 +33,11 @@ private:
   ColourNumber m_colour = kBlack;
 };
 
+/// The point sizes the dialog's size field takes: Qt's font chooser accepts any
+/// whole size from 1 to 512, beyond the list of sizes it offers.
+inline constexpr int kSmallestFontSize = 1;
+inline constexpr int kLargestFontSize = 512;
+
 /// The QFont of a font choice (a size of 0 keeps the default size).
 QFont qFontFromChoice(const FontChoice& choice);
 

@@ -3,7 +3,8 @@
 // Every operation reads the whole file, works on its lines and, for a write, puts the
 // whole new text in place through AtomicFileWriter. The files are small and the program
 // wants every change on disk at once, so nothing is cached; each operation is linear in
-// the size of the file.
+// the size of the file. A write holds its folder's lock from the read to the rename,
+// so that a change made by another process meanwhile is read, kept and never undone.
 //
 // Lines. CR LF, LF and a lone CR each end a line; a UTF-8 byte-order mark at the start
 // of the file is not part of its first line. Blanks (space, tab) around a line and
@@ -42,6 +43,7 @@
 #include "platform/code_page.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 #include "platform/file_names.h"
 
 #include <algorithm>
@@ -452,6 +454,11 @@ ScrivletError unableToWrite(const std::string& path) {
   return ScrivletError("Unable to write to " + utf8FromCp1251(path));
 }
 
+// Another process kept the folder's lock, or the file's, past the patience.
+ScrivletError keptBusy(const std::string& path) {
+  return ScrivletError("Unable to write to " + utf8FromCp1251(path) + ". " + lockTimeoutReason());
+}
+
 // A missing file is an empty one; an existing file that cannot be read must not be
 // replaced by what little we know of it.
 std::string contentsForWriting(const std::string& path) {
@@ -465,13 +472,42 @@ std::string contentsForWriting(const std::string& path) {
   }
 }
 
-void replaceContents(const std::string& path, std::string_view contents) {
+void replaceContents(const std::string& path, std::string_view contents, const LockWait& wait) {
   try {
-    writeWholeFile(path, contents);
+    writeWholeFile(path, contents, AtomicFileWriter::NewFileMode::Shared, wait);
+  } catch (const LockTimeout&) {
+    throw keptBusy(path);
   } catch (const ScrivletError&) {
     throw unableToWrite(path);
   }
 }
+
+// The folder that holds the file at a program path, as a native name.
+std::string nativeFolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return nativeFileName(slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash));
+}
+
+// Holds the lock of the file's folder for one read-modify-write. Every window of the
+// program in that folder takes the same lock, whichever of its INI files it changes.
+class WriteTurn {
+public:
+  WriteTurn(const std::string& path, const LockWait& wait) : m_lock(lockFolder(path, wait)) {}
+
+private:
+  static FolderLock lockFolder(const std::string& path, const LockWait& wait) {
+    try {
+      return FolderLock(nativeFolderOf(path), wait);
+    } catch (const LockTimeout&) {
+      throw keptBusy(path);
+    }
+  }
+
+  FolderLock m_lock;
+};
 
 std::optional<std::string_view> findValue(const std::vector<Line>& lines, std::string_view section,
                                           std::string_view key, SectionNames rule) {
@@ -488,8 +524,8 @@ std::optional<std::string_view> findValue(const std::vector<Line>& lines, std::s
 
 } // namespace
 
-IniFile::IniFile(std::string path, SectionNames sectionNames)
-    : m_path(std::move(path)), m_sectionNames(sectionNames) {}
+IniFile::IniFile(std::string path, SectionNames sectionNames, LockWait lockWait)
+    : m_path(std::move(path)), m_sectionNames(sectionNames), m_lockWait(std::move(lockWait)) {}
 
 int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const {
   const std::string contents = contentsForReading(m_path);
@@ -518,6 +554,7 @@ void IniFile::writeInteger(std::string_view section, std::string_view key, int v
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+  const WriteTurn turn(m_path, m_lockWait);
   const std::string contents = contentsForWriting(m_path);
   const std::vector<Line> lines = splitLines(contents);
   const std::string storedValue = escape(value, Field::Value);
@@ -528,7 +565,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     out.keep(lines, 0, lines.size());
     out.add('[' + escape(section, Field::Name) + ']');
     out.add(escape(key, Field::Name) + '=' + storedValue);
-    replaceContents(m_path, out.text());
+    replaceContents(m_path, out.text(), m_lockWait);
     return;
   }
   if (const auto index = findKey(lines, *range, key)) {
@@ -539,14 +576,14 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     line.text = changed;
     out.keep(line);
     out.keep(lines, *index + 1, lines.size());
-    replaceContents(m_path, out.text());
+    replaceContents(m_path, out.text(), m_lockWait);
     return;
   }
   const std::size_t insertAt = insertionPoint(lines, *range);
   out.keep(lines, 0, insertAt);
   out.add(escape(key, Field::Name) + '=' + storedValue);
   out.keep(lines, insertAt, lines.size());
-  replaceContents(m_path, out.text());
+  replaceContents(m_path, out.text(), m_lockWait);
 }
 
 bool IniFile::sectionExists(std::string_view section) const {
@@ -597,6 +634,9 @@ std::vector<std::string> IniFile::sectionNames() const {
 }
 
 bool IniFile::deleteKey(std::string_view section, std::string_view key) {
+  // Waiting too long for another writer is reported: the user would otherwise see
+  // the key gone from a list while the file still holds it.
+  const WriteTurn turn(m_path, m_lockWait);
   try {
     const std::string contents = contentsForWriting(m_path);
     const std::vector<Line> lines = splitLines(contents);
@@ -608,7 +648,7 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key) {
     Rewrite out(contents, contents.size());
     out.keep(lines, 0, *index);
     out.keep(lines, *index + 1, lines.size());
-    replaceContents(m_path, out.text());
+    replaceContents(m_path, out.text(), m_lockWait);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -635,6 +675,7 @@ void IniFile::eraseSections(std::span<const std::string_view> sections) {
     return erased.contains(m_sectionNames == SectionNames::CaseBlind ? foldCase(name) : name);
   };
 
+  const WriteTurn turn(m_path, m_lockWait);
   const std::string contents = contentsForWriting(m_path);
   const std::vector<Line> lines = splitLines(contents);
   Rewrite out(contents, contents.size());
@@ -650,7 +691,7 @@ void IniFile::eraseSections(std::span<const std::string_view> sections) {
     i = end;
   }
   if (changed) {
-    replaceContents(m_path, out.text());
+    replaceContents(m_path, out.text(), m_lockWait);
   }
 }
 

@@ -26,6 +26,18 @@
 //   leading or trailing blanks are escaped reversibly.
 // - A write that cannot be carried out throws ScrivletError
 //   "Unable to write to <path>" and leaves the old file as it was.
+// - Every change (a key written or deleted, sections erased) is one read-modify-write
+//   under the exclusive lock of the file's folder (platform/file_lock.h): it reads
+//   the file as it is now, changes only what it was asked to and puts the file in
+//   place before another writer may read it. So two program windows in one folder,
+//   two processes, never undo each other's keys. A writer that finds the lock held
+//   waits as its LockWait says; after 5 seconds it gives up with "Unable to write to
+//   <path>. <reason>" and the file stays as the other writer leaves it. Reads take
+//   no lock: a file replaced by a rename is always whole. (A file rewritten in place,
+//   which has a second hard link or lies in a read-only folder, may be read while
+//   its copy is under way; the next write reads it again under the lock.)
+
+#include "platform/file_lock.h"
 
 #include <span>
 #include <string>
@@ -42,8 +54,9 @@ enum class SectionNames {
 
 class IniFile {
 public:
-  /// path is a 1251 program path.
-  IniFile(std::string path, SectionNames sectionNames);
+  /// path is a 1251 program path. lockWait is how a write spends the time while
+  /// another process changes a file of the same folder (by default it sleeps).
+  IniFile(std::string path, SectionNames sectionNames, LockWait lockWait = {});
 
   const std::string& path() const { return m_path; }
 
@@ -60,7 +73,8 @@ public:
   /// The names of all sections, in file order (cut at 16384 bytes).
   std::vector<std::string> sectionNames() const;
 
-  /// Deletes a key; a failure is not reported (returns false).
+  /// Deletes a key; a failure to write is not reported (returns false), but giving
+  /// up on another writer's lock is (ScrivletError), as for every other change.
   bool deleteKey(std::string_view section, std::string_view key);
   /// Erases a section with all its keys.
   void eraseSection(std::string_view section);
@@ -70,6 +84,7 @@ public:
 private:
   std::string m_path;
   SectionNames m_sectionNames;
+  LockWait m_lockWait;
 };
 
 } // namespace scrivlet

@@ -6,6 +6,7 @@
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
 #include "shell/settings_keys.h"
+#include "shell/stored_files.h"
 
 #include <QAction>
 
@@ -22,7 +23,7 @@ void MainWindow::chooseFont() {
   }
   // In this order. A write that fails stops the command here, so the text area
   // never shows a font the settings file does not hold.
-  IniFile settings(state.settingsPath, SectionNames::CaseBlind);
+  IniFile settings = settingsFile(state);
   settings.writeInteger(kSettingsSection, kFontSizeKey, chosen->pointSize);
   settings.writeInteger(kSettingsSection, kFontColourKey, chosen->colour);
   settings.writeInteger(kSettingsSection, kFontStyleKey, styleCodeOf(chosen->styles));
@@ -37,7 +38,7 @@ void MainWindow::chooseBackgroundColour() {
     return;
   }
   // A failed write stops the command before the colour changes.
-  IniFile settings(state.settingsPath, SectionNames::CaseBlind);
+  IniFile settings = settingsFile(state);
   settings.writeInteger(kSettingsSection, kBackgroundColourKey, *chosen);
   applyTextBackground(*chosen);
 }

@@ -222,6 +222,8 @@ void MainWindow::buildBottomStrip(QWidget* strip) {
   m_savedIndicator->setCursor(Qt::PointingHandCursor);
   m_savedIndicator->installEventFilter(this);
   m_savedIndicator->hide();
+  m_busyNotice = makeLabel(u"busyNotice"_s, QString());
+  m_busyNotice->hide();
 
   m_autoScrollDot = new Shape(Qt::red, strip);
   m_autoScrollDot->setObjectName(u"autoScrollDot"_s);
@@ -246,6 +248,8 @@ void MainWindow::buildBottomStrip(QWidget* strip) {
   layout->addSpacing(12);
   layout->addWidget(m_encodingLabel);
   layout->addStretch(1);
+  layout->addWidget(m_busyNotice);
+  layout->addSpacing(8);
   layout->addWidget(m_progressBar);
   layout->addSpacing(8);
   layout->addWidget(m_savedIndicator);

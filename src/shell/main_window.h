@@ -11,6 +11,7 @@
 #include "shell/program_state.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -47,6 +48,9 @@ enum class FillWhenWrapped { No, Yes };
 /// Whether a close request may go ahead.
 enum class CloseVerdict { Refuse, Proceed };
 
+/// The long work a document is busy with.
+enum class DocumentWork { Opening, Saving };
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 public:
@@ -75,6 +79,7 @@ public:
   QLabel* m_fileNameLabel = nullptr;   ///< file name of the document last opened
   QLabel* m_savedIndicator = nullptr;  ///< "ТЕКСТ СОХРАНЁН"
   QLabel* m_encodingLabel = nullptr;   ///< the document's encoding, beside the name, unless 1251
+  QLabel* m_busyNotice = nullptr;      ///< says a document is still opening or saving, while it is
   Shape* m_autoScrollDot = nullptr;    ///< red dot while auto-scroll runs
   FindBar* m_findBar = nullptr;        ///< above the bottom strip, hidden until Текст > Найти
   QTimer* m_autoScrollTimer = nullptr; ///< auto-scroll
@@ -198,12 +203,18 @@ public:
   /// The text area's background colour.
   ColourNumber currentTextBackground() const;
 
-  /// True while an encrypted open or save lets pending messages run: the document
-  /// commands then do nothing, and a close request waits.
-  bool isDocumentBusy() const { return m_documentBusy; }
+  /// True while an open or save lets pending messages run: the document commands
+  /// then do nothing, and a close request waits.
+  bool isDocumentBusy() const { return m_documentWork.has_value(); }
   /// Called when a document transform has finished: a close asked for while it ran
   /// is asked again now (closing.cpp).
   void runDeferredClose() noexcept;
+  /// Called when a document transform has finished: files dropped while it ran are
+  /// opened now, unless the window is closing (drops.cpp).
+  void runDeferredDrop() noexcept;
+  /// Says in the bottom strip that the document is still opening or saving, for a
+  /// command that cannot run until it is done; the note goes when the work ends.
+  void showDocumentStillBusy();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -241,10 +252,14 @@ private:
   void restoreArrivedReadingPosition();
 
   friend class DocumentBusyScope;
+  /// The document is no longer busy: its note goes, and a close or a drop that
+  /// waited for it runs.
+  void endDocumentWork() noexcept;
   friend class EncodingForReopenScope;
   /// Set only while Формат > Кодировка re-reads the document through an open command.
   std::optional<TextEncoding> m_encodingForReopen;
-  bool m_documentBusy = false;
+  std::optional<DocumentWork> m_documentWork; ///< set while the document is busy
+  QStringList m_droppedDuringWork;            ///< the last drop that arrived while the document was busy
   bool m_maximizeAtStart = false;
   bool m_acceptsDrops = false;
   bool m_closeWhenIdle = false; ///< a close was refused while the document was busy
@@ -257,11 +272,8 @@ private:
 /// Marks the main window's document as busy while it lives.
 class DocumentBusyScope {
 public:
-  explicit DocumentBusyScope(MainWindow& form) : m_form(form) { m_form.m_documentBusy = true; }
-  ~DocumentBusyScope() {
-    m_form.m_documentBusy = false;
-    m_form.runDeferredClose();
-  }
+  DocumentBusyScope(MainWindow& form, DocumentWork work) : m_form(form) { m_form.m_documentWork = work; }
+  ~DocumentBusyScope() { m_form.endDocumentWork(); }
   DocumentBusyScope(const DocumentBusyScope&) = delete;
   DocumentBusyScope& operator=(const DocumentBusyScope&) = delete;
 

@@ -1,14 +1,15 @@
 // The settings file: loaded at start-up when it exists, written at close.
 #include "platform/file_names.h"
+#include "platform/font_dialog.h"
 #include "platform/font_style.h"
 #include "platform/ini_file.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
+#include "shell/stored_files.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QScreen>
 #include <QTimer>
 
@@ -20,10 +21,6 @@ namespace {
 constexpr int kDesignedWidth = 715;
 constexpr int kDesignedHeight = 400;
 
-IniFile settingsFile(const ProgramState& state) {
-  return IniFile(state.settingsPath, SectionNames::CaseBlind);
-}
-
 /// "red" counts modulo 256: only its lowest byte says whether the text is read-only.
 bool isReadOnlyValue(int value) {
   return (static_cast<unsigned>(value) & 0xFFU) != 0;
@@ -33,15 +30,15 @@ bool isIntervalSeconds(int seconds) {
   return seconds >= 1 && seconds <= 15;
 }
 
-/// A stored font size within the sizes the font dialog offers; 0 or less still means
-/// the default size. A hand-edited size of thousands of points would show every
-/// character as an empty box.
-int offeredFontSize(int pointSize) {
+/// A stored font size within the sizes the font dialog takes, so that every size the
+/// user chose comes back as it was; 0 or less still means the default size. A
+/// hand-edited size of thousands of points would show every character as an empty
+/// box.
+int acceptedFontSize(int pointSize) {
   if (pointSize <= 0) {
     return pointSize;
   }
-  const QList<int> offered = QFontDatabase::standardSizes();
-  return std::clamp(pointSize, offered.front(), offered.back());
+  return std::clamp(pointSize, kSmallestFontSize, kLargestFontSize);
 }
 
 /// A stored window size that fits the screen's available area, never below the
@@ -66,7 +63,7 @@ void MainWindow::loadSettings() {
   state.windowHeight = kDesignedHeight;
   // The keys, in this order.
   FontChoice font;
-  font.pointSize = offeredFontSize(settings.readInteger(kSettingsSection, kFontSizeKey, 0));
+  font.pointSize = acceptedFontSize(settings.readInteger(kSettingsSection, kFontSizeKey, 0));
   const int styleCode = settings.readInteger(kSettingsSection, kFontStyleKey, 0);
   state.wasMaximized = settings.readInteger(kSettingsSection, kMaximizedKey, state.wasMaximized);
   font.colour = settings.readInteger(kSettingsSection, kFontColourKey, kBlack);

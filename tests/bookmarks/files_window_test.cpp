@@ -161,7 +161,7 @@ TEST_F(FilesWindow, OpenDoesNothingWhileATransformRuns) {
   bookmarkedDocument("first.txt", "first document");
   BookmarkedFilesWindow& window = openFilesWindow();
   {
-    const DocumentBusyScope busy(form());
+    const DocumentBusyScope busy(form(), DocumentWork::Opening);
     QTest::keyClick(window.m_fileList, Qt::Key_Return);
   }
   EXPECT_TRUE(form().m_textArea->isEmpty());

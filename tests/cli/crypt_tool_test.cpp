@@ -8,15 +8,20 @@
 #include "platform/code_page.h"
 
 #include "../encryption/reference_cipher.h"
+#include "../support/file_acl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kTool = SCRIVLET_CRYPT_PATH;
+constexpr const char* kProbe = SCRIVLET_COMMIT_PROBE_PATH;
 
 const std::string kCodeText = "The quick brown fox jumps over the lazy dog 0123456789";
 const std::string kOtherCodeText = "Pack my box with five dozen liquor jugs!\r\nSphinx of black quartz";
@@ -85,13 +91,19 @@ protected:
     return count;
   }
 
-  // Waits (up to 20 s) until a temporary file of the tool holds bytes.
-  bool waitForTemporaryFileWithBytes() const {
+  // Waits (up to 20 s) until the output the tool is writing holds bytes. The output
+  // is an unnamed file (or, where the system makes none, a temporary file), found
+  // among the tool's open files as a regular file in the folder.
+  bool waitForOutputWithBytes(pid_t tool) const {
+    const std::string descriptors = "/proc/" + std::to_string(tool) + "/fd";
+    const std::string inFolder = m_folder.string() + "/";
     for (int attempt = 0; attempt < 2000; ++attempt) {
-      for (const auto& entry : fs::directory_iterator(m_folder)) {
-        std::error_code ignored;
-        if (entry.path().filename().string().starts_with(".scrivlet-") && fs::file_size(entry.path(), ignored) > 0 &&
-            !ignored) {
+      std::error_code ignored;
+      for (const auto& entry : fs::directory_iterator(descriptors, ignored)) {
+        const std::string name = fs::read_symlink(entry.path(), ignored).string();
+        struct stat status {};
+        if (name.starts_with(inFolder) && !name.ends_with("/stderr.bin") &&
+            ::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
           return true;
         }
       }
@@ -252,7 +264,11 @@ TEST_F(CryptTool, NamesAreTheSystemsOwnBytes) {
 // knows it is in the middle of its work.
 class RunningTool {
 public:
-  RunningTool(const std::string& folder, const std::vector<std::string>& arguments) {
+  // Proc::Hidden: the tool sees an empty /proc (a mount namespace of its own, which
+  // needs root), as on a system without it.
+  enum class Proc { Shown, Hidden };
+
+  RunningTool(const std::string& folder, const std::vector<std::string>& arguments, Proc proc = Proc::Shown) {
     int input[2];
     if (::pipe(input) != 0) {
       ADD_FAILURE() << "no pipe";
@@ -273,6 +289,9 @@ public:
       ::close(input[1]);
       if (::chdir(folder.c_str()) != 0) {
         ::_exit(126);
+      }
+      if (proc == Proc::Hidden && !hideProc()) {
+        ::_exit(125);
       }
       const int errors = ::open("stderr.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(errors, STDERR_FILENO);
@@ -312,6 +331,18 @@ public:
     }
   }
   void signal(int number) const { ::kill(m_pid, number); }
+  pid_t pid() const { return m_pid; }
+
+  /// Whether this process can hide /proc from a child.
+  static bool canHideProc() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::_exit(hideProc() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
   /// The wait status of the ended process.
   int wait() {
     int status = 0;
@@ -321,10 +352,17 @@ public:
   }
 
 private:
+  static bool hideProc() {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+  }
+
   pid_t m_pid = -1;
   int m_input = -1;
 };
 
+// Interrupted or killed in the middle of its work, the tool leaves nothing: the
+// output it was writing has no name yet (where it has one, the handler removes it).
 TEST_F(CryptTool, InterruptRemovesTheTemporaryFileAndEndsByTheSignal) {
   ::signal(SIGPIPE, SIG_IGN);
   const std::string text = patterned(3 << 20);
@@ -334,13 +372,13 @@ TEST_F(CryptTool, InterruptRemovesTheTemporaryFileAndEndsByTheSignal) {
     const std::string* input;
     const char* output;
   };
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     for (const Case& c : {Case{"encrypt", &text, "out.zek5"}, Case{"decrypt", &document, "out.txt"}}) {
       SCOPED_TRACE(std::string(c.command) + ", signal " + std::to_string(signal));
       RunningTool tool(path("."), {c.command, "--code-file", "code.txt", "-", c.output});
       // More than one buffer, so that the temporary file has received bytes.
       tool.feed(std::string_view(*c.input).substr(0, 2 << 20));
-      ASSERT_TRUE(waitForTemporaryFileWithBytes()) << "the tool never started its output";
+      ASSERT_TRUE(waitForOutputWithBytes(tool.pid())) << "the tool never started its output";
       tool.signal(signal);
       const int status = tool.wait();
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
@@ -362,7 +400,7 @@ TEST_F(CryptTool, OutputThatAppearsDuringTheRunIsReplacedOnlyWhenForced) {
     }
     RunningTool tool(path("."), arguments);
     tool.feed(std::string_view(text).substr(0, 2 << 20));
-    ASSERT_TRUE(waitForTemporaryFileWithBytes());
+    ASSERT_TRUE(waitForOutputWithBytes(tool.pid()));
     write("out.zek5", "written by someone else meanwhile");
     tool.feed(std::string_view(text).substr(2 << 20));
     tool.closeInput();
@@ -377,6 +415,203 @@ TEST_F(CryptTool, OutputThatAppearsDuringTheRunIsReplacedOnlyWhenForced) {
     }
     EXPECT_EQ(temporaryFiles(), 0);
   }
+}
+
+// Without /proc an unnamed file cannot be given a name: the output is written under
+// a temporary name instead, readable by its owner only while it fills (the
+// target's ACL is there but masked), removed on an interrupt, and given the
+// target's mode and ACL when it takes its place.
+TEST_F(CryptTool, WithoutProcTheOutputFillsAPrivateNamedFile) {
+  if (!RunningTool::canHideProc()) {
+    GTEST_SKIP() << "needs root to hide /proc from the tool";
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string text = patterned(3 << 20);
+  const std::string document = encryptDocument(keyFor(kCodeText), text);
+  write("out.txt", "old");
+  ASSERT_EQ(::chmod(path("out.txt").c_str(), 0640), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:65534:rw '" + path("out.txt") + "'").c_str()), 0);
+  const std::string acl = testing::aclOf(path("out.txt"));
+  const std::vector<std::string> arguments{"decrypt", "--force", "--code-file", "code.txt", "-", "out.txt"};
+  {
+    RunningTool tool(path("."), arguments, RunningTool::Proc::Hidden);
+    tool.feed(std::string_view(document).substr(0, 2 << 20));
+    ASSERT_TRUE(waitForOutputWithBytes(tool.pid()));
+    ASSERT_EQ(temporaryFiles(), 1);
+    for (const auto& entry : fs::directory_iterator(path("."))) {
+      if (entry.path().filename().string().starts_with(".scrivlet-")) {
+        EXPECT_EQ(fs::status(entry.path()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none);
+        EXPECT_NE(testing::aclOf(entry.path().string()).find("mask::---"), std::string::npos);
+      }
+    }
+    tool.signal(SIGINT);
+    const int status = tool.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    EXPECT_EQ(temporaryFiles(), 0);
+    EXPECT_EQ(read("out.txt"), "old");
+  }
+  RunningTool tool(path("."), arguments, RunningTool::Proc::Hidden);
+  tool.feed(document);
+  tool.closeInput();
+  const int status = tool.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(read("out.txt") == text);
+  EXPECT_EQ(testing::aclOf(path("out.txt")), acl);
+  EXPECT_EQ(temporaryFiles(), 0);
+}
+
+// The step that puts the output in place, as the commit probe sees it: the file is
+// flushed, takes its name, and then its folder is flushed, so that the new name
+// survives a power cut.
+TEST_F(CryptTool, FolderIsFlushedAfterTheOutputTakesItsPlace) {
+  write("doc.txt", "The text.");
+  write("old.zek5", "old");
+  for (const char* arguments :
+       {"encrypt --force --code-file code.txt doc.txt old.zek5", "encrypt --code-file code.txt doc.txt new.zek5"}) {
+    SCOPED_TRACE(arguments);
+    fs::remove(path("probe.log"));
+    EXPECT_EQ(run(arguments, std::string("SCRIVLET_PROBE_LOG=probe.log LD_PRELOAD='") + kProbe + "'").exitCode, 0);
+    const std::string log = read("probe.log");
+    const std::size_t renamed = log.rfind("rename\n");
+    const std::size_t linked = log.rfind("link\n");
+    const std::size_t placed = renamed == std::string::npos ? linked
+                               : linked == std::string::npos ? renamed
+                                                             : std::max(renamed, linked);
+    ASSERT_NE(placed, std::string::npos) << log;
+    EXPECT_LT(log.find("fsync file\n"), placed) << log;
+    EXPECT_NE(log.find("fsync folder\n", placed), std::string::npos) << log;
+  }
+}
+
+// An interrupt that arrives as the output takes its place is held until it has;
+// then the command has succeeded and ends so.
+TEST_F(CryptTool, InterruptAsTheOutputTakesItsPlaceEndsInSuccess) {
+  const std::string text = "The text.";
+  write("doc.zek5", encryptDocument(keyFor(kCodeText), text));
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const char* force : {"--force ", ""}) {
+      SCOPED_TRACE(std::string(force) + "signal " + std::to_string(signal));
+      write("out.txt", "old");
+      if (*force == '\0') {
+        fs::remove(path("out.txt"));
+      }
+      const ToolRun result = run(std::string("decrypt ") + force + "--code-file code.txt doc.zek5 out.txt",
+                                 "SCRIVLET_PROBE_SIGNAL=" + std::to_string(signal) + " LD_PRELOAD='" + kProbe + "'");
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+      EXPECT_EQ(read("out.txt"), text);
+      EXPECT_EQ(temporaryFiles(), 0);
+    }
+  }
+}
+
+// Forced runs onto an output with a second hard link, which is rewritten in place,
+// take turns: started together, again and again, they all end well and the output
+// always holds one of their documents whole; the file's other name shows the same.
+TEST_F(CryptTool, ForcedRunsOntoAHardLinkedOutputNeverMixIt) {
+  constexpr int kTries = 10;
+  constexpr int kRuns = 4;
+  std::vector<std::string> documents;
+  // The runs start from one shell, together, each noting its exit code in a file.
+  std::string runsTogether;
+  for (int index = 0; index < kRuns; ++index) {
+    // Documents of one length that differ in every byte, so that any mix shows.
+    std::string text = patterned(std::size_t{16} << 20);
+    for (char& c : text) {
+      c = static_cast<char>(c ^ (index + 1));
+    }
+    const std::string name = "text" + std::to_string(index);
+    write(name + ".txt", text);
+    documents.push_back(encryptDocument(keyFor(kCodeText), text));
+    runsTogether += "('" + std::string(kTool) + "' encrypt --force --code-file code.txt " + name +
+                    ".txt out.zek5 2>/dev/null; echo $? > " + name + ".status) & ";
+  }
+  runsTogether = "cd '" + path(".") + "' && { " + runsTogether + "wait; }";
+  write("out.zek5", "the old output");
+  fs::create_hard_link(path("out.zek5"), path("other-name.zek5"));
+  int mixed = 0;
+  int failed = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    ASSERT_EQ(std::system(runsTogether.c_str()), 0);
+    for (int index = 0; index < kRuns; ++index) {
+      failed += read("text" + std::to_string(index) + ".status") == "0\n" ? 0 : 1;
+    }
+    const std::string output = read("out.zek5");
+    mixed += std::find(documents.begin(), documents.end(), output) == documents.end() ? 1 : 0;
+    EXPECT_TRUE(read("other-name.zek5") == output);
+  }
+  EXPECT_EQ(mixed, 0) << "mixed outputs in " << kTries << " tries";
+  EXPECT_EQ(failed, 0) << "failed runs in " << kTries << " tries";
+  EXPECT_EQ(temporaryFiles(), 0);
+}
+
+// A run stopped in the middle of its rewrite in place keeps the lock: a second run
+// waits for it and then writes its own document whole; kept stopped for longer than
+// 5 seconds, it makes the second run give up with exit code 9 and the output as the
+// first run leaves it.
+TEST_F(CryptTool, SecondRunWaitsForARewriteInPlaceAndGivesUpAfterFiveSeconds) {
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string longer = patterned(16 << 20);
+  const std::string shorter = patterned(4 << 20).substr(1);
+  write("long.txt", longer);
+  write("short.txt", shorter);
+  const std::string longDocument = encryptDocument(keyFor(kCodeText), longer);
+  const std::string shortDocument = encryptDocument(keyFor(kCodeText), shorter);
+  const std::vector<std::string> writeLong{"encrypt", "--force", "--code-file", "code.txt", "long.txt", "out.zek5"};
+  write("out.zek5", "the old output");
+  fs::create_hard_link(path("out.zek5"), path("other-name.zek5"));
+
+  // Starts the long run and stops it once it has begun to copy over the output and
+  // before the copy is whole; a run that got further is let go and started again.
+  const auto stoppedInItsRewrite = [&]() -> std::unique_ptr<RunningTool> {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      write("out.zek5", "the old output");
+      auto tool = std::make_unique<RunningTool>(path("."), writeLong);
+      tool->closeInput();
+      std::error_code error;
+      while (fs::file_size(path("out.zek5"), error) == std::string("the old output").size() || error) {
+      }
+      tool->signal(SIGSTOP);
+      if (fs::file_size(path("out.zek5")) < longDocument.size()) {
+        return tool;
+      }
+      tool->signal(SIGCONT);
+      tool->wait();
+    }
+    ADD_FAILURE() << "the long run was never caught in its rewrite";
+    return nullptr;
+  };
+
+  {
+    const auto first = stoppedInItsRewrite();
+    ASSERT_TRUE(first);
+    RunningTool second(path("."), {"encrypt", "--force", "--code-file", "code.txt", "short.txt", "out.zek5"});
+    second.closeInput();
+    // Time for the second run to reach its rewrite and find the lock taken.
+    ::usleep(300000);
+    first->signal(SIGCONT);
+    const int firstStatus = first->wait();
+    const int secondStatus = second.wait();
+    EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << firstStatus;
+    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << secondStatus;
+    EXPECT_TRUE(read("out.zek5") == shortDocument) << "the output is no whole document of the run that waited";
+  }
+  {
+    const auto first = stoppedInItsRewrite();
+    ASSERT_TRUE(first);
+    const ToolRun second = run("encrypt --force --code-file code.txt short.txt out.zek5");
+    EXPECT_EQ(second.exitCode, 9);
+    EXPECT_NE(second.err.find("Cannot write file \"out.zek5\". Another program has been writing to it for more "
+                              "than 5 seconds; try again later"),
+              std::string::npos)
+        << second.err;
+    first->signal(SIGCONT);
+    const int firstStatus = first->wait();
+    EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << firstStatus;
+    EXPECT_TRUE(read("out.zek5") == longDocument);
+  }
+  EXPECT_TRUE(read("other-name.zek5") == read("out.zek5"));
+  EXPECT_EQ(temporaryFiles(), 0);
 }
 
 TEST_F(CryptTool, CodeFileIsReadAsTheCodeWindowReadsIt) {
@@ -427,7 +662,7 @@ TEST_F(CryptTool, MessagesFollowTheTerminalsEncoding) {
 TEST_F(CryptTool, HelpAndVersion) {
   const ToolRun help = run("--help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* part : {"encrypt", "decrypt", "check", "--code-file", "--force", "0  готово", "8  "}) {
+  for (const char* part : {"encrypt", "decrypt", "check", "--code-file", "--force", "0  готово", "8  ", "9  "}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(run("decrypt --help").out, help.out);

@@ -231,16 +231,34 @@ TEST_F(Drops, APathIsCutAt255Characters) {
   EXPECT_EQ(form().m_textArea->text(), "fits");
 }
 
-TEST_F(Drops, NothingOpensWhileATransformRuns) {
+// While a document opens or saves, a drop waits for the work and opens then, and
+// F3, which only an empty text area takes, says why nothing happens.
+TEST_F(Drops, ADropWaitsForTheDocumentsWorkAndF3SaysItIsStillBusy) {
   const std::string path = document("dropped.txt", "dropped");
   settings().writeString("fon1", "ab9", path);
-  {
-    const DocumentBusyScope busy(form());
-    form().openDroppedFiles({qStringFromPath(path)});
-    form().m_openLastFileAction->trigger();
+  const QLabel& notice = *form().findChild<QLabel*>(u"busyNotice"_s);
+  const struct {
+    DocumentWork work;
+    QString note;
+  } cases[] = {{DocumentWork::Opening, u"Документ ещё открывается"_s},
+               {DocumentWork::Saving, u"Документ ещё сохраняется"_s}};
+  for (const auto& c : cases) {
+    form().m_textArea->setText("");
+    {
+      const DocumentBusyScope busy(form(), c.work);
+      form().openDroppedFiles({qStringFromPath(path)});
+      form().m_openLastFileAction->trigger();
+      EXPECT_TRUE(form().m_textArea->isEmpty());
+      EXPECT_FALSE(notice.isHidden());
+      EXPECT_EQ(notice.text(), c.note);
+    }
+    EXPECT_TRUE(notice.isHidden()) << "the note goes with the work";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form().m_textArea->text(), "dropped");
+    EXPECT_FALSE(form().m_textArea->isModified());
+    EXPECT_FALSE(form().state.openPending);
   }
-  EXPECT_TRUE(form().m_textArea->isEmpty());
-  EXPECT_FALSE(form().state.openPending);
+  EXPECT_TRUE(dialogs.messages().empty());
 }
 
 // Whatever is not a regular file (a device that never ends, a FIFO that would wait

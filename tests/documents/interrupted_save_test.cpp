@@ -254,9 +254,10 @@ struct InterruptionCase {
   int trials;
 };
 
-// A process killed outright cannot clean up: one temporary file may stay. The
-// program's own writer does not catch SIGINT or SIGTERM either, so for it they are
-// like SIGKILL.
+// A process killed outright cannot clean up: its unnamed file vanishes with it, but
+// a kill between the link that names the new file and the rename over the target
+// leaves that one temporary file. The program's own writer does not catch SIGINT or
+// SIGTERM either, so for it they are like SIGKILL.
 constexpr InterruptionCase kInterruptions[] = {
     {Saver::PlainWriter, SIGKILL, 30},     {Saver::EncryptedWriter, SIGKILL, 30}, {Saver::CryptTool, SIGKILL, 30},
     {Saver::PlainWriter, SIGTERM, 10},     {Saver::EncryptedWriter, SIGTERM, 10},

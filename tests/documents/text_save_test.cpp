@@ -295,7 +295,7 @@ TEST_F(TextSave, DocumentCommandsWaitWhileATransformRuns) {
   openByHandOver(path);
   form().m_textArea->setText("changed");
   {
-    DocumentBusyScope busy(form());
+    DocumentBusyScope busy(form(), DocumentWork::Saving);
     form().m_saveTextFileAction->trigger();
     form().state.saveToKnownPath = true;
     form().m_saveTextFileAsAction->trigger();

@@ -211,6 +211,35 @@ TEST_F(TextSlices, CommandsDuringAnOpenDoNothingAndACloseWaits) {
   expectWaitingCloseGoesAheadWithoutAPrompt(closeWentAhead);
 }
 
+// A file dropped while a large document opens is opened once that open is done;
+// F3 meanwhile says the document is still opening, and the note goes with the open.
+TEST_F(TextSlices, ADropDuringAnOpenOpensAfterItAndF3SaysWhyItWaits) {
+  const std::string path = document("book.txt", proseText(std::size_t{16} << 20));
+  const std::string other = document("other.txt", cp1251FromUtf8("другой документ"));
+  IniFile(workDir.file("Scrivlet.ini"), SectionNames::CaseBlind).writeString("fon1", "ab9", other);
+  form().show();
+  const QLabel& notice = *form().findChild<QLabel*>(u"busyNotice"_s);
+  bool noticeShown = false;
+
+  const std::size_t ran = runWithInterference([this, &path] { openByHandOver(path); },
+                                              {
+                                                  [this] { form().m_openLastFileAction->trigger(); },
+                                                  [&] { noticeShown = notice.isVisible(); },
+                                                  [this, &other] { form().openDroppedFiles({qStringFromPath(other)}); },
+                                              });
+  ASSERT_EQ(ran, 3U) << "the open let pending messages run between its slices";
+  EXPECT_TRUE(noticeShown);
+  EXPECT_EQ(notice.text(), u"Документ ещё открывается"_s);
+  EXPECT_FALSE(notice.isVisible());
+  EXPECT_EQ(form().state.currentFile, path) << "the drop waits for the open";
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form().state.currentFile, other);
+  EXPECT_EQ(shownText(), cp1251FromUtf8("другой документ"));
+  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
 TEST_F(TextSlices, ReadingPositionIsRestoredWhenItsLineArrivesUnlessTheReaderHasMoved) {
   constexpr int kLines = 200'000;
   constexpr int kFarLine = kLines - 10;

@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "platform/memo.h"
 #include "platform/panel_button.h"
+#include "support/file_acl.h"
 
 #include <QDialog>
 
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +32,6 @@ namespace scrivlet::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kTool = SCRIVLET_CRYPT_PATH;
 
 // The targets. Each row gets a folder of its own; the writer is always given the
 // name "doc.txt" in it (or in its subfolder "shut").
@@ -155,12 +155,20 @@ protected:
   void SetUp() override {
     writeFile(workDir.file("code.txt"), firstCodeText());
     writeFile(workDir.file("input.txt"), kNewText);
+    // The tool runs as an ordinary user in one row, who may not reach the build
+    // folder (a clone in a private home folder): it runs from a copy in the working
+    // folder, which goes with it.
+    fs::create_directory(workDir.file("bin"));
+    fs::copy_file(SCRIVLET_CRYPT_PATH, m_tool);
+    fs::permissions(m_tool, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
     // A write that waits for ever on a FIFO fails the test instead of hanging it.
     ::alarm(120);
   }
   void TearDown() override { ::alarm(0); }
 
   static constexpr const char* kNewText = "new text\r\nsecond line";
+  const std::string m_tool = workDir.file("bin/scrivlet-crypt");
 
   // The writers of the program, each as the user runs it.
   std::vector<Writer> writers() {
@@ -223,7 +231,7 @@ protected:
         {"scrivlet-crypt --force", "old text\r\n", encryptDocument(firstKey(), kNewText), true,
          [this](const std::string& target) {
            const std::string errors = workDir.file("tool-errors.txt");
-           const std::string command = std::string("'") + kTool + "' encrypt --force --code-file '" +
+           const std::string command = "'" + m_tool + "' encrypt --force --code-file '" +
                                        workDir.file("code.txt") + "' '" + workDir.file("input.txt") + "' '" +
                                        target + "' 2> '" + errors + "'";
            const int status = std::system(command.c_str());
@@ -379,6 +387,39 @@ TEST_F(WritePolicy, EveryWriterOverEveryTarget) {
     RecordProperty("UnprivilegedRows", unprivilegedRows);
   }
   std::cout << "device-node rows used " << m_deviceKind << "\n";
+}
+
+// A file a user shared through an ACL and marked with an attribute keeps both, and
+// its mode, through every writer that replaces files; no group gains a right.
+TEST_F(WritePolicy, EveryWriterKeepsTheAclAndUserAttributes) {
+  int row = 0;
+  for (const Writer& writer : writers()) {
+    if (!writer.replacesExistingFiles) {
+      continue;
+    }
+    SCOPED_TRACE(writer.name);
+    const std::string folder = workDir.file("acl" + std::to_string(row++));
+    fs::create_directory(folder);
+    const std::string target = folder + "/doc.txt";
+    writeFile(target, writer.oldBytes);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:65534:rw '" + target + "'").c_str()), 0);
+    ASSERT_EQ(::setxattr(target.c_str(), "user.origin", "scanned", 7, 0), 0);
+    const std::string acl = aclOf(target);
+    ASSERT_NE(acl.find("user:65534:rw-"), std::string::npos) << acl;
+
+    const Outcome outcome = writer.write(target);
+    EXPECT_FALSE(outcome.refused()) << outcome.text();
+    EXPECT_TRUE(readFile(target) == writer.newBytes);
+    EXPECT_EQ(aclOf(target), acl);
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0660U) << "group bits are the ACL's mask";
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(target.c_str(), "user.origin", value, sizeof value), 7);
+    EXPECT_STREQ(value, "scanned");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{target});
+  }
 }
 
 } // namespace

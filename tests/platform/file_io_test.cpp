@@ -1,6 +1,7 @@
 // Reading only regular files, and the writer's own promises that the window tests
-// do not reach: never replacing a name that appeared, keeping the owner, writing
-// through dangling and looping links.
+// do not reach: never replacing a name that appeared, keeping the owner, the ACL
+// and the user attributes, showing no name before commit, writing through dangling
+// and looping links and to paths as long as the system takes.
 
 #include "platform/file_io.h"
 
@@ -8,6 +9,7 @@
 #include "documents/unprivileged.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
+#include "support/file_acl.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +21,14 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace scrivlet {
 namespace {
 
 namespace fs = std::filesystem;
+using scrivlet::testing::aclOf;
 using scrivlet::testing::makeSocket;
 
 class FileIoTest : public ::testing::Test {
@@ -64,6 +68,25 @@ protected:
 
   std::string m_folder;
 };
+
+void setAcl(const std::string& arguments, const std::string& name) {
+  ASSERT_EQ(std::system(("setfacl " + arguments + " '" + name + "'").c_str()), 0) << arguments;
+}
+
+std::string userAttribute(const std::string& name, const char* attribute) {
+  char value[256];
+  const ssize_t size = ::getxattr(name.c_str(), attribute, value, sizeof value);
+  if (size < 0) {
+    return std::string("<none: ") + std::strerror(errno) + ">";
+  }
+  return std::string(value, static_cast<std::size_t>(size));
+}
+
+mode_t modeOf(const std::string& name) {
+  struct stat status {};
+  ::stat(name.c_str(), &status);
+  return status.st_mode & 07777;
+}
 
 std::string messageOf(const std::function<void()>& act) {
   try {
@@ -200,6 +223,118 @@ TEST_F(FileIoTest, InPlaceRewriteShrinksAndGrowsTheFile) {
     EXPECT_TRUE(read(path("second.txt")) == text) << text.size();
   }
   EXPECT_EQ(entries(), (std::vector<std::string>{"first.txt", "second.txt"}));
+}
+
+// Until commit the new content is in a file without a name: nothing shows in the
+// folder, and a writer that is dropped (or a process that is killed) leaves nothing.
+TEST_F(FileIoTest, NoNameAppearsBeforeCommit) {
+  write(path("doc.txt"), "old");
+  for (const Overwrite overwrite : {Overwrite::Allowed, Overwrite::Never}) {
+    const std::string target = path(overwrite == Overwrite::Allowed ? "doc.txt" : "new.txt");
+    {
+      AtomicFileWriter writer(NativeFileName{target}, AtomicFileWriter::NewFileMode::OwnerOnly, overwrite);
+      writer.write("deciphered text");
+      EXPECT_EQ(entries(), std::vector<std::string>{"doc.txt"});
+      EXPECT_EQ(writer.temporaryName(), "");
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"doc.txt"});
+    EXPECT_EQ(read(path("doc.txt")), "old");
+  }
+}
+
+// A path of 4,094 bytes is one the system takes; the writer must not make a longer
+// one of its own (as a temporary name beside a target with a short name would be).
+TEST_F(FileIoTest, WritesToThePathsLongestForm) {
+  std::string folder = m_folder;
+  while (folder.size() < 4092) {
+    const std::size_t remaining = 4092 - folder.size();
+    folder += "/" + std::string(remaining > 256 ? 200 : remaining - 1, 'd');
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
+  }
+  const std::string target = folder + "/f";
+  ASSERT_EQ(target.size(), 4094U);
+  for (const char* text : {"new file", "replaced"}) {
+    EXPECT_EQ(messageOf([&] { writeWholeFile(target, text); }), "<no error>");
+    EXPECT_EQ(read(target), text);
+  }
+  std::size_t names = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) {
+    ++names;
+  }
+  EXPECT_EQ(names, 1U);
+}
+
+// What a user set on a file survives a save: its ACL, its user.* attributes, and
+// its mode, whose group bits are the ACL's mask and no group permission.
+TEST_F(FileIoTest, KeepsTheAclAndUserAttributes) {
+  const std::string shared = path("shared.zek5");
+  write(shared, "old");
+  ASSERT_EQ(::chmod(shared.c_str(), 0640), 0);
+  setAcl("-m u:65534:rw", shared);
+  ASSERT_EQ(::setxattr(shared.c_str(), "user.note", "checked", 7, 0), 0) << std::strerror(errno);
+  ASSERT_EQ(::setxattr(shared.c_str(), "user.empty", "", 0, 0), 0);
+  const std::string acl = aclOf(shared);
+  ASSERT_NE(acl.find("user:65534:rw-"), std::string::npos) << acl;
+  ASSERT_NE(acl.find("group::r--"), std::string::npos) << acl;
+
+  writeWholeFile(shared, "new");
+  EXPECT_EQ(read(shared), "new");
+  EXPECT_EQ(aclOf(shared), acl);
+  EXPECT_EQ(modeOf(shared), 0660U) << "the mask, as before";
+  EXPECT_EQ(userAttribute(shared, "user.note"), "checked");
+  EXPECT_EQ(userAttribute(shared, "user.empty"), "");
+
+  // A file without an ACL in a folder with a default ACL gains none.
+  const std::string plain = path("plain.txt");
+  write(plain, "old");
+  ASSERT_EQ(::chmod(plain.c_str(), 0604), 0);
+  setAcl("-d -m u:65534:rwx", m_folder);
+  writeWholeFile(plain, "new");
+  EXPECT_EQ(aclOf(plain), "user::rw-\ngroup::---\nother::r--\n\n");
+  EXPECT_EQ(modeOf(plain), 0604U);
+}
+
+// A new file gets what open gives a new file, here the folder's default ACL: its
+// mask follows the requested mode, which is not first cut to the owner's.
+TEST_F(FileIoTest, NewFileTakesTheFoldersDefaultAcl) {
+  setAcl("-d -m u:65534:rw,g::r,o::-", m_folder);
+  struct Case {
+    const char* name;
+    AtomicFileWriter::NewFileMode mode;
+    const char* acl;
+  };
+  for (const Case& c : {Case{"shared.txt", AtomicFileWriter::NewFileMode::Shared,
+                             "user::rw-\nuser:65534:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"},
+                        Case{"owner-only.txt", AtomicFileWriter::NewFileMode::OwnerOnly,
+                             "user::rw-\nuser:65534:rw-\t#effective:---\ngroup::r--\t#effective:---\nmask::---\n"
+                             "other::---\n\n"}}) {
+    SCOPED_TRACE(c.name);
+    writeWholeFile(path(c.name), "text", c.mode);
+    EXPECT_EQ(aclOf(path(c.name)), c.acl);
+  }
+}
+
+// An attribute the writer cannot read (a user.* attribute of a file its owner may
+// write but not read) cannot be given to a new file: the file is rewritten in place
+// and keeps it.
+TEST_F(FileIoTest, RewritesInPlaceWhatCannotBeCarriedOver) {
+  const std::string secret = path("write-only.txt");
+  write(secret, "old");
+  ASSERT_EQ(::setxattr(secret.c_str(), "user.note", "kept", 4, 0), 0) << std::strerror(errno);
+  struct stat before {};
+  ASSERT_EQ(::stat(secret.c_str(), &before), 0);
+  {
+    const testing::UnprivilegedScope unprivileged(m_folder);
+    ASSERT_EQ(::chmod(secret.c_str(), 0200), 0);
+    EXPECT_EQ(messageOf([&] { writeWholeFile(secret, "new"); }), "<no error>");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(secret.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "rewritten in place";
+  EXPECT_EQ(read(secret), "new");
+  EXPECT_EQ(userAttribute(secret, "user.note"), "kept");
+  EXPECT_EQ(entries(), std::vector<std::string>{"write-only.txt"});
 }
 
 } // namespace

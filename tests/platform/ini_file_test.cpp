@@ -14,7 +14,9 @@
 #include <fstream>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace scrivlet {
 namespace {
@@ -436,6 +438,46 @@ TEST_F(IniFileTest, EraseSectionsErasesAllNamedInOneRewrite) {
   const std::string_view none[] = {"absent"};
   EXPECT_NO_THROW(caseBlind.eraseSections(none));
   EXPECT_NO_THROW(caseBlind.eraseSections({}));
+}
+
+// Two processes that change the same file at once, as two program windows started in
+// one folder do: each keeps writing keys of its own document's section. Every key of
+// both must be in the file at the end, and every value as written last.
+TEST_F(IniFileTest, TwoProcessesWritingAtOnceLoseNoKey) {
+  constexpr int kKeys = 60;
+  const std::string path = file("Bookmarks.ini");
+  const std::string sections[] = {"/home/a/first.txt", "/home/a/second.txt"};
+  std::vector<pid_t> writers;
+  for (const std::string& section : sections) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      IniFile store(path, SectionNames::AsFileNames);
+      for (int key = 0; key < kKeys; ++key) {
+        try {
+          store.writeInteger(section, "mark" + std::to_string(key), key);
+        } catch (const ScrivletError&) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed, status " << status;
+  }
+  const IniFile store(path, SectionNames::AsFileNames);
+  int lost = 0;
+  for (const std::string& section : sections) {
+    for (int key = 0; key < kKeys; ++key) {
+      lost += store.readInteger(section, "mark" + std::to_string(key), -1) == key ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(lost, 0) << "keys lost of " << 2 * kKeys;
 }
 
 // A write that cannot be carried out names the file and leaves the old file as it was.

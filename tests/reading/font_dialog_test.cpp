@@ -1,6 +1,8 @@
 #include "platform/font_dialog.h"
 
 #include <QFontDatabase>
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,21 @@ TEST(FontColourDialog, ShowsTheGivenFontAndGivesItBack) {
     EXPECT_EQ(shown.colour, c.colour);
     EXPECT_EQ(shown.styles, c.styles);
   }
+}
+
+// The program keeps stored sizes within this range, so it must be the one the
+// dialog's size field takes.
+TEST(FontColourDialog, TheSizeFieldTakesTheSizesTheProgramKeeps) {
+  const FontColourDialog dialog(FontChoice{u"Sans"_s, 12, kBlack, {}});
+  const QIntValidator* sizes = nullptr;
+  for (const QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+    if (const auto* validator = qobject_cast<const QIntValidator*>(field->validator())) {
+      sizes = validator;
+    }
+  }
+  ASSERT_NE(sizes, nullptr);
+  EXPECT_EQ(sizes->bottom(), kSmallestFontSize);
+  EXPECT_EQ(sizes->top(), kLargestFontSize);
 }
 
 TEST(FontColourDialog, TheColourButtonSetsTheColour) {

@@ -293,7 +293,7 @@ TEST_F(ClosingTest, ACloseDuringATransformWaitsForItToFinish) {
   showAndActivate();
   typeText(form().m_textArea, u"unsaved"_s);
   {
-    const DocumentBusyScope busy(form());
+    const DocumentBusyScope busy(form(), DocumentWork::Opening);
     EXPECT_FALSE(form().close());
     QCoreApplication::processEvents();
     EXPECT_TRUE(form().isVisible());
@@ -308,7 +308,7 @@ TEST_F(ClosingTest, ACloseDuringATransformWaitsForItToFinish) {
   // A transform that finishes without a close having been asked closes nothing.
   startProgram();
   showAndActivate();
-  { const DocumentBusyScope busy(form()); }
+  { const DocumentBusyScope busy(form(), DocumentWork::Opening); }
   QCoreApplication::processEvents();
   EXPECT_TRUE(form().isVisible());
 }

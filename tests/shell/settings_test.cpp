@@ -1,6 +1,8 @@
 #include "documents/unprivileged.h"
 #include "platform/file_names.h"
+#include "platform/font_dialog.h"
 #include "platform/ini_file.h"
+#include "support/held_lock.h"
 #include "support/main_window_fixture.h"
 
 #include <QAction>
@@ -152,15 +154,19 @@ TEST_F(Settings, SizesBeyondTheScreenAndTheFontDialogAreLimited) {
   MainWindow& f = startWith("ab1=100000\r\nab7=99999999\r\nab8=99999999\r\n");
   const QSize available = f.screen()->availableGeometry().size();
   EXPECT_EQ(f.size(), available.expandedTo(QSize(715, 400)));
-  EXPECT_EQ(f.m_textArea->font().pointSize(), QFontDatabase::standardSizes().back());
+  EXPECT_EQ(f.m_textArea->font().pointSize(), kLargestFontSize);
   f.writeSettingsAtClose();
   EXPECT_EQ(settings().readInteger("fon1", "ab7", 0), f.width());
   EXPECT_EQ(settings().readInteger("fon1", "ab8", 0), f.height());
 }
 
-TEST_F(Settings, TinyFontSizesGrowToTheSmallestOffered) {
-  MainWindow& f = startWith("ab1=1\r\n");
-  EXPECT_EQ(f.m_textArea->font().pointSize(), QFontDatabase::standardSizes().front());
+// Every size the font dialog takes, also one it does not list, comes back at the
+// next start as the user chose it.
+TEST_F(Settings, EverySizeTheFontDialogTakesComesBack) {
+  for (const int size : {kSmallestFontSize, 5, 73, 200, kLargestFontSize}) {
+    MainWindow& f = startWith("ab1=" + std::to_string(size) + "\r\n");
+    EXPECT_EQ(f.m_textArea->font().pointSize(), size);
+  }
 }
 
 TEST_F(Settings, UnchangedSizeIsNotWrittenAtClose) {
@@ -209,6 +215,28 @@ TEST_F(Settings, StyleCodesOutsideTheTableApplyNoStyle) {
   MainWindow& f = startWith("ab4=6\r\n");
   EXPECT_TRUE(f.m_textArea->font().bold() && f.m_textArea->font().italic() && f.m_textArea->font().underline() &&
               f.m_textArea->font().strikeOut());
+}
+
+// Another window of the program, in another process, is changing a file of the
+// folder: a change of setting waits for it with the window still answering (its
+// timers tick, it paints), then goes ahead and keeps the other window's key.
+TEST_F(Settings, ChangeWaitsForAnotherWindowsWriteWithTheWindowAnswering) {
+  MainWindow& f = startWith("prok=5\r\n");
+  int ticks = 0;
+  QTimer ticker;
+  ticker.setInterval(10);
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start();
+  dialogs.answerColour(255);
+  {
+    const HeldLock otherWindow(nativeFileName(workDir.path()), 500);
+    f.m_chooseBackgroundColourAction->trigger();
+  }
+  EXPECT_GE(ticks, 5) << "the window stood still while it waited";
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_EQ(settings().readInteger("fon1", "ab5", -1), 255);
+  EXPECT_EQ(settings().readInteger("fon1", "prok", -1), 5);
+  EXPECT_EQ(f.currentTextBackground(), 255);
 }
 
 TEST_F(Settings, UnwritableFileStopsTheStartUpAfterTheInterval) {

@@ -1,0 +1,15 @@
+#include "shell/stored_files.h"
+
+#include "platform/window_lock_wait.h"
+
+namespace scrivlet {
+
+IniFile settingsFile(const ProgramState& state) {
+  return IniFile(state.settingsPath, SectionNames::CaseBlind, windowLockWait());
+}
+
+IniFile bookmarkStore(const ProgramState& state) {
+  return IniFile(state.bookmarksPath, SectionNames::AsFileNames, windowLockWait());
+}
+
+} // namespace scrivlet
