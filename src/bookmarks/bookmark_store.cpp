@@ -2,7 +2,6 @@
 // section per document path in Bookmarks.ini, and its occasional purge at start-up,
 // which also forgets the encodings chosen for documents that are gone.
 #include "bookmarks/bookmark_store.h"
-#include "documents/chosen_encodings.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
@@ -110,7 +109,7 @@ void MainWindow::purgeBookmarkStore() {
     // One rewrite of the store for all of them, however many there are.
     store.eraseSections(gone);
     // The encodings chosen for documents that are gone, by the same rule.
-    ChosenEncodings(state.encodingsPath).forgetDocuments(isDocumentGone);
+    chosenEncodings(state).forgetDocuments(isDocumentGone);
     counter = 0;
     m_bookmarkList->clear();
   }

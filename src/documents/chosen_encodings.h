@@ -7,6 +7,8 @@
 // bookmarked document. The names stored here never change; every store already
 // written depends on them.
 
+#include "platform/file_lock.h"
+#include "platform/ini_file.h"
 #include "platform/text_encoding.h"
 
 #include <functional>
@@ -23,7 +25,9 @@ inline constexpr std::string_view kChosenEncodingKey = "encoding";
 class ChosenEncodings {
 public:
   /// storePath is the 1251 program path of the file; it need not exist yet.
-  explicit ChosenEncodings(std::string storePath);
+  /// lockWait is how a change spends the time while another process changes a file
+  /// of the same folder (IniFile).
+  explicit ChosenEncodings(std::string storePath, LockWait lockWait = {});
 
   /// The encoding chosen for the document at documentPath, or nothing when none was
   /// chosen, the store cannot be read, or it holds a name this program does not know.
@@ -42,7 +46,11 @@ public:
   void forgetDocuments(const std::function<bool(const std::string&)>& isGone);
 
 private:
+  /// The store, opened for one operation.
+  IniFile store() const;
+
   std::string m_storePath;
+  LockWait m_lockWait;
 };
 
 } // namespace scrivlet

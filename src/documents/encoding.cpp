@@ -1,11 +1,11 @@
 // Формат > Кодировка: the encoding of the document on screen, shown in the bottom
 // strip and in the menu, and chosen there to read the document's file again in
 // another encoding, which the document keeps for every later open.
-#include "documents/chosen_encodings.h"
 #include "platform/dialogs.h"
 #include "platform/document_text.h"
 #include "platform/file_names.h"
 #include "shell/main_window.h"
+#include "shell/stored_files.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -25,7 +25,7 @@ namespace {
 /// encoding they tell when none was chosen, or when they no longer read in the one
 /// chosen (a file rewritten since by another program as other than UTF-8).
 DocumentBytes documentInItsEncoding(const ProgramState& state, const std::string& path, std::string_view fileBytes) {
-  if (const std::optional<TextEncoding> chosen = ChosenEncodings(state.encodingsPath).chosenFor(path)) {
+  if (const std::optional<TextEncoding> chosen = chosenEncodings(state).chosenFor(path)) {
     if (const std::optional<DocumentBytes> document = readTextFileAs(fileBytes, *chosen)) {
       return *document;
     }
@@ -91,7 +91,7 @@ void MainWindow::reopenInEncoding(TextEncoding encoding) {
     return;
   }
   // The document opens in this encoding from now on, whichever way it is opened.
-  ChosenEncodings(state.encodingsPath).remember(path, encoding);
+  chosenEncodings(state).remember(path, encoding);
   // The caret keeps its line, with word wrap on as well.
   if (caretLine < m_textArea->document()->blockCount()) {
     m_textArea->putCaretOnLine(caretLine);
@@ -123,13 +123,13 @@ std::optional<DocumentBytes> MainWindow::readableDocument(const std::string& pat
 }
 
 void MainWindow::keepEncodingForReopening(const std::string& path, std::string_view fileBytes) {
-  ChosenEncodings chosenEncodings(state.encodingsPath);
+  ChosenEncodings encodings = chosenEncodings(state);
   const TextEncoding encoding = m_textArea->fileFormat().encoding;
   if (detectTextFileFormat(fileBytes).format.encoding == encoding) {
-    chosenEncodings.forget(path);
+    encodings.forget(path);
     return;
   }
-  chosenEncodings.remember(path, encoding);
+  encodings.remember(path, encoding);
 }
 
 } // namespace scrivlet
