@@ -1,5 +1,6 @@
 // The bookmark store: every document's reading position and named bookmarks, one
-// section per document path in Bookmarks.ini, and its occasional purge at start-up.
+// section per document path in Bookmarks.ini, and its occasional purge at start-up,
+// which also forgets the encodings chosen for documents that are gone.
 #include "bookmarks/bookmark_store.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
@@ -107,6 +108,8 @@ void MainWindow::purgeBookmarkStore() {
     }
     // One rewrite of the store for all of them, however many there are.
     store.eraseSections(gone);
+    // The encodings chosen for documents that are gone, by the same rule.
+    chosenEncodings(state).forgetDocuments(isDocumentGone);
     counter = 0;
     m_bookmarkList->clear();
   }

@@ -1,10 +1,11 @@
 // Формат > Кодировка: the encoding of the document on screen, shown in the bottom
 // strip and in the menu, and chosen there to read the document's file again in
-// another encoding.
+// another encoding, which the document keeps for every later open.
 #include "platform/dialogs.h"
 #include "platform/document_text.h"
 #include "platform/file_names.h"
 #include "shell/main_window.h"
+#include "shell/stored_files.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -17,6 +18,22 @@
 namespace scrivlet {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The bytes of the document at path in the encoding chosen for it earlier; in the
+/// encoding they tell when none was chosen, or when they no longer read in the one
+/// chosen (a file rewritten since by another program as other than UTF-8).
+DocumentBytes documentInItsEncoding(const ProgramState& state, const std::string& path, std::string_view fileBytes) {
+  if (const std::optional<TextEncoding> chosen = chosenEncodings(state).chosenFor(path)) {
+    if (const std::optional<DocumentBytes> document = readTextFileAs(fileBytes, *chosen)) {
+      return *document;
+    }
+  }
+  return detectTextFileFormat(fileBytes);
+}
+
+} // namespace
 
 /// Hands the chosen encoding to the open command that re-reads the document, and
 /// takes it back on every way out, so no later open is read in it.
@@ -73,6 +90,8 @@ void MainWindow::reopenInEncoding(TextEncoding encoding) {
   if (m_textArea->fileFormat().encoding != encoding) {
     return;
   }
+  // The document opens in this encoding from now on, whichever way it is opened.
+  chosenEncodings(state).remember(path, encoding);
   // The caret keeps its line, with word wrap on as well.
   if (caretLine < m_textArea->document()->blockCount()) {
     m_textArea->putCaretOnLine(caretLine);
@@ -90,10 +109,10 @@ void MainWindow::showDocumentEncoding() {
   }
 }
 
-std::optional<DocumentBytes> MainWindow::readableDocument(std::string_view fileBytes) {
+std::optional<DocumentBytes> MainWindow::readableDocument(const std::string& path, std::string_view fileBytes) {
   const std::optional<TextEncoding> chosen = std::exchange(m_encodingForReopen, std::nullopt);
   if (!chosen) {
-    return detectTextFileFormat(fileBytes);
+    return documentInItsEncoding(state, path, fileBytes);
   }
   std::optional<DocumentBytes> document = readTextFileAs(fileBytes, *chosen);
   if (!document) {
@@ -101,6 +120,16 @@ std::optional<DocumentBytes> MainWindow::readableDocument(std::string_view fileB
     ShowMessage(u"Этот файл не в кодировке %1"_s.arg(encodingCaption(*chosen)));
   }
   return document;
+}
+
+void MainWindow::keepEncodingForReopening(const std::string& path, std::string_view fileBytes) {
+  ChosenEncodings encodings = chosenEncodings(state);
+  const TextEncoding encoding = m_textArea->fileFormat().encoding;
+  if (detectTextFileFormat(fileBytes).format.encoding == encoding) {
+    encodings.forget(path);
+    return;
+  }
+  encodings.remember(path, encoding);
 }
 
 } // namespace scrivlet

@@ -66,11 +66,11 @@ void MainWindow::openTextFile() {
   TransformPause pause(*this, DocumentWork::Opening);
   WorkProgress progress(*m_progressBar);
   // The file is read whole before the text on screen changes: a failure here leaves
-  // the document on screen as it was. The file's bytes tell their encoding, unless
-  // the document is being read again in a chosen one.
+  // the document on screen as it was. The file's bytes are read in the encoding
+  // chosen for the document, or else in the one they tell.
   progress.beginStage(kReadingShare);
   const std::string bytes = readTextFile(path, pause, progress);
-  const std::optional<DocumentBytes> document = readableDocument(bytes);
+  const std::optional<DocumentBytes> document = readableDocument(path, bytes);
   if (!document) {
     return;
   }

@@ -99,13 +99,14 @@ void MainWindow::saveTextFileAs() {
   // encoding and line ends its file had. The window paints and answers meanwhile;
   // the text is the one on screen now.
   bool editedMeanwhile = false;
+  std::string bytes;
   {
     const BusyCursor busy;
     TransformPause pause(*this, DocumentWork::Saving);
     WorkProgress progress(*m_progressBar);
     const EditWatch editWatch(*m_textArea->document());
     progress.beginStage(kTakingTextShare);
-    const std::string bytes = takeFileBytesInSlices(pause, progress);
+    bytes = takeFileBytesInSlices(pause, progress);
     progress.beginStage(1 - kTakingTextShare);
     writeTextDocument(name, bytes, pause, progress);
     editedMeanwhile = editWatch.textChanged();
@@ -120,6 +121,7 @@ void MainWindow::saveTextFileAs() {
   settingsFile(state).writeString(kSettingsSection, kLastFileKey, name);
   state.currentFile = name;
   state.isEncrypted = false;
+  keepEncodingForReopening(name, bytes);
 }
 
 // The saved-text indicator: a click hides it.

@@ -123,8 +123,8 @@ void MainWindow::openEncryptedFile() {
   if (exceedsTextLines(text)) {
     throw ScrivletError("Text exceeds memo capacity");
   }
-  // The deciphered bytes are a document in its own encoding, told as for a plain open.
-  const std::optional<DocumentBytes> document = readableDocument(text);
+  // The deciphered bytes are a document in its own encoding, read as for a plain open.
+  const std::optional<DocumentBytes> document = readableDocument(path, text);
   if (!document) {
     return;
   }

@@ -131,6 +131,7 @@ void MainWindow::saveEncryptedFileAs() {
     m_textArea->setModified(false);
   }
   state.isEncrypted = true;
+  keepEncodingForReopening(path, text);
 }
 
 } // namespace scrivlet

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace scrivlet {
 namespace {
@@ -62,11 +63,14 @@ bool isContinuationByte(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
-enum class Utf8Scan { Invalid, AsciiOnly, MultiByte };
+enum class Utf8Scan { Invalid, AsciiOnly, MultiByte, Stopped };
 
 /// Checks bytes as UTF-8 (RFC 3629) in one pass, and notes whether any character
-/// took more than one byte. Runs of ASCII go eight bytes at a time.
-Utf8Scan scanUtf8(std::string_view bytes) {
+/// took more than one byte. Runs of ASCII go eight bytes at a time. Every character
+/// of more than one byte is handed to takeCharacter(start, end, code point) as it is
+/// checked; when that returns false, the scan stops there (Stopped).
+template <typename TakeCharacter>
+Utf8Scan scanUtf8(std::string_view bytes, TakeCharacter&& takeCharacter) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* const end = in + bytes.size();
   bool multiByte = false;
@@ -94,6 +98,10 @@ Utf8Scan scanUtf8(std::string_view bytes) {
       if (end - in < 2 || !isContinuationByte(in[1])) {
         return Utf8Scan::Invalid;
       }
+      const char32_t character = static_cast<char32_t>((lead & 0x1F) << 6 | (in[1] & 0x3F));
+      if (!takeCharacter(in, in + 2, character)) {
+        return Utf8Scan::Stopped;
+      }
       in += 2;
       continue;
     }
@@ -103,6 +111,10 @@ Utf8Scan scanUtf8(std::string_view bytes) {
       const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
       if (end - in < 3 || in[1] < low || in[1] > high || !isContinuationByte(in[2])) {
         return Utf8Scan::Invalid;
+      }
+      const char32_t character = static_cast<char32_t>((lead & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
+      if (!takeCharacter(in, in + 3, character)) {
+        return Utf8Scan::Stopped;
       }
       in += 3;
       continue;
@@ -115,12 +127,226 @@ Utf8Scan scanUtf8(std::string_view bytes) {
           !isContinuationByte(in[3])) {
         return Utf8Scan::Invalid;
       }
+      const char32_t character = static_cast<char32_t>((lead & 0x07) << 18 | (in[1] & 0x3F) << 12 |
+                                                       (in[2] & 0x3F) << 6 | (in[3] & 0x3F));
+      if (!takeCharacter(in, in + 4, character)) {
+        return Utf8Scan::Stopped;
+      }
       in += 4;
       continue;
     }
     return Utf8Scan::Invalid;
   }
   return multiByte ? Utf8Scan::MultiByte : Utf8Scan::AsciiOnly;
+}
+
+// What a character of the UTF-8 reading is, as far as the weighing below cares, in
+// one byte: the low seven bits are a kind (below kFirstScript) or a script (from
+// kFirstScript on, for letters only), and kRareAlone marks a letter of a script that
+// hardly ever makes a word of one letter.
+using CharacterKind = std::uint8_t;
+constexpr CharacterKind kSign = 0;         ///< digits, punctuation, symbols, emoji, marks
+constexpr CharacterKind kSpace = 1;        ///< space and tab
+constexpr CharacterKind kLineEnd = 2;      ///< CR and LF
+constexpr CharacterKind kEdge = 3;         ///< the start or the end of the text
+constexpr CharacterKind kNoBreakSpace = 4; ///< U+00A0
+constexpr CharacterKind kC1Control = 5;    ///< U+0080 to U+009F
+constexpr CharacterKind kFirstScript = 8;
+constexpr CharacterKind kLatin = 8;
+constexpr CharacterKind kGreek = 9;
+constexpr CharacterKind kCyrillic = 10;
+constexpr CharacterKind kEastAsian = 11; ///< Chinese, Japanese, Korean: one script, as they mix
+/// Scripts of letters from U+0530 to U+1FFF are told apart by their 256-character
+/// block (Arabic is U+06xx), which is close enough to tell words from lone letters.
+constexpr CharacterKind kFirstBlockScript = 16;
+constexpr CharacterKind kOtherScript = 127; ///< letters of any other script
+constexpr CharacterKind kRareAlone = 0x80;
+
+constexpr CharacterKind rareAlone(int script) {
+  return static_cast<CharacterKind>(script | kRareAlone);
+}
+
+constexpr CharacterKind scriptOf(CharacterKind kind) {
+  return static_cast<CharacterKind>(kind & 0x7F);
+}
+
+constexpr bool isLetter(CharacterKind kind) {
+  return scriptOf(kind) >= kFirstScript;
+}
+
+constexpr bool isRareAlone(CharacterKind kind) {
+  return (kind & kRareAlone) != 0;
+}
+
+/// The kinds of the characters U+0000 to U+FFFF.
+using KindTable = std::array<CharacterKind, 0x10000>;
+
+std::unique_ptr<const KindTable> makeKindTable() {
+  auto table = std::make_unique<KindTable>();
+  const auto fill = [&table](char32_t first, char32_t last, CharacterKind kind) {
+    for (char32_t character = first; character <= last; ++character) {
+      (*table)[character] = kind;
+    }
+  };
+  table->fill(kSign);
+  fill('A', 'Z', kLatin);
+  fill('a', 'z', kLatin);
+  fill(' ', ' ', kSpace);
+  fill('\t', '\t', kSpace);
+  fill('\n', '\n', kLineEnd);
+  fill('\r', '\r', kLineEnd);
+  fill(0x80, 0x9F, kC1Control);
+  fill(0xA0, 0xA0, kNoBreakSpace);
+  fill(0xC0, 0x24F, kLatin); // Latin-1 letters (but for × and ÷), Latin Extended-A and -B
+  fill(0xD7, 0xD7, kSign);
+  fill(0xF7, 0xF7, kSign);
+  fill(0x250, 0x2AF, kLatin);  // IPA
+  fill(0x370, 0x3FF, kGreek);
+  fill(0x400, 0x45F, kCyrillic); // Russian, Ukrainian, Belarusian, Serbian, Macedonian
+  fill(0x460, 0x52F, rareAlone(kCyrillic)); // old and non-Slavic Cyrillic letters
+  for (char32_t block = 0x500; block < 0x2000; block += 0x100) {
+    fill(std::max<char32_t>(block, 0x530), block + 0xFF,
+         rareAlone(kFirstBlockScript + static_cast<int>(block >> 8)));
+  }
+  fill(0x1E00, 0x1EFF, kLatin); // Latin Extended Additional (Vietnamese)
+  fill(0x1F00, 0x1FFF, kGreek);
+  fill(0x2C00, 0x2DFF, rareAlone(kOtherScript));
+  fill(0x2E80, 0x2FFF, kEastAsian);
+  fill(0x3040, 0x9FFF, kEastAsian); // after the CJK punctuation: kana, Hangul letters, ideographs
+  fill(0xA000, 0xA4CF, kEastAsian);
+  fill(0xA4D0, 0xABFF, rareAlone(kOtherScript));
+  fill(0xAC00, 0xD7AF, kEastAsian);
+  fill(0xF900, 0xFAFF, kEastAsian);
+  fill(0xFB00, 0xFB06, kLatin);
+  fill(0xFB13, 0xFDFF, rareAlone(kOtherScript)); // Armenian, Hebrew and Arabic presentation forms
+  fill(0xFE70, 0xFEFE, rareAlone(kOtherScript));
+  fill(0xFF21, 0xFF3A, kEastAsian); // full-width Latin letters sit in East Asian text
+  fill(0xFF41, 0xFF5A, kEastAsian);
+  fill(0xFF66, 0xFFDC, kEastAsian);
+  return table;
+}
+
+const KindTable& kindTable() {
+  static const std::unique_ptr<const KindTable> table = makeKindTable();
+  return *table;
+}
+
+CharacterKind kindOf(const KindTable& kinds, char32_t character) {
+  if (character < 0x10000) {
+    return kinds[character];
+  }
+  if (character >= 0x20000 && character < 0x40000) {
+    return kEastAsian;
+  }
+  if (character < 0x1F000) {
+    return rareAlone(kOtherScript);
+  }
+  return kSign;
+}
+
+/// Weighs the UTF-8 reading of a text against its Windows-1251 reading, one character
+/// of more than one byte at a time, as scanUtf8 hands them over.
+///
+/// Why the weighing looks at the UTF-8 reading: in the 1251 reading of valid UTF-8,
+/// every letter а..я, А..Я stands before a sign, ё or a rare letter (bytes 80..BF),
+/// so it never makes a Russian word of two letters; real 1251 text that is valid
+/// UTF-8 is short text with a lone capital before a sign ("Т°C", "В«Ы»", "В–2").
+/// What tells such text is what its UTF-8 reading gets wrong:
+/// - a C1 control (U+0080 to U+009F), which no text holds: the text is not UTF-8;
+/// - a letter right next to a letter of another script ("ҰC" for "Т°C");
+/// - a letter of a rare script standing alone ("ۻ" for "Ы»");
+/// - a no-break space that binds nothing: after a space, a line end or nothing, and
+///   before a word ("\u00A02024" for "В\u00A02024").
+/// Each counts a point against UTF-8. Each letter next to a letter of its own script
+/// (a word: "ёж", "中文", "café") counts a point for it.
+class ReadingWeigher {
+public:
+  /// A lead of points for UTF-8 that no rest of a real text outweighs: words of two
+  /// letters or more by the thousand. The rest then only needs checking for validity
+  /// and C1 controls, which is much faster than weighing every character.
+  static constexpr std::int64_t kSettlingLead = 1000;
+
+  explicit ReadingWeigher(std::string_view bytes)
+      : m_kinds(kindTable()), m_begin(reinterpret_cast<const unsigned char*>(bytes.data())),
+        m_end(m_begin + bytes.size()) {}
+
+  /// Takes the character that fills [start, end); false when it shows that the text
+  /// is not UTF-8.
+  bool take(const unsigned char* start, const unsigned char* end, char32_t character) {
+    const CharacterKind kind = kindOf(m_kinds, character);
+    if (kind == kC1Control) {
+      return false;
+    }
+    // The neighbour before: ASCII, the character taken last, or the start.
+    CharacterKind before = kEdge;
+    if (start != m_begin) {
+      before = start[-1] < 0x80 ? m_kinds[start[-1]] : m_last;
+    }
+    // The character taken last waited for its neighbour after: this one.
+    if (m_lastAwaitsNext) {
+      weighAlone(m_beforeLast, m_last, kind);
+      m_lastAwaitsNext = false;
+    }
+    weighNeighbours(before, kind);
+    if (end == m_end || *end < 0x80) {
+      const CharacterKind after = end == m_end ? kEdge : m_kinds[*end];
+      weighNeighbours(kind, after);
+      weighAlone(before, kind, after);
+    } else {
+      m_lastAwaitsNext = true;
+      m_beforeLast = before;
+    }
+    m_last = kind;
+    return true;
+  }
+
+  /// Points for the UTF-8 reading less points against it.
+  std::int64_t balance() const { return m_balance; }
+
+  /// Adds points from what the whole text shows.
+  void add(std::int64_t points) { m_balance += points; }
+
+private:
+  /// Two letters side by side: a word, or a mix of scripts.
+  void weighNeighbours(CharacterKind left, CharacterKind right) {
+    if (!isLetter(left) || !isLetter(right)) {
+      return;
+    }
+    m_balance += scriptOf(left) == scriptOf(right) ? 1 : -1;
+  }
+
+  /// A character that is odd for what stands on either side of it.
+  void weighAlone(CharacterKind before, CharacterKind kind, CharacterKind after) {
+    if (isRareAlone(kind) && scriptOf(before) != scriptOf(kind) && scriptOf(after) != scriptOf(kind)) {
+      --m_balance;
+      return;
+    }
+    // Runs of no-break spaces (and a no-break space beside a space) lay text out.
+    if (kind == kNoBreakSpace && (before == kSpace || before == kLineEnd || before == kEdge) &&
+        after != kSpace && after != kNoBreakSpace) {
+      --m_balance;
+    }
+  }
+
+  const KindTable& m_kinds;
+  const unsigned char* m_begin;
+  const unsigned char* m_end;
+  std::int64_t m_balance = 0;
+  CharacterKind m_last = kEdge;       ///< the character taken last
+  CharacterKind m_beforeLast = kEdge; ///< the neighbour before it
+  bool m_lastAwaitsNext = false;      ///< its neighbour after is the next character taken
+};
+
+/// The line end of the first line, or nothing in a text of one line.
+std::optional<LineBreak> firstLineBreakOf(std::string_view text) {
+  const std::size_t at = text.find_first_of("\r\n");
+  if (at == std::string_view::npos) {
+    return std::nullopt;
+  }
+  if (text[at] == '\n') {
+    return LineBreak::Lf;
+  }
+  return at + 1 < text.size() && text[at + 1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
 }
 
 /// How often each kind of line end occurs in a text, and where each first occurs.
@@ -197,6 +423,50 @@ LineBreak lineBreakOf(std::string_view text, TextEncoding encoding, bool byteOrd
   return LineBreak::CrLf;
 }
 
+bool isValidUtf8Text(std::string_view bytes) {
+  return scanUtf8(bytes, [](const unsigned char*, const unsigned char*, char32_t) { return true; }) !=
+         Utf8Scan::Invalid;
+}
+
+/// True when the bytes are valid UTF-8 without any C1 control (U+0080 to U+009F).
+bool isUtf8WithoutC1Controls(std::string_view bytes) {
+  const Utf8Scan scan =
+      scanUtf8(bytes, [](const unsigned char*, const unsigned char*, char32_t character) { return character > 0x9F; });
+  return scan == Utf8Scan::AsciiOnly || scan == Utf8Scan::MultiByte;
+}
+
+/// True when the bytes are valid UTF-8, hold at least one character of more than
+/// one byte, and are likelier UTF-8 than Windows-1251 (ReadingWeigher). LF line ends count
+/// a point for UTF-8: they come from Unix, where text is UTF-8, and a UTF-8 file
+/// taken for 1251 would have them rewritten as CR LF at its next save. A tie goes to
+/// UTF-8, which gives any text back byte for byte when it is saved unchanged.
+bool isLikelierUtf8(std::string_view bytes) {
+  ReadingWeigher weigher(bytes);
+  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* settledAt = nullptr;
+  const Utf8Scan scan =
+      scanUtf8(bytes, [&weigher, &settledAt](const unsigned char* start, const unsigned char* end, char32_t character) {
+        if (!weigher.take(start, end, character)) {
+          return false;
+        }
+        if (weigher.balance() < ReadingWeigher::kSettlingLead) {
+          return true;
+        }
+        settledAt = end;
+        return false;
+      });
+  if (settledAt != nullptr) {
+    return isUtf8WithoutC1Controls(bytes.substr(static_cast<std::size_t>(settledAt - begin)));
+  }
+  if (scan != Utf8Scan::MultiByte) {
+    return false;
+  }
+  if (firstLineBreakOf(bytes) == LineBreak::Lf) {
+    weigher.add(1);
+  }
+  return weigher.balance() >= 0;
+}
+
 bool startsWithByteOrderMark(std::string_view bytes) {
   return bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
 }
@@ -221,6 +491,15 @@ std::string_view encodingName(TextEncoding encoding) {
     return "CP866";
   }
   return "Windows-1251";
+}
+
+std::optional<TextEncoding> encodingNamed(std::string_view name) {
+  for (const TextEncoding encoding : kTextEncodings) {
+    if (encodingName(encoding) == name) {
+      return encoding;
+    }
+  }
+  return std::nullopt;
 }
 
 SingleByteCodePage::SingleByteCodePage(const std::array<char16_t, 128>& upperHalf) {
@@ -249,20 +528,21 @@ const SingleByteCodePage* singleByteCodePage(TextEncoding encoding) {
 }
 
 bool isValidUtf8(std::string_view bytes) {
-  return scanUtf8(bytes) != Utf8Scan::Invalid;
+  return isValidUtf8Text(bytes);
 }
 
 DocumentBytes detectTextFileFormat(std::string_view fileBytes) {
-  // Why this never takes real Windows-1251 prose for UTF-8: every Cyrillic letter of
+  // Why real Russian 1251 prose is never taken for UTF-8: every Cyrillic letter of
   // 1251 (C0..FF) is a byte that must start a multi-byte sequence in UTF-8 (or is
   // never allowed there: C0, C1, F5..FF), and such a byte must be followed by one to
   // three bytes from 80..BF, which in 1251 are punctuation and rare letters, never
   // the Russian letters а..я, А..Я. So two Cyrillic letters side by side, which any
-  // Russian word of two letters or more gives, are already invalid UTF-8. Only a text
-  // whose every Cyrillic letter stands alone before such signs (as in "В«" or "Г»")
-  // could pass. When that rare text is misread, it shows as other characters, but nothing
-  // is lost: valid UTF-8 comes back from its characters byte for byte, so saving it
-  // unchanged writes the same file, and Формат > Кодировка reads it as 1251 again.
+  // Russian word of two letters or more gives, are already invalid UTF-8. Short text
+  // whose every Cyrillic letter stands alone before such signs can pass; the weighing
+  // of isLikelierUtf8 tells most of it. When such text is still misread, it shows as
+  // other characters, but nothing is lost: valid UTF-8 comes back from its characters
+  // byte for byte, so saving it unchanged writes the same file, and Формат >
+  // Кодировка reads it as 1251 again.
   if (startsWithByteOrderMark(fileBytes)) {
     // A mark followed by bytes that are not UTF-8 is not taken as UTF-8: they could
     // not come back unchanged. As 1251, every byte does.
@@ -270,7 +550,7 @@ DocumentBytes detectTextFileFormat(std::string_view fileBytes) {
     if (isValidUtf8(utf8.text)) {
       return utf8;
     }
-  } else if (scanUtf8(fileBytes) == Utf8Scan::MultiByte) {
+  } else if (isLikelierUtf8(fileBytes)) {
     return asUtf8(fileBytes);
   }
   return {TextFileFormat{}, fileBytes};

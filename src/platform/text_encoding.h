@@ -21,6 +21,9 @@ inline constexpr std::array<TextEncoding, 4> kTextEncodings = {TextEncoding::Win
 /// The name the user sees: "Windows-1251", "UTF-8", "KOI8-R" or "CP866" (ASCII).
 std::string_view encodingName(TextEncoding encoding);
 
+/// The encoding of a name as encodingName gives it (letter case and all), or nothing.
+std::optional<TextEncoding> encodingNamed(std::string_view name);
+
 /// How lines end in a document's file.
 enum class LineBreak : std::uint8_t { CrLf, Lf, Cr };
 
@@ -84,8 +87,12 @@ struct DocumentBytes {
 };
 
 /// Tells the format of a file's bytes, as every open does: UTF-8 when they start
-/// with the UTF-8 byte-order mark, or when they are valid UTF-8 holding at least one
-/// multi-byte sequence; otherwise Windows-1251.
+/// with the UTF-8 byte-order mark and are valid UTF-8 after it; UTF-8 when they are
+/// valid UTF-8 holding at least one multi-byte character, no C1 control (U+0080 to
+/// U+009F), and read at least as well as UTF-8 as they do as Windows-1251 (letters
+/// in words against mixed scripts, lone letters of rare scripts and no-break spaces
+/// that bind nothing; LF line ends count for UTF-8); otherwise Windows-1251. Pure
+/// and quick: one pass over the bytes, and over long text mostly the UTF-8 check.
 DocumentBytes detectTextFileFormat(std::string_view fileBytes);
 
 /// The format of a file's bytes read in an encoding the user chose. UTF-8 skips a

@@ -414,6 +414,7 @@ void MainWindow::setUp() {
   // Paths.
   state.programDir = workingDirectoryPath();
   state.bookmarksPath = state.programDir + "/Bookmarks.ini";
+  state.encodingsPath = state.programDir + "/Encodings.ini";
   state.settingsPath = state.programDir + "/Scrivlet.ini";
   // Hand-overs.
   state.pendingPath.clear();

@@ -179,11 +179,16 @@ public:
   /// Windows-1251, and as the checked item of Формат > Кодировка, whose items work
   /// only for a document with a file.
   void showDocumentEncoding();
-  /// How an open command reads a document's bytes: in the encoding they are found
-  /// to be in, or in the one chosen under Формат > Кодировка when the open re-reads
-  /// the document for it. Nothing, after a message, when the bytes cannot be read
-  /// in the chosen encoding.
-  std::optional<DocumentBytes> readableDocument(std::string_view fileBytes);
+  /// How an open command reads the bytes of the document at path: in the encoding
+  /// chosen under Формат > Кодировка when the open re-reads the document for it;
+  /// else in the encoding chosen for the document earlier, while its bytes can be
+  /// read in it; else in the encoding they are found to be in. Nothing, after a
+  /// message, when the bytes cannot be read in the encoding being chosen.
+  std::optional<DocumentBytes> readableDocument(const std::string& path, std::string_view fileBytes);
+  /// After the document was saved to path as fileBytes: it opens there again in its
+  /// encoding. The encoding is kept as chosen for path when the bytes would tell
+  /// another, and any choice kept for path is forgotten when they tell this one.
+  void keepEncodingForReopening(const std::string& path, std::string_view fileBytes);
   /// Loads the settings file at start-up (only when it exists).
   void loadSettings();
   /// Writes the settings at close.

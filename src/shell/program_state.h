@@ -26,6 +26,7 @@ struct ProgramState {
   std::string programDir;    ///< working directory at start-up, no trailing "/"
   std::string settingsPath;  ///< programDir + "/Scrivlet.ini"
   std::string bookmarksPath; ///< programDir + "/Bookmarks.ini"
+  std::string encodingsPath; ///< programDir + "/Encodings.ini": the encodings chosen for documents
 
   // The document on screen and its files.
   std::string currentFile;      ///< names its bookmark section; remembered as the last file

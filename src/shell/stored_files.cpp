@@ -12,4 +12,8 @@ IniFile bookmarkStore(const ProgramState& state) {
   return IniFile(state.bookmarksPath, SectionNames::AsFileNames, windowLockWait());
 }
 
+ChosenEncodings chosenEncodings(const ProgramState& state) {
+  return ChosenEncodings(state.encodingsPath, windowLockWait());
+}
+
 } // namespace scrivlet

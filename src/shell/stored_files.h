@@ -1,8 +1,9 @@
 #pragma once
 
-// The program's two INI files in its folder, as every window opens them: a change
-// that waits for another window's write keeps this window painting.
+// The program's INI files in its folder, as every window opens them: a change that
+// waits for another window's write keeps this window painting.
 
+#include "documents/chosen_encodings.h"
 #include "platform/ini_file.h"
 #include "shell/program_state.h"
 
@@ -13,5 +14,8 @@ IniFile settingsFile(const ProgramState& state);
 
 /// The bookmark store, Bookmarks.ini: one section per document path.
 IniFile bookmarkStore(const ProgramState& state);
+
+/// The encodings chosen for documents, Encodings.ini: one section per document path.
+ChosenEncodings chosenEncodings(const ProgramState& state);
 
 } // namespace scrivlet

@@ -188,6 +188,18 @@ TEST_F(BookmarkPurge, ThirtyFirstStartErasesOnlyDocumentsThatAreTrulyGone) {
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
+TEST_F(BookmarkPurge, TheEncodingsChosenForDocumentsThatAreGoneAreForgottenToo) {
+  IniFile encodings(workDir.file("Encodings.ini"), SectionNames::AsFileNames);
+  std::string goneWithoutBookmarks = workDir.file("no bookmarks.txt");
+  for (const std::string* document : {&m_kept, &m_gone, &goneWithoutBookmarks, &m_inShutFolder, &m_onMissingFolder}) {
+    encodings.writeString(*document, "encoding", "KOI8-R");
+  }
+  sectionsAfterStartWithCounter(31);
+  EXPECT_EQ(encodings.sectionNames(), (std::vector<std::string>{m_kept, m_inShutFolder, m_onMissingFolder}));
+  EXPECT_EQ(encodings.readString(m_kept, "encoding", ""), "KOI8-R");
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
 TEST_F(BookmarkPurge, FirstStartWithASettingsFileWritesOne) {
   writeBytes(workDir.file("Scrivlet.ini"), "[fon1]\r\nprok=3\r\n");
   startProgram();

@@ -2,6 +2,7 @@
 // shown and chosen under Формат > Кодировка, and saved back in their own encoding
 // and line ends, plain and encrypted.
 
+#include "bookmarks/files_window.h"
 #include "documents/document_test.h"
 #include "encryption/document_crypt.h"
 #include "encryption/key_schedule.h"
@@ -11,6 +12,7 @@
 #include "platform/qt_text.h"
 
 #include <QActionGroup>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -311,6 +313,80 @@ TEST_F(Encodings, MixedLineEndsAndBreakCharactersAreSavedBackByteForByte) {
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
+TEST_F(Encodings, TheChosenEncodingIsKeptForTheDocumentApartFromItsBookmarks) {
+  // Word wrap on: leaving a document stores no reading position, so the bookmark
+  // store holds nothing for it unless the choice put something there.
+  form().m_toggleWordWrapAction->trigger();
+  const std::string path = document("koi8.txt", kKoi8rText);
+  openByDialog(path);
+  chooseEncoding(TextEncoding::Koi8R);
+  ASSERT_EQ(shownEncoding(), u"KOI8-R"_s);
+
+  const IniFile chosen(workDir.file("Encodings.ini"), SectionNames::AsFileNames);
+  EXPECT_EQ(chosen.readString(path, "encoding", ""), "KOI8-R");
+  EXPECT_EQ(chosen.sectionNames(), std::vector<std::string>{path});
+  const IniFile bookmarks(form().state.bookmarksPath, SectionNames::AsFileNames);
+  EXPECT_FALSE(bookmarks.sectionExists(path));
+  form().m_showBookmarkedFilesAction->trigger();
+  ASSERT_NE(form().m_bookmarkedFilesWindow, nullptr);
+  EXPECT_EQ(form().m_bookmarkedFilesWindow->m_fileList->count(), 0) << "no bookmarked document";
+  form().m_bookmarkedFilesWindow->closeWindow();
+}
+
+TEST_F(Encodings, EveryWayInOpensADocumentInTheEncodingChosenForIt) {
+  const std::string path = document("koi8.txt", kKoi8rText);
+  const auto key = enterKey();
+  const std::string sealed = workDir.file("koi8.zek5");
+  writeBytes(sealed, encryptDocument(key, kKoi8rText));
+  openByDialog(path);
+  chooseEncoding(TextEncoding::Koi8R);
+  openEncrypted(sealed);
+  chooseEncoding(TextEncoding::Koi8R);
+  IniFile(form().state.bookmarksPath, SectionNames::AsFileNames).writeInteger(path, "mark", 0);
+
+  // The program starts again: the choices come from the store.
+  ASSERT_TRUE(closeProgram());
+  startProgram();
+  const QString russian = u"Привет, мир\nЦарь\n"_s;
+  const std::string other = document("other.txt", "another document");
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"open dialog", [&] { openByDialog(path); }},
+      {"drop", [&] { form().openDroppedFiles({qStringFromPath(path)}); }},
+      {"last file (F3)",
+       [&] {
+         form().m_textArea->setText({});
+         IniFile(form().state.settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", path);
+         form().m_openLastFileAction->trigger();
+       }},
+      {"command line", [&] { form().openFileNamedAtStart(qStringFromPath(path)); }},
+      {"bookmarked-files window",
+       [&] {
+         form().m_showBookmarkedFilesAction->trigger();
+         BookmarkedFilesWindow* window = form().m_bookmarkedFilesWindow;
+         ASSERT_NE(window, nullptr);
+         const QList<QListWidgetItem*> entries = window->m_fileList->findItems(qStringFromPath(path), Qt::MatchExactly);
+         ASSERT_EQ(entries.size(), 1);
+         window->m_fileList->setCurrentItem(entries.front());
+         window->openSelectedFile();
+         window->closeWindow();
+       }},
+      {"encrypted open",
+       [&] {
+         enterKey();
+         openEncrypted(sealed);
+       }},
+  };
+  for (const auto& [way, open] : ways) {
+    openByHandOver(other);
+    ASSERT_EQ(shownEncoding(), QString()) << way;
+    open();
+    EXPECT_EQ(form().m_textArea->toPlainText(), russian) << way;
+    EXPECT_EQ(checkedItem().first, TextEncoding::Koi8R) << way;
+    EXPECT_EQ(shownEncoding(), u"KOI8-R"_s) << way;
+  }
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
 TEST_F(Encodings, BottomStripTellsOfCharactersShownAsLineBreaks) {
   const auto noteShown = [this] { return !form().m_breakCharactersNote->isHidden(); };
   const std::string breaks = document("breaks.txt", "Абзац\u2029абзац\n");
@@ -326,6 +402,53 @@ TEST_F(Encodings, BottomStripTellsOfCharactersShownAsLineBreaks) {
   openByHandOver(breaks);
   chooseEncoding(TextEncoding::Windows1251);
   EXPECT_FALSE(noteShown());
+}
+
+TEST_F(Encodings, AChosenEncodingTheFileNoLongerFitsGivesWayToWhatTheBytesTell) {
+  // Valid UTF-8 that opens as 1251; the user reads it as UTF-8.
+  const std::string path = document("quote.txt", cp1251FromUtf8("В«Ы»"));
+  openByHandOver(path);
+  chooseEncoding(TextEncoding::Utf8);
+  ASSERT_EQ(shownEncoding(), u"UTF-8"_s);
+
+  // Another program writes the file as 1251 prose: it opens as 1251, without a word.
+  writeBytes(path, cp1251FromUtf8("Ёлка и ель\r\n"));
+  openByHandOver(path);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка и ель\n"_s);
+  EXPECT_EQ(shownEncoding(), QString());
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(Encodings, ADocumentSavedUnderANewNameOpensThereInItsEncoding) {
+  const std::string path = document("koi8.txt", kKoi8rText);
+  openByDialog(path);
+  chooseEncoding(TextEncoding::Koi8R);
+  dialogs.answerSave(workDir.file("copy"));
+  form().m_saveTextFileAsAction->trigger();
+  const std::string copy = workDir.file("copy.txt");
+  ASSERT_EQ(readBytes(copy), kKoi8rText);
+  enterKey();
+  dialogs.answerSave(workDir.file("sealed"));
+  form().m_saveEncryptedFileAsAction->trigger();
+  // A name kept from a document that is gone, with the encoding chosen for it then.
+  const std::string reused = workDir.file("reused.txt");
+  IniFile(workDir.file("Encodings.ini"), SectionNames::AsFileNames).writeString(reused, "encoding", "CP866");
+  openByDialog(document("utf8.txt", "Ёлка\n"));
+  dialogs.answerSave(workDir.file("reused"));
+  form().m_saveTextFileAsAction->trigger();
+
+  const QString russian = u"Привет, мир\nЦарь\n"_s;
+  openByDialog(copy);
+  EXPECT_EQ(form().m_textArea->toPlainText(), russian);
+  EXPECT_EQ(shownEncoding(), u"KOI8-R"_s);
+  openEncrypted(workDir.file("sealed.zek5"));
+  EXPECT_EQ(form().m_textArea->toPlainText(), russian);
+  EXPECT_EQ(shownEncoding(), u"KOI8-R"_s);
+  // The bytes saved under the reused name tell their encoding: the old choice goes.
+  openByDialog(reused);
+  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
+  EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
+  EXPECT_TRUE(dialogs.messages().empty());
 }
 
 } // namespace

@@ -309,7 +309,7 @@ TEST(Memo, AnyMixOfLineEndsAndBreakCharactersComesBackUnedited) {
   Memo memo;
   for (int round = 0; round < 300; ++round) {
     const std::string utf8 = "ж" + draw(utf8Pieces);
-    openBytes(memo, utf8);
+    openBytes(memo, utf8, TextEncoding::Utf8);
     ASSERT_EQ(memo.fileBytes(), utf8);
     const std::string eightBit = draw(eightBitPieces);
     for (const TextEncoding encoding : {TextEncoding::Koi8R, TextEncoding::Cp866}) {
@@ -321,7 +321,7 @@ TEST(Memo, AnyMixOfLineEndsAndBreakCharactersComesBackUnedited) {
 
 TEST(Memo, BreakCharactersShowAsLineBreaksAndAreTold) {
   Memo memo;
-  openBytes(memo, "a\u2028b\u2029c\uFDD0d\uFDD1e");
+  openBytes(memo, "a\u2028b\u2029c\uFDD0d\uFDD1e", TextEncoding::Utf8);
   EXPECT_EQ(memo.document()->blockCount(), 4) << "U+2028 breaks a line inside its block";
   EXPECT_EQ(memo.ownLineEnd(0), LineEnd::ParagraphSeparator);
   EXPECT_EQ(memo.ownLineEnd(1), LineEnd::NoncharacterFdd0);
@@ -395,7 +395,7 @@ TEST(MemoLoader, LineEndsAreKeptAcrossPiecesAndSlices) {
   for (const char byte : utf8) {
     eightBit += static_cast<unsigned char>(byte) < 0x80 ? byte : '\xC0';
   }
-  const TextFileFormat utf8Format = detectTextFileFormat(utf8).format;
+  const TextFileFormat utf8Format = readTextFileAs(utf8, TextEncoding::Utf8)->format;
   const TextFileFormat koi8rFormat = readTextFileAs(eightBit, TextEncoding::Koi8R)->format;
   for (const auto& [bytes, format] : {std::pair(utf8, utf8Format), std::pair(eightBit, koi8rFormat)}) {
     Memo memo;

@@ -74,6 +74,14 @@ TEST(TextEncoding, CharactersAnEncodingLacksHaveNoByte) {
   EXPECT_FALSE(cp866.byteOf(0x2600).has_value());
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
+
 struct Detection {
   const char* what;
   std::string bytes;
@@ -85,7 +93,7 @@ constexpr TextFileFormat kCp1251{};
 constexpr TextFileFormat kUtf8Lf{TextEncoding::Utf8, false, LineBreak::Lf};
 constexpr TextFileFormat kUtf8CrLf{TextEncoding::Utf8, false, LineBreak::CrLf};
 
-TEST(TextEncoding, Utf8OnlyWithAMarkOrAValidMultiByteCharacter) {
+TEST(TextEncoding, Utf8NeedsAMarkOrAValidMultiByteCharacter) {
   const std::string bom(kUtf8ByteOrderMark);
   const Detection cases[] = {
       {"empty", "", kCp1251, 0},
@@ -108,13 +116,53 @@ TEST(TextEncoding, Utf8OnlyWithAMarkOrAValidMultiByteCharacter) {
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", kCp1251, 0},
       {"cut at the end", "\xD0\x96\xD0", kCp1251, 0},
       {"continuation first", "\x96", kCp1251, 0},
-      // The rare 1251 text that is valid UTF-8: a lone letter before a sign.
-      {"1251 В« reads as UTF-8", cp1251FromUtf8("В«"), kUtf8Lf, 0},
+      {"long UTF-8, then a byte UTF-8 lacks", repeated("Привет, мир! ", 400) + "\xFF", kCp1251, 0},
+      // A lone sign tells nothing either way ("«" in UTF-8, "В«" in 1251): valid UTF-8
+      // is then UTF-8, which saves back byte for byte whichever it was.
+      {"lone sign", "\xC2\xAB", kUtf8Lf, 0},
   };
   for (const Detection& c : cases) {
     const DocumentBytes detected = detectTextFileFormat(c.bytes);
     EXPECT_EQ(detected.format, c.format) << c.what;
     EXPECT_EQ(detected.text, std::string_view(c.bytes).substr(c.textOffset)) << c.what;
+  }
+}
+
+TEST(TextEncoding, ValidUtf8IsTakenFor1251OnlyWhenItReadsWorse) {
+  struct Case {
+    const char* text; ///< as its writer saw it
+    std::string bytes;
+    TextEncoding encoding;
+  };
+  const Case cases[] = {
+      // Windows-1251 texts that are valid UTF-8, and what UTF-8 would make of them.
+      {"Т°C = 20", cp1251FromUtf8("Т°C = 20"), TextEncoding::Windows1251},         // "ҰC": scripts mixed
+      {"В«Ы»", cp1251FromUtf8("В«Ы»"), TextEncoding::Windows1251},                 // "«ۻ": a lone Arabic letter
+      {"Part В–2", cp1251FromUtf8("Part В–2"), TextEncoding::Windows1251},         // a C1 control
+      {"В, no-break space", cp1251FromUtf8("В\u00A02024"), TextEncoding::Windows1251}, // binds nothing
+      {"lines, CR LF", cp1251FromUtf8("Т°C = 20\r\nВ«Ы»\r\n"), TextEncoding::Windows1251},
+      {"a C1 control after Russian UTF-8", "Привет, мир \xC2\x96 2", TextEncoding::Windows1251},
+      {"a C1 control after a long Russian UTF-8 text", repeated("Привет, мир! ", 400) + "\xC2\x96",
+       TextEncoding::Windows1251},
+      // UTF-8 texts: short, Russian or not, and Latin text whose bytes are those of the
+      // 1251 texts above ("В°", "В«", "В" and a no-break space, "В©").
+      {"ёж", "ёж", TextEncoding::Utf8},
+      {"Да", "Да", TextEncoding::Utf8},
+      {"Привет", "Привет", TextEncoding::Utf8},
+      {"«Да»", "«Да»", TextEncoding::Utf8},
+      {"中", "中", TextEncoding::Utf8},
+      {"emoji", "😀", TextEncoding::Utf8},
+      {"20 °C", "It is 20 °C", TextEncoding::Utf8},
+      {"«quote»", "«quote»", TextEncoding::Utf8},
+      {"no-break space", "20\u00A0km", TextEncoding::Utf8},
+      {"© 2024", "© 2024", TextEncoding::Utf8},
+      {"Arabic", "«مرحبا»", TextEncoding::Utf8},
+      // LF line ends tip a text with one oddity (a line that starts with a no-break
+      // space) to UTF-8: as 1251 they would be rewritten as CR LF at the next save.
+      {"LF lines", "Hello\n\u00A0world\n", TextEncoding::Utf8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(encodingName(detectTextFileFormat(c.bytes).format.encoding), encodingName(c.encoding)) << c.text;
   }
 }
 
@@ -179,7 +227,8 @@ TEST(TextEncoding, UsualLineEndIsTheMostCommonAndATieGoesToTheFirst) {
       {"CR then LF are two line ends", "\n\r\r\n\r", LineBreak::Cr},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(detectTextFileFormat("ж" + c.text).format.lineBreak, c.usual) << "UTF-8, " << c.what;
+    // A Russian word first: the detection takes the bytes for UTF-8 by it alone.
+    EXPECT_EQ(detectTextFileFormat("ёж " + c.text).format.lineBreak, c.usual) << "UTF-8, " << c.what;
     EXPECT_EQ(readTextFileAs(c.text, TextEncoding::Koi8R)->format.lineBreak, c.usual) << "KOI8-R, " << c.what;
     EXPECT_EQ(readTextFileAs(c.text, TextEncoding::Cp866)->format.lineBreak, c.usual) << "CP866, " << c.what;
     EXPECT_EQ(detectTextFileFormat(c.text).format.lineBreak, LineBreak::CrLf) << "1251, " << c.what;

@@ -1,0 +1,40 @@
+#include "documents/chosen_encodings.h"
+
+#include <utility>
+#include <vector>
+
+namespace scrivlet {
+
+ChosenEncodings::ChosenEncodings(std::string storePath, LockWait lockWait)
+    : m_storePath(std::move(storePath)), m_lockWait(std::move(lockWait)) {}
+
+// Sections are document paths, which compare byte for byte, as in the bookmark store.
+IniFile ChosenEncodings::store() const {
+  return IniFile(m_storePath, SectionNames::AsFileNames, m_lockWait);
+}
+
+std::optional<TextEncoding> ChosenEncodings::chosenFor(std::string_view documentPath) const {
+  return encodingNamed(store().readString(documentPath, kChosenEncodingKey, {}));
+}
+
+void ChosenEncodings::remember(std::string_view documentPath, TextEncoding encoding) {
+  store().writeString(documentPath, kChosenEncodingKey, encodingName(encoding));
+}
+
+void ChosenEncodings::forget(std::string_view documentPath) {
+  store().eraseSection(documentPath);
+}
+
+void ChosenEncodings::forgetDocuments(const std::function<bool(const std::string&)>& isGone) {
+  IniFile encodings = store();
+  const std::vector<std::string> documents = encodings.sectionNames();
+  std::vector<std::string_view> gone;
+  for (const std::string& document : documents) {
+    if (isGone(document)) {
+      gone.push_back(document);
+    }
+  }
+  encodings.eraseSections(gone);
+}
+
+} // namespace scrivlet
