@@ -35,6 +35,13 @@ namespace fs = std::filesystem;
 constexpr const char* kTool = SCRIVLET_CRYPT_PATH;
 constexpr const char* kProbe = SCRIVLET_COMMIT_PROBE_PATH;
 
+// The environment that loads the commit probe into the tool. A tool built with
+// AddressSanitizer wants its runtime loaded first and would refuse the probe before
+// it; the probe is built with the same runtime, so the order does no harm there.
+std::string withProbe(const std::string& variables) {
+  return variables + " LD_PRELOAD='" + kProbe + "' ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:verify_asan_link_order=0\"";
+}
+
 const std::string kCodeText = "The quick brown fox jumps over the lazy dog 0123456789";
 const std::string kOtherCodeText = "Pack my box with five dozen liquor jugs!\r\nSphinx of black quartz";
 
@@ -422,6 +429,9 @@ TEST_F(CryptTool, OutputThatAppearsDuringTheRunIsReplacedOnlyWhenForced) {
 // target's ACL is there but masked), removed on an interrupt, and given the
 // target's mode and ACL when it takes its place.
 TEST_F(CryptTool, WithoutProcTheOutputFillsAPrivateNamedFile) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' runtime in the tool needs /proc";
+#endif
   if (!RunningTool::canHideProc()) {
     GTEST_SKIP() << "needs root to hide /proc from the tool";
   }
@@ -471,7 +481,7 @@ TEST_F(CryptTool, FolderIsFlushedAfterTheOutputTakesItsPlace) {
        {"encrypt --force --code-file code.txt doc.txt old.zek5", "encrypt --code-file code.txt doc.txt new.zek5"}) {
     SCOPED_TRACE(arguments);
     fs::remove(path("probe.log"));
-    EXPECT_EQ(run(arguments, std::string("SCRIVLET_PROBE_LOG=probe.log LD_PRELOAD='") + kProbe + "'").exitCode, 0);
+    EXPECT_EQ(run(arguments, withProbe("SCRIVLET_PROBE_LOG=probe.log")).exitCode, 0);
     const std::string log = read("probe.log");
     const std::size_t renamed = log.rfind("rename\n");
     const std::size_t linked = log.rfind("link\n");
@@ -497,7 +507,7 @@ TEST_F(CryptTool, InterruptAsTheOutputTakesItsPlaceEndsInSuccess) {
         fs::remove(path("out.txt"));
       }
       const ToolRun result = run(std::string("decrypt ") + force + "--code-file code.txt doc.zek5 out.txt",
-                                 "SCRIVLET_PROBE_SIGNAL=" + std::to_string(signal) + " LD_PRELOAD='" + kProbe + "'");
+                                 withProbe("SCRIVLET_PROBE_SIGNAL=" + std::to_string(signal)));
       EXPECT_EQ(result.exitCode, 0) << result.err;
       EXPECT_EQ(read("out.txt"), text);
       EXPECT_EQ(temporaryFiles(), 0);
