@@ -1,4 +1,4 @@
-// Writers that take turns with another process: lock_holder holds the lock of the
+// Writers that take turns with another process: a HeldLock holds the lock of the
 // folder (as another program window changing an INI file there would) or of a file
 // rewritten in place (as another scrivlet-crypt run would).
 

@@ -1,11 +1,17 @@
 #pragma once
 
-// Runs lock_holder (lock_holder.cpp): another process that holds the lock of a file
-// or folder for a while.
+// Another process that holds the lock of a file or folder for a while, the way
+// another writer would: another program window changing an INI file of the folder,
+// another scrivlet-crypt run rewriting a file in place. The process is a fork of the
+// test that runs no program of its own, so it needs nothing from the build folder
+// (which an ordinary user running the tests may not reach).
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,15 +29,17 @@ public:
       ADD_FAILURE() << "no pipe";
       return;
     }
-    const std::string duration = std::to_string(milliseconds);
     m_pid = ::fork();
     if (m_pid == 0) {
-      ::dup2(output[1], STDOUT_FILENO);
-      ::close(output[0]);
-      ::close(output[1]);
-      ::execl(SCRIVLET_LOCK_HOLDER_PATH, "lock_holder", nativeName.c_str(), duration.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
+      // Only calls that are safe in the fork of a process with threads.
+      const int descriptor = ::open(nativeName.c_str(), O_RDONLY | O_CLOEXEC);
+      if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0 || ::write(output[1], "l", 1) != 1) {
+        ::_exit(1);
+      }
+      timespec hold{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
+      while (::nanosleep(&hold, &hold) != 0 && errno == EINTR) {
+      }
+      ::_exit(0);
     }
     ::close(output[1]);
     char locked = 0;
