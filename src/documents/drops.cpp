@@ -130,21 +130,27 @@ void MainWindow::openLastFile() {
 }
 
 bool MainWindow::openByExtension(const std::string& path) {
-  const std::string_view extension = extensionOf(path);
-  if (extension == ".txt") {
-    state.pendingPath = path;
-    state.openPending = true;
+  // Only the extension's exact case counts here: ".TXT" opens nothing, and the
+  // hand-over stays as it was.
+  const DocumentFormat* format = m_formats.claimingName(path, NameCase::Exact);
+  if (format == nullptr) {
+    return false;
+  }
+  state.pendingPath = path;
+  state.openPending = true;
+  runOpenCommand(format->openCommand());
+  return true;
+}
+
+void MainWindow::runOpenCommand(OpenCommand command) {
+  switch (command) {
+  case OpenCommand::PlainText:
     openTextFile();
-    return true;
-  }
-  if (extension == ".zek5") {
-    state.pendingPath = path;
-    state.openPending = true;
+    return;
+  case OpenCommand::Encrypted:
     openEncryptedFile();
-    return true;
+    return;
   }
-  // Any other extension, ".TXT" included: nothing, and the hand-over stays as it was.
-  return false;
 }
 
 } // namespace scrivlet

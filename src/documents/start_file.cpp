@@ -8,23 +8,7 @@
 
 #include <QDir>
 
-#include <algorithm>
-#include <cctype>
-
 namespace scrivlet {
-
-namespace {
-
-/// True for a name ending ".zek5" in any case: the user named the file, so its
-/// case says nothing about what it holds.
-bool isEncryptedDocumentName(std::string_view path) {
-  constexpr std::string_view kEncryptedExtension = ".zek5";
-  const std::string_view extension = extensionOf(path);
-  return std::equal(extension.begin(), extension.end(), kEncryptedExtension.begin(), kEncryptedExtension.end(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
-} // namespace
 
 void MainWindow::openFileNamedAtStart(const QString& fileName) {
   runGuarded([this, &fileName] {
@@ -33,18 +17,17 @@ void MainWindow::openFileNamedAtStart(const QString& fileName) {
     // A missing or unreadable file, or a folder, is reported before anything else,
     // so that no code window is asked for a file that cannot be opened.
     checkReadableRegularFile(path);
-    if (isEncryptedDocumentName(path) && state.keyMissing) {
+    // Here the name counts in any case: the user named the file, so its case says
+    // nothing about what it holds. A name no format claims opens as plain text.
+    const DocumentFormat& format = m_formats.forFileNamedAtStart(path);
+    if (format.isEncrypted() && state.keyMissing) {
       // The code first; closing its window without a key ends in the encrypted
       // open's own refusal.
       showCodeWindow();
     }
     state.pendingPath = path;
     state.openPending = true;
-    if (isEncryptedDocumentName(path)) {
-      openEncryptedFile();
-      return;
-    }
-    openTextFile();
+    runOpenCommand(format.openCommand());
   });
 }
 

@@ -50,7 +50,7 @@ void MainWindow::openTextFile() {
     path = state.pendingPath;
     state.openPending = false;
   } else {
-    m_openDialog.filter = u"Текстовые файлы|*.txt|Текстовые файлы|*.TXT"_s;
+    m_openDialog.filter = QStringView(m_formats.openedBy(OpenCommand::PlainText).dialogFilter()).toString();
     if (!m_openDialog.execute()) {
       return;
     }

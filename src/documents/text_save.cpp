@@ -1,5 +1,4 @@
 // Файл > Сохранить and Сохранить как, and the saved-text indicator.
-#include "encryption/cipher.h"
 #include "encryption/transform_pause.h"
 #include "platform/busy_cursor.h"
 #include "platform/file_io.h"
@@ -17,21 +16,12 @@
 #include <QListWidget>
 
 #include <algorithm>
-#include <span>
 
 namespace scrivlet {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-/// True when the file at path carries the signature of an encrypted document.
-/// Writing the plain text over it would store the secret in the clear.
-bool holdsEncryptedDocument(const std::string& path) {
-  const std::string head = readFileHead(path, kHeaderSize);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
-  return hasEncryptedSignature(std::span<const unsigned char>(bytes, head.size()));
-}
 
 /// Of the time a save takes, the share that goes to taking the text from the text
 /// area; the rest goes to writing it.
@@ -62,9 +52,10 @@ void MainWindow::saveTextFile() {
   if (isDocumentBusy()) {
     return;
   }
-  // Save As may write to the document's save path without asking, unless an
-  // encrypted document lies there: then it asks for a name as if there were none.
-  state.saveToKnownPath = state.hasSavePath && !holdsEncryptedDocument(state.savePath);
+  // Save As may write to the document's save path without asking, unless a file
+  // that any encrypted format claims lies there: writing the plain text over it
+  // would store the secret in the clear, so it asks for a name as if there were none.
+  state.saveToKnownPath = state.hasSavePath && m_formats.encryptedFormatOfFile(state.savePath) == nullptr;
   saveTextFileAs();
 }
 
@@ -81,7 +72,7 @@ void MainWindow::saveTextFileAs() {
     if (!m_saveDialog.execute()) {
       return;
     }
-    name = withTextExtension(m_saveDialog.fileName);
+    name = m_formats.openedBy(OpenCommand::PlainText).nameWithExtension(m_saveDialog.fileName);
     if (fileExists(name)) {
       ShowMessage(u"Файл с таким именем  уже существует. Замените имя файла"_s);
       return;

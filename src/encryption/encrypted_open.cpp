@@ -87,7 +87,7 @@ void MainWindow::openEncryptedFile() {
     path = state.pendingPath;
     state.openPending = false;
   } else {
-    m_openDialog.filter = u"Зашифрованные файлы|*.zek5|"_s;
+    m_openDialog.filter = QStringView(m_formats.openedBy(OpenCommand::Encrypted).dialogFilter()).toString();
     if (!m_openDialog.execute()) {
       return;
     }

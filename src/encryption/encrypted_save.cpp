@@ -99,12 +99,13 @@ void MainWindow::saveEncryptedFileAs() {
   if (toKnownPath) {
     path = state.savePath;
   } else {
-    m_saveDialog.filter = u"Зашифрованные файлы|*.zek5|"_s;
+    const DocumentFormat& format = m_formats.openedBy(OpenCommand::Encrypted);
+    m_saveDialog.filter = QStringView(format.dialogFilter()).toString();
     m_saveDialog.fileName.clear();
     if (!m_saveDialog.execute()) {
       return;
     }
-    m_saveDialog.fileName += ".zek5";
+    m_saveDialog.fileName = format.nameWithExtension(m_saveDialog.fileName);
     if (fileExists(m_saveDialog.fileName)) {
       ShowMessage(fileExistsMessage());
       return;

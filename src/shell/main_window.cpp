@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include "documents/plain_text_format.h"
+#include "encryption/encrypted_formats.h"
 #include "platform/document_text.h"
 #include "platform/guard.h"
 #include "platform/panel_button.h"
@@ -30,6 +32,13 @@ namespace scrivlet {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+/// Plain text, and every encrypted format after it.
+DocumentFormats documentFormats() {
+  DocumentFormats formats(std::make_unique<PlainTextFormat>());
+  addEncryptedFormats(formats);
+  return formats;
+}
 
 constexpr int kDesignedWidth = 715;
 constexpr int kDesignedHeight = 400;
@@ -84,7 +93,7 @@ std::string workingDirectoryPath() {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_formats(documentFormats()) {
   setObjectName(u"MainWindow"_s);
   setWindowTitle(u"Scrivlet"_s);
   setMinimumSize(kDesignedWidth, kDesignedHeight);

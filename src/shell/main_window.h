@@ -5,6 +5,7 @@
 // subsystem defines the handlers it owns in its own folder (the text open in
 // documents/, the encrypted open in encryption/, and so on).
 
+#include "documents/document_formats.h"
 #include "platform/dialogs.h"
 #include "platform/memo.h"
 #include "platform/text_encoding.h"
@@ -166,13 +167,13 @@ public:
   void saveReadingPosition();
   void loadFileBookmarks(FillWhenWrapped fillWhenWrapped);
   void purgeBookmarkStore();
-  /// Hands an existing file to the text or the encrypted open by its extension.
-  /// True when an open command ran.
+  /// Hands an existing file to the open command of the format that claims its
+  /// extension byte for byte. True when an open command ran.
   bool openByExtension(const std::string& path);
   /// Opens a file named on the command line (a native name, maybe relative) once
-  /// the window is set up, as an entry of the event loop: a name ending ".zek5" in
-  /// any case by the encrypted open, after the code window when no code is in force
-  /// yet; any other file by the plain open. A file that cannot be read is reported
+  /// the window is set up, as an entry of the event loop: a name an encrypted format
+  /// claims in any case by that format's open, after the code window when no code is
+  /// in force yet; any other file by the plain open. A file that cannot be read is reported
   /// once and nothing changes.
   void openFileNamedAtStart(const QString& fileName);
   /// Shows the encoding of the document on screen: in the bottom strip unless it is
@@ -251,6 +252,13 @@ private:
   void putCaretOnReadingPosition(int line);
   /// Restores a reading position that waited for its line, once the line is in.
   void restoreArrivedReadingPosition();
+
+  /// Runs the open command that reads a format's files, for the path in
+  /// state.pendingPath when state.openPending is set.
+  void runOpenCommand(OpenCommand command);
+
+  /// Every format the program reads and writes, asked which one a file belongs to.
+  DocumentFormats m_formats;
 
   friend class DocumentBusyScope;
   /// The document is no longer busy: its note goes, and a close or a drop that

@@ -1,0 +1,11 @@
+#include "encryption/encrypted_formats.h"
+
+#include "encryption/zek5_format.h"
+
+namespace scrivlet {
+
+void addEncryptedFormats(DocumentFormats& formats) {
+  formats.add(std::make_unique<Zek5Format>());
+}
+
+} // namespace scrivlet
