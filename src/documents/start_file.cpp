@@ -1,7 +1,6 @@
 // A file named on the command line (a double-click in a file manager), opened at
 // start-up through the same open commands as a drop.
 #include "platform/file_io.h"
-#include "platform/file_names.h"
 #include "platform/guard.h"
 #include "platform/qt_text.h"
 #include "shell/main_window.h"

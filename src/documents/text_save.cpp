@@ -4,7 +4,6 @@
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
-#include "platform/text_file_form.h"
 #include "platform/window_lock_wait.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
