@@ -60,9 +60,7 @@ Setup& setup() {
 void openKnownPath(benchmark::State& state, const std::string& path, TextEncoding expected) {
   MainWindow& form = *setup().form;
   for (auto _ : state) {
-    form.state.pendingPath = path;
-    form.state.openPending = true;
-    form.openTextFile();
+    form.openTextFile(path);
     if (form.state.currentFile != path || form.m_textArea->fileFormat().encoding != expected) {
       state.SkipWithError("the document did not open in its encoding");
       return;

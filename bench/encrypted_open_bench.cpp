@@ -66,13 +66,11 @@ Setup& setup() {
   return programSetUp.get();
 }
 
-template <void (MainWindow::*open)()>
+template <void (MainWindow::*open)(const std::string&)>
 void openKnownPath(benchmark::State& state, const std::string& path) {
   MainWindow& form = *setup().form;
   for (auto _ : state) {
-    form.state.pendingPath = path;
-    form.state.openPending = true;
-    (form.*open)();
+    (form.*open)(path);
     if (form.state.currentFile != path) {
       state.SkipWithError("the document did not open");
       return;

@@ -73,9 +73,7 @@ Setup& setup() {
 }
 
 void open(MainWindow& form, const Document& document) {
-  form.state.pendingPath = document.path;
-  form.state.openPending = true;
-  form.openTextFile();
+  form.openTextFile(document.path);
 }
 
 void openDocument(benchmark::State& state, const Document& document) {

@@ -81,9 +81,7 @@ std::unique_ptr<QPlainTextEdit> floorEdit() {
 /// Puts a document on screen with Файл > Открыть, as a drop or the last-file
 /// command hands it over.
 bool openWithTheCommand(MainWindow& form, const std::string& path) {
-  form.state.pendingPath = path;
-  form.state.openPending = true;
-  form.openTextFile();
+  form.openTextFile(path);
   return form.state.currentFile == path;
 }
 

@@ -177,14 +177,13 @@ void BookmarkedFilesWindow::openSelectedFile() {
   if (!path) {
     return;
   }
-  ProgramState& state = m_owner.state;
-  state.pendingPath = *path;
+  // Handed over even when it opens nothing: Последний файл may fall back to it.
+  m_owner.rememberPathHandedOver(*path);
   // The entry stays in the list and in the store.
   if (!fileExists(*path)) {
     ShowMessage(u"Этого файла нет"_s);
     return;
   }
-  state.openPending = false;
   m_owner.openByExtension(*path);
   // The main window comes to the front; this window stays open.
   m_owner.raise();

@@ -117,38 +117,41 @@ void MainWindow::openLastFile() {
   if (!m_textArea->isEmpty()) {
     return;
   }
-  state.openPending = false;
-  // Without the key, the path handed over last stays.
+  // The path the settings name is handed over, even when its file has gone; without
+  // the key, the path handed over last stays.
   const IniFile settings = settingsFile(state);
-  state.pendingPath = settings.readString(kSettingsSection, kLastFileKey, state.pendingPath);
+  const std::string path = settings.readString(kSettingsSection, kLastFileKey, m_pathHandedOverLast);
+  rememberPathHandedOver(path);
   // A missing file does nothing, silently.
-  if (!fileExists(state.pendingPath)) {
+  if (!fileExists(path)) {
     return;
   }
-  const std::string path = state.pendingPath;
   openByExtension(path);
 }
 
 bool MainWindow::openByExtension(const std::string& path) {
   // Only the extension's exact case counts here: ".TXT" opens nothing, and the
-  // hand-over stays as it was.
+  // path handed over last stays as it was.
   const DocumentFormat* format = m_formats.claimingName(path, NameCase::Exact);
   if (format == nullptr) {
     return false;
   }
-  state.pendingPath = path;
-  state.openPending = true;
-  runOpenCommand(format->openCommand());
+  handOverToOpenCommand(format->openCommand(), path);
   return true;
 }
 
-void MainWindow::runOpenCommand(OpenCommand command) {
+void MainWindow::rememberPathHandedOver(const std::string& path) {
+  m_pathHandedOverLast = path;
+}
+
+void MainWindow::handOverToOpenCommand(OpenCommand command, const std::string& path) {
+  rememberPathHandedOver(path);
   switch (command) {
   case OpenCommand::PlainText:
-    openTextFile();
+    openTextFile(path);
     return;
   case OpenCommand::Encrypted:
-    openEncryptedFile();
+    openEncryptedFile(path);
     return;
   }
 }

@@ -78,13 +78,7 @@ void MainWindow::reopenInEncoding(TextEncoding encoding) {
   const int caretLine = m_textArea->caretLine();
   {
     const EncodingForReopenScope reopen(*this, encoding);
-    state.pendingPath = path;
-    state.openPending = true;
-    if (state.isEncrypted) {
-      openEncryptedFile();
-    } else {
-      openTextFile();
-    }
+    handOverToOpenCommand(state.isEncrypted ? OpenCommand::Encrypted : OpenCommand::PlainText, path);
   }
   // The open stopped (a wrong code, bytes that are not UTF-8): the document is as it was.
   if (m_textArea->fileFormat().encoding != encoding) {

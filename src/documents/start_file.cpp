@@ -24,9 +24,7 @@ void MainWindow::openFileNamedAtStart(const QString& fileName) {
       // open's own refusal.
       showCodeWindow();
     }
-    state.pendingPath = path;
-    state.openPending = true;
-    runOpenCommand(format.openCommand());
+    handOverToOpenCommand(format.openCommand(), path);
   });
 }
 

@@ -42,23 +42,33 @@ void MainWindow::openTextFile() {
   if (isDocumentBusy()) {
     return;
   }
+  // A new document: the saved-text indicator goes, even when the dialog is cancelled.
+  m_savedIndicator->hide();
+  const std::optional<std::string> path = askForFileToOpen(OpenCommand::PlainText);
+  if (!path) {
+    return;
+  }
+  readTextDocument(*path);
+}
+
+void MainWindow::openTextFile(const std::string& path) {
+  if (isDocumentBusy()) {
+    return;
+  }
   // A new document: the saved-text indicator goes.
   m_savedIndicator->hide();
-  // The path: handed over, or chosen in the open dialog.
-  std::string path;
-  if (state.openPending) {
-    path = state.pendingPath;
-    state.openPending = false;
-  } else {
-    m_openDialog.filter = QStringView(m_formats.openedBy(OpenCommand::PlainText).dialogFilter()).toString();
-    if (!m_openDialog.execute()) {
-      return;
-    }
-    path = m_openDialog.fileName;
-    if (!fileExists(path)) {
-      return;
-    }
+  readTextDocument(path);
+}
+
+std::optional<std::string> MainWindow::askForFileToOpen(OpenCommand command) {
+  m_openDialog.filter = QStringView(m_formats.openedBy(command).dialogFilter()).toString();
+  if (!m_openDialog.execute() || !fileExists(m_openDialog.fileName)) {
+    return std::nullopt;
   }
+  return m_openDialog.fileName;
+}
+
+void MainWindow::readTextDocument(const std::string& path) {
   // The reading position of the document being left.
   saveReadingPosition();
   // Under the busy cursor, which ends on every way out, errors included.

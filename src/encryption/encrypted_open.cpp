@@ -70,32 +70,40 @@ constexpr double kDecipherShare = 0.1;
 
 // Шифрование > Открыть
 void MainWindow::openEncryptedFile() {
-  if (isDocumentBusy()) {
-    state.openPending = false;
+  std::shared_ptr<const KeyMaterial> key = keyForEncryptedOpen();
+  if (!key) {
     return;
   }
+  const std::optional<std::string> path = askForFileToOpen(OpenCommand::Encrypted);
+  if (!path) {
+    return;
+  }
+  readEncryptedDocument(*path, std::move(key));
+}
+
+void MainWindow::openEncryptedFile(const std::string& path) {
+  std::shared_ptr<const KeyMaterial> key = keyForEncryptedOpen();
+  if (!key) {
+    return;
+  }
+  readEncryptedDocument(path, std::move(key));
+}
+
+std::shared_ptr<const KeyMaterial> MainWindow::keyForEncryptedOpen() {
+  if (isDocumentBusy()) {
+    return nullptr;
+  }
+  // A new document: the saved-text indicator goes, even when the open stops.
   m_savedIndicator->hide();
-  // The key is taken once: a new derivation meanwhile does not change this open.
   if (state.keyMissing) {
     ShowMessage(noCodeMessage());
-    state.openPending = false;
-    return;
+    return nullptr;
   }
-  const std::shared_ptr<const KeyMaterial> key = state.keyMaterial;
-  std::string path;
-  if (state.openPending) {
-    path = state.pendingPath;
-    state.openPending = false;
-  } else {
-    m_openDialog.filter = QStringView(m_formats.openedBy(OpenCommand::Encrypted).dialogFilter()).toString();
-    if (!m_openDialog.execute()) {
-      return;
-    }
-    if (!fileExists(m_openDialog.fileName)) {
-      return;
-    }
-    path = m_openDialog.fileName;
-  }
+  // The key is taken once: a new derivation meanwhile does not change this open.
+  return state.keyMaterial;
+}
+
+void MainWindow::readEncryptedDocument(const std::string& path, std::shared_ptr<const KeyMaterial> key) {
   DocumentReader reader(path);
   const Header header = readHeader(reader);
   if (reader.size() == 0) {

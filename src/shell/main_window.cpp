@@ -426,8 +426,7 @@ void MainWindow::setUp() {
   state.encodingsPath = state.programDir + "/Encodings.ini";
   state.settingsPath = state.programDir + "/Scrivlet.ini";
   // Hand-overs.
-  state.pendingPath.clear();
-  state.openPending = false;
+  m_pathHandedOverLast.clear();
   state.closeAnswer = CloseReply::None;
   // Empty text area.
   m_textArea->setText({});

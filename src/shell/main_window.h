@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,6 +135,9 @@ public:
   void toggleBookmarkPanel();             // Закладка
   void showCodeWindow();                  // Шифрование > Код
   void openEncryptedFile();               // Шифрование > Открыть
+  /// Opens the encrypted document at path, as Шифрование > Открыть opens the file
+  /// chosen in its dialog.
+  void openEncryptedFile(const std::string& path);
   void saveEncryptedFile();               // Шифрование > Сохранить
   void saveEncryptedFileAs();             // Шифрование > Сохранить как
   void chooseFont();                      // Формат > Шрифт
@@ -143,6 +147,9 @@ public:
   void openTextMenu();                    // Текст (header)
   void openLastFile();                    // Последний файл
   void openTextFile();                    // Файл > Открыть
+  /// Opens the plain-text document at path, as Файл > Открыть opens the file chosen
+  /// in its dialog.
+  void openTextFile(const std::string& path);
   void saveTextFile();                    // Файл > Сохранить
   void saveTextFileAs();                  // Файл > Сохранить как
   void toggleAutoScroll();                // Авт. прокрутка > Прокрутка
@@ -170,6 +177,9 @@ public:
   /// Hands an existing file to the open command of the format that claims its
   /// extension byte for byte. True when an open command ran.
   bool openByExtension(const std::string& path);
+  /// Remembers path as the one handed over last, which Последний файл opens when the
+  /// settings file names no last file. Every hand-over to an open command does this.
+  void rememberPathHandedOver(const std::string& path);
   /// Opens a file named on the command line (a native name, maybe relative) once
   /// the window is set up, as an entry of the event loop: a name an encrypted format
   /// claims in any case by that format's open, after the code window when no code is
@@ -253,9 +263,20 @@ private:
   /// Restores a reading position that waited for its line, once the line is in.
   void restoreArrivedReadingPosition();
 
-  /// Runs the open command that reads a format's files, for the path in
-  /// state.pendingPath when state.openPending is set.
-  void runOpenCommand(OpenCommand command);
+  /// Hands path to the open command that reads a format's files, and remembers it
+  /// as the path handed over last.
+  void handOverToOpenCommand(OpenCommand command, const std::string& path);
+  /// Asks for a file in the open dialog of a format's open command; nothing when the
+  /// dialog is cancelled or names no existing file.
+  std::optional<std::string> askForFileToOpen(OpenCommand command);
+  /// The plain open's work once it has its path (documents/text_open.cpp).
+  void readTextDocument(const std::string& path);
+  /// The key an encrypted open deciphers with, taken once as it starts; nothing when
+  /// the open may not start: the document is busy, or no code is in force (which a
+  /// message says).
+  std::shared_ptr<const KeyMaterial> keyForEncryptedOpen();
+  /// The encrypted open's work once it has its path and key (encryption/encrypted_open.cpp).
+  void readEncryptedDocument(const std::string& path, std::shared_ptr<const KeyMaterial> key);
 
   /// Every format the program reads and writes, asked which one a file belongs to.
   DocumentFormats m_formats;
@@ -269,6 +290,10 @@ private:
   std::optional<TextEncoding> m_encodingForReopen;
   std::optional<DocumentWork> m_documentWork; ///< set while the document is busy
   QStringList m_droppedDuringWork;            ///< the last drop that arrived while the document was busy
+  /// The path handed over last to an open command (by a drop, the bookmarked-files
+  /// window, the command line, the encoding re-read or Последний файл itself), kept
+  /// even when nothing opened; Последний файл falls back to it.
+  std::string m_pathHandedOverLast;
   bool m_maximizeAtStart = false;
   bool m_acceptsDrops = false;
   bool m_closeWhenIdle = false; ///< a close was refused while the document was busy

@@ -41,8 +41,6 @@ struct ProgramState {
   std::shared_ptr<const KeyMaterial> keyMaterial;
 
   // Hand-overs between commands.
-  std::string pendingPath;  ///< a path handed to an open command
-  bool openPending = false; ///< the next open command takes pendingPath, no dialog
   CloseReply closeAnswer = CloseReply::None;
   bool filesWindowOpen = false;
 

@@ -49,9 +49,7 @@ protected:
   std::string openDocument(const std::string& name, std::string_view text) {
     const std::string path = workDir.file(name);
     writeBytes(path, std::string(text));
-    form().state.pendingPath = path;
-    form().state.openPending = true;
-    form().openTextFile();
+    form().openTextFile(path);
     EXPECT_EQ(form().state.currentFile, path);
     return path;
   }

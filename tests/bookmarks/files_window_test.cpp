@@ -123,7 +123,7 @@ TEST_F(FilesWindow, TheFirstEntryIsSelectedAndEnterOpensIt) {
   QTest::keyClick(window.m_fileList, Qt::Key_Enter);
   EXPECT_EQ(form().m_textArea->text(), "first document");
   EXPECT_EQ(form().state.currentFile, first);
-  EXPECT_FALSE(form().state.openPending);
+  EXPECT_TRUE(openAsksForAFile());
   EXPECT_TRUE(waitUntilActive(&form())) << "the main window comes to the front";
   EXPECT_EQ(form().m_bookmarkedFilesWindow, &window) << "the files window stays open";
 
@@ -146,14 +146,24 @@ TEST_F(FilesWindow, OpenByExtensionAndAMissingFile) {
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Этого файла нет"});
   EXPECT_EQ(window.m_fileList->count(), 2);
   EXPECT_TRUE(store().sectionExists(gone));
-  EXPECT_EQ(form().state.pendingPath, gone);
+  // Its path is handed over all the same: once the file is back, Последний файл,
+  // whose key the settings lack, falls back to it.
+  writeBytes(gone, "back again");
+  form().m_textArea->setText("");
+  form().m_openLastFileAction->trigger();
+  EXPECT_EQ(form().m_textArea->text(), "back again");
+  form().m_textArea->setText("on screen");
 
   // Another extension (".TXT" is not ".txt") opens nothing.
   window.m_fileList->setCurrentRow(1);
   QTest::keyClick(window.m_fileList, Qt::Key_Return);
   EXPECT_EQ(form().m_textArea->text(), "on screen");
-  EXPECT_FALSE(form().state.openPending);
-  EXPECT_EQ(form().state.pendingPath, upper);
+  EXPECT_TRUE(openAsksForAFile());
+  // Its path is the one handed over now, and Последний файл does not open ".TXT"
+  // either: it no longer falls back to gone.txt.
+  form().m_textArea->setText("");
+  form().m_openLastFileAction->trigger();
+  EXPECT_TRUE(form().m_textArea->isEmpty());
   EXPECT_EQ(dialogs.messages().size(), 1U);
 }
 
@@ -165,7 +175,7 @@ TEST_F(FilesWindow, OpenDoesNothingWhileATransformRuns) {
     QTest::keyClick(window.m_fileList, Qt::Key_Return);
   }
   EXPECT_TRUE(form().m_textArea->isEmpty());
-  EXPECT_FALSE(form().state.openPending);
+  EXPECT_TRUE(openAsksForAFile());
 }
 
 TEST_F(FilesWindow, DeleteErasesTheSectionAndLeavesNoSelection) {

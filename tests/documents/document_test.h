@@ -5,6 +5,7 @@
 // hand-over of a known path.
 
 #include "platform/code_page.h"
+#include "platform/guard.h"
 #include "support/main_window_fixture.h"
 
 #include <QAction>
@@ -30,10 +31,9 @@ protected:
   }
 
   /// The text open with a known path, as a drop or the last-file command runs it.
+  /// Errors go to the report, as from any entry of the event loop.
   void openByHandOver(const std::string& path) {
-    form().state.pendingPath = path;
-    form().state.openPending = true;
-    form().m_openTextFileAction->trigger();
+    runGuarded([this, &path] { form().openTextFile(path); });
   }
 
   std::string shownText() { return form().m_textArea->text(); }

@@ -4,6 +4,7 @@
 
 #include "encryption/key_schedule.h"
 #include "platform/file_names.h"
+#include "platform/guard.h"
 #include "platform/ini_file.h"
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
@@ -123,7 +124,7 @@ TEST_F(Drops, ADropOnTheTextAreaOpensTheFileAndInsertsNoText) {
   EXPECT_EQ(form().m_textArea->text(), "dropped text\r\nsecond line") << "no question, and no address inserted";
   EXPECT_EQ(form().state.currentFile, path);
   EXPECT_FALSE(form().m_textArea->isModified());
-  EXPECT_FALSE(form().state.openPending);
+  EXPECT_TRUE(openAsksForAFile());
   EXPECT_TRUE(closeProgram()) << "nothing left to ask about";
 }
 
@@ -194,7 +195,7 @@ TEST_F(Drops, ADropThatOpensNothingKeepsUnsavedTextMarkedAsModified) {
     form().openDroppedFiles({qStringFromPath(c.path)});
     EXPECT_EQ(form().m_textArea->text(), "unsaved") << c.what;
     EXPECT_TRUE(form().m_textArea->isModified()) << c.what;
-    EXPECT_FALSE(form().state.openPending) << c.what;
+    EXPECT_TRUE(openAsksForAFile()) << c.what;
   }
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(closingAsks());
@@ -208,7 +209,7 @@ TEST_F(Drops, AnEncryptedFileBeforeAnyCodeIsRefusedAndKeepsTheFlag) {
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoCode});
   EXPECT_EQ(form().m_textArea->text(), "unsaved");
   EXPECT_TRUE(form().m_textArea->isModified());
-  EXPECT_FALSE(form().state.openPending);
+  EXPECT_TRUE(openAsksForAFile());
   EXPECT_TRUE(closingAsks());
 }
 
@@ -256,7 +257,7 @@ TEST_F(Drops, ADropWaitsForTheDocumentsWorkAndF3SaysItIsStillBusy) {
     QCoreApplication::processEvents();
     EXPECT_EQ(form().m_textArea->text(), "dropped");
     EXPECT_FALSE(form().m_textArea->isModified());
-    EXPECT_FALSE(form().state.openPending);
+    EXPECT_TRUE(openAsksForAFile());
   }
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -299,9 +300,8 @@ TEST_F(Drops, DevicesAndFifosGiveAMessageAndChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // The last file opens only on an empty text area.
-    form().state.pendingPath = c.way == Way::LastFile ? empty : onScreen;
-    form().state.openPending = true;
-    form().m_openTextFileAction->trigger();
+    const std::string& shownFirst = c.way == Way::LastFile ? empty : onScreen;
+    runGuarded([this, &shownFirst] { form().openTextFile(shownFirst); });
     form().m_textArea->setModified(true);
     const std::string text = form().m_textArea->text();
     const QString label = form().m_fileNameLabel->text();
@@ -347,7 +347,13 @@ TEST_F(LastFile, F3OpensTheFileNamedInTheSettingsOnlyOnAnEmptyTextArea) {
   form().m_textArea->setText("on screen");
   QTest::keyClick(form().m_textArea, Qt::Key_F3);
   EXPECT_EQ(form().m_textArea->text(), "on screen");
-  EXPECT_EQ(form().state.pendingPath, "") << "it stops before reading the settings";
+  // It stops before reading the settings, so it keeps nothing of them: with the key
+  // gone, F3 on an empty text area has no path to fall back to.
+  ASSERT_TRUE(settings().deleteKey("fon1", "ab9"));
+  form().m_textArea->setText("");
+  QTest::keyClick(form().m_textArea, Qt::Key_F3);
+  EXPECT_TRUE(form().m_textArea->isEmpty()) << "it stops before reading the settings";
+  settings().writeString("fon1", "ab9", path);
 
   // A line break alone is text too.
   form().m_textArea->setText("\r\n");
@@ -358,7 +364,7 @@ TEST_F(LastFile, F3OpensTheFileNamedInTheSettingsOnlyOnAnEmptyTextArea) {
   QTest::keyClick(form().m_textArea, Qt::Key_F3);
   EXPECT_EQ(form().m_textArea->text(), "last document");
   EXPECT_EQ(form().state.currentFile, path);
-  EXPECT_FALSE(form().state.openPending);
+  EXPECT_TRUE(openAsksForAFile());
 }
 
 TEST_F(LastFile, AMissingOrUnopenableLastFileDoesNothingSilently) {
@@ -383,15 +389,13 @@ TEST_F(LastFile, WithoutTheKeyThePathHandedOverLastIsOpened) {
   // An earlier drop left its path in the hand-over.
   const std::string dropped = document("dropped.txt", "dropped");
   form().openDroppedFiles({qStringFromPath(dropped)});
-  ASSERT_EQ(form().state.pendingPath, dropped);
+  ASSERT_EQ(form().state.currentFile, dropped);
   form().m_textArea->setText("");
   form().m_openLastFileAction->trigger();
   EXPECT_EQ(form().m_textArea->text(), "dropped");
 
-  // With an empty hand-over, nothing.
-  form().m_textArea->setText("");
-  form().state.pendingPath.clear();
-  form().state.currentFile.clear();
+  // With an empty hand-over (a program just started), nothing.
+  startProgram();
   form().m_openLastFileAction->trigger();
   EXPECT_TRUE(form().m_textArea->isEmpty());
   EXPECT_EQ(form().state.currentFile, "");

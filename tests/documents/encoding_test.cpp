@@ -86,9 +86,7 @@ protected:
   }
 
   void openEncrypted(const std::string& path) {
-    form().state.pendingPath = path;
-    form().state.openPending = true;
-    form().m_openEncryptedFileAction->trigger();
+    runGuarded([this, &path] { form().openEncryptedFile(path); });
   }
 };
 

@@ -133,7 +133,7 @@ TEST_F(FileNamedAtStart, EncryptedBeforeAnyCodeShowsTheCodeWindowFirst) {
   EXPECT_EQ(dialogs.modalCount(), 2);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoCode});
   EXPECT_TRUE(form().state.keyMissing);
-  EXPECT_FALSE(form().state.openPending);
+  EXPECT_TRUE(openAsksForAFile());
   expectNothingOpened();
 }
 
@@ -166,7 +166,7 @@ TEST_F(FileNamedAtStart, AFileThatCannotBeOpenedIsReportedOnceAndChangesNothing)
               std::vector<std::string>{"Cannot open file \"" + utf8FromCp1251(c.path) + "\". " + c.reason});
     EXPECT_EQ(dialogs.modalCount(), 0) << c.path << ": no code window for a file that cannot be opened";
     expectNothingOpened();
-    EXPECT_FALSE(form().state.openPending);
+    EXPECT_TRUE(openAsksForAFile());
     EXPECT_FALSE(QFile::exists(qStringFromPath(workDir.file("Bookmarks.ini"))));
   }
 

@@ -37,13 +37,13 @@ TEST_F(TextOpen, DialogSetsItsFilterAndTheDocumentTakesThePath) {
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
-TEST_F(TextOpen, HandOverShowsNoDialogAndClearsThePendingFlag) {
+TEST_F(TextOpen, HandOverShowsNoDialogAndLeavesNothingWaiting) {
   const std::string path = document("UPPER.TXT", "text");
   openByHandOver(path);
   EXPECT_TRUE(dialogs.openQuestions().empty());
-  EXPECT_FALSE(form().state.openPending);
   EXPECT_EQ(shownText(), "text");
   EXPECT_EQ(shownFileName(), "UPPER.TXT");
+  EXPECT_TRUE(openAsksForAFile());
 }
 
 TEST_F(TextOpen, CancelOrANameThatIsNoFileChangesNothingButTheIndicator) {
@@ -200,7 +200,7 @@ TEST_F(TextOpenFailure, UnwritableBookmarkStoreStopsTheOpenBeforeLoading) {
   }
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to write to " + store});
   EXPECT_TRUE(snapshot(form()) == before);
-  EXPECT_FALSE(form().state.openPending);
+  EXPECT_TRUE(openAsksForAFile());
 }
 
 TEST_F(TextOpenFailure, FileBeyondTheCapacityIsRefusedBeforeItIsRead) {
@@ -215,7 +215,7 @@ TEST_F(TextOpenFailure, FileBeyondTheCapacityIsRefusedBeforeItIsRead) {
 
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{"Text exceeds memo capacity", "Text exceeds memo capacity"}));
   EXPECT_TRUE(snapshot(form()) == before);
-  EXPECT_FALSE(form().state.openPending);
+  EXPECT_TRUE(openAsksForAFile());
 }
 
 } // namespace

@@ -257,9 +257,7 @@ TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
   const std::string path = document("a.zek5", sealed);
   form().state.keyMaterial = derived.key;
   form().state.keyMissing = false;
-  form().state.pendingPath = path;
-  form().state.openPending = true;
-  form().openEncryptedFile();
+  form().openEncryptedFile(path);
   ASSERT_EQ(shownText(), "the secret text");
   dialogs.answerSave(workDir.file("copy"));
   form().m_saveTextFileAsAction->trigger();

@@ -197,7 +197,6 @@ TEST_F(TextSlices, CommandsDuringAnOpenDoNothingAndACloseWaits) {
   EXPECT_EQ(form().state.currentFile, path);
   EXPECT_EQ(form().state.savePath, path);
   EXPECT_FALSE(form().state.isEncrypted);
-  EXPECT_FALSE(form().state.openPending);
   EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_TRUE(readBytes(path) == text) << "nothing was saved over the document";
@@ -206,6 +205,7 @@ TEST_F(TextSlices, CommandsDuringAnOpenDoNothingAndACloseWaits) {
   EXPECT_TRUE(dialogs.saveQuestions().empty());
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(form().m_textArea->isReadOnly()) << "the text takes edits again";
+  EXPECT_TRUE(openAsksForAFile());
 
   // The close waited for the open and runs now; nothing is unsaved, so no prompt.
   expectWaitingCloseGoesAheadWithoutAPrompt(closeWentAhead);

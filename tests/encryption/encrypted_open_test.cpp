@@ -50,7 +50,7 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
 
   // Leave the document with the caret on line 3 for another one, then come back.
   form().m_textArea->putCaretOnLine(3);
-  openPending(writeEncrypted("other.zek5", "another document", firstKey()));
+  openEncryptedByHandOver(writeEncrypted("other.zek5", "another document", firstKey()));
   ASSERT_EQ(memoText(), "another document");
   EXPECT_EQ(form().m_fileNameLabel->text(), u"other.zek5"_s);
 
@@ -61,7 +61,6 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   EXPECT_EQ(form().state.currentFile, path);
   EXPECT_EQ(form().state.savePath, path);
   EXPECT_TRUE(form().state.hasSavePath);
-  EXPECT_FALSE(form().state.openPending);
   EXPECT_EQ(form().m_fileNameLabel->text(), u"doc.zek5"_s);
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(form().m_textArea->caretLine(), 3);
@@ -72,6 +71,7 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   EXPECT_EQ(dialogs.openQuestions()[0].filter, u"Зашифрованные файлы (*.zek5)"_s);
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(QGuiApplication::overrideCursor()) << "busy cursor restored";
+  EXPECT_TRUE(openAsksForAFile());
 }
 
 TEST_F(EncryptedOpenTest, TextsOfEveryLengthClassRoundTrip) {
@@ -91,7 +91,7 @@ TEST_F(EncryptedOpenTest, TextsOfEveryLengthClassRoundTrip) {
     EXPECT_EQ(file, encryptDocument(secondKey(), text));
 
     form().m_textArea->setText("");
-    openPending(path);
+    openEncryptedByHandOver(path);
     EXPECT_EQ(memoText(), text);
   }
   EXPECT_TRUE(dialogs.messages().empty());
@@ -115,7 +115,7 @@ protected:
     EXPECT_EQ(form().state.currentFile, workDir.file("screen.txt"));
     EXPECT_FALSE(form().state.hasSavePath);
     EXPECT_FALSE(form().state.isEncrypted);
-    EXPECT_FALSE(form().state.openPending);
+    EXPECT_TRUE(openAsksForAFile()) << "nothing waits to be opened";
     EXPECT_EQ(form().m_fileNameLabel->text(), u"screen.txt"_s);
     EXPECT_EQ(form().m_bookmarkList->count(), 1);
     EXPECT_FALSE(fileExists(form().state.bookmarksPath));
@@ -126,13 +126,20 @@ protected:
 TEST_F(EncryptedOpenRefusalTest, WithoutACodeNothingOpensAndThePendingPathIsDropped) {
   const std::string path = writeEncrypted("doc.zek5", "secret", firstKey());
   form().m_savedIndicator->show();
-  openPending(path);
+  openEncryptedByHandOver(path);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoKey});
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
-  expectScreenUnchanged();
 
   form().m_openEncryptedFileAction->trigger(); // through the menu: no dialog either
   EXPECT_EQ(dialogs.openQuestions().size(), 0U);
+  expectScreenUnchanged();
+
+  // The refused path does not wait: with a code in force, the menu asks for a file.
+  enterCode(firstCodeText());
+  dialogs.answerOpen(std::nullopt);
+  form().m_openEncryptedFileAction->trigger();
+  EXPECT_EQ(dialogs.openQuestions().size(), 2U) << "one for the plain open, one for this";
+  expectScreenUnchanged();
 }
 
 TEST_F(EncryptedOpenRefusalTest, FilesThatAreNotDocumentsOfThisCodeAreRefused) {
@@ -176,7 +183,7 @@ TEST_F(EncryptedOpenRefusalTest, FilesThatAreNotDocumentsOfThisCodeAreRefused) {
 
   // Deriving the code the document was saved under opens it.
   enterCode(secondCodeText());
-  openPending(workDir.file("other-code.zek5"));
+  openEncryptedByHandOver(workDir.file("other-code.zek5"));
   EXPECT_EQ(memoText(), "some text");
 }
 
@@ -187,7 +194,7 @@ TEST_F(EncryptedOpenRefusalTest, ABodyBeyondTheTextAreaCapacityIsRefusedBeforeRe
   writeBytes(path, std::string(header.begin(), header.end()));
   QFile file(qStringFromPath(path));
   ASSERT_TRUE(file.resize(static_cast<qint64>(kHeaderSize + kMemoCapacity + 1))); // sparse
-  openPending(path);
+  openEncryptedByHandOver(path);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
   expectScreenUnchanged();
 }
@@ -195,7 +202,7 @@ TEST_F(EncryptedOpenRefusalTest, ABodyBeyondTheTextAreaCapacityIsRefusedBeforeRe
 TEST_F(EncryptedOpenRefusalTest, ATextOfTooManyLinesIsRefusedBeforeItReachesTheScreen) {
   enterCode(firstCodeText());
   const std::string path = writeEncrypted("lines.zek5", std::string(kMaxTextLines, '\n'), firstKey());
-  openPending(path);
+  openEncryptedByHandOver(path);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
   EXPECT_EQ(memoText(), "text on screen\r\nsecond line");
   EXPECT_EQ(form().state.currentFile, workDir.file("screen.txt"));
@@ -207,7 +214,7 @@ TEST_F(EncryptedOpenRefusalTest, ATextOfTooManyLinesIsRefusedBeforeItReachesTheS
 TEST_F(EncryptedOpenRefusalTest, AFileThatCannotBeReadGivesTheStandardErrorReport) {
   enterCode(firstCodeText());
   ASSERT_TRUE(QDir().mkdir(qStringFromPath(workDir.file("folder.zek5"))));
-  openPending(workDir.file("folder.zek5"));
+  openEncryptedByHandOver(workDir.file("folder.zek5"));
   ASSERT_EQ(dialogs.messages().size(), 1U);
   EXPECT_EQ(dialogs.messages()[0].rfind("Cannot open file \"" + workDir.path() + "/folder.zek5\".", 0), 0U)
       << dialogs.messages()[0];

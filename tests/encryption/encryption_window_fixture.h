@@ -73,12 +73,8 @@ protected:
 
   /// Opens a known path as the drop handler and the last-file command do, from an
   /// entry of the event loop, so an error shows as the standard error report.
-  void openPending(const std::string& path) {
-    runGuarded([this, &path] {
-      form().state.pendingPath = path;
-      form().state.openPending = true;
-      form().openEncryptedFile();
-    });
+  void openEncryptedByHandOver(const std::string& path) {
+    runGuarded([this, &path] { form().openEncryptedFile(path); });
   }
 
   /// Types lines into the text area, each followed by Enter but the last.

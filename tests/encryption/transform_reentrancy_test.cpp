@@ -39,7 +39,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
                                                   [this] { typeText(form().m_textArea, u"Ж"_s); },
                                                   [this] { form().m_saveEncryptedFileAction->trigger(); },
                                                   [this] { form().m_saveEncryptedFileAsAction->trigger(); },
-                                                  [this, &otherPath] { openPending(otherPath); },
+                                                  [this, &otherPath] { openEncryptedByHandOver(otherPath); },
                                                   [this] { form().m_openEncryptedFileAction->trigger(); },
                                                   [this] { form().m_showCodeWindowAction->trigger(); },
                                                   // A new key in force must not change the file being written.
@@ -61,7 +61,6 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   EXPECT_EQ(form().state.currentFile, workDir.file("doc.zek5"));
   EXPECT_EQ(form().state.savePath, workDir.file("opened.zek5"));
   EXPECT_FALSE(form().state.saveToKnownPath);
-  EXPECT_FALSE(form().state.openPending);
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.openQuestions().empty());
@@ -70,6 +69,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   EXPECT_FALSE(QGuiApplication::overrideCursor());
   EXPECT_FALSE(closeWentAhead) << "the close waits for the save";
   EXPECT_TRUE(form().isVisible());
+  EXPECT_TRUE(openAsksForAFile());
 
   // The close asked for meanwhile runs once the save has finished, as usual: the
   // edit made during the save is unsaved, so it asks, and "Да" saves it (Save, to
@@ -100,7 +100,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
                                               {
                                                   [this] { form().m_saveEncryptedFileAction->trigger(); },
                                                   [this] { form().m_saveEncryptedFileAsAction->trigger(); },
-                                                  [this, &otherPath] { openPending(otherPath); },
+                                                  [this, &otherPath] { openEncryptedByHandOver(otherPath); },
                                                   [this] { form().m_showCodeWindowAction->trigger(); },
                                                   [this] { form().state.keyMaterial = secondKey(); },
                                                   [this, &closeWentAhead] { closeWentAhead = form().close(); },
@@ -111,13 +111,13 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
   EXPECT_EQ(form().state.currentFile, path);
   EXPECT_EQ(form().state.savePath, path);
   EXPECT_TRUE(form().state.isEncrypted);
-  EXPECT_FALSE(form().state.openPending);
   EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"other.zek5"_s}));
   EXPECT_TRUE(dialogs.saveQuestions().empty());
   EXPECT_EQ(dialogs.openQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_TRUE(openAsksForAFile());
 
   // The close waited for the open and runs now; nothing is unsaved, so no prompt.
   expectWaitingCloseGoesAheadWithoutAPrompt(closeWentAhead);
@@ -133,7 +133,7 @@ TEST_F(TransformReentrancyTest, AFiftyMegabyteDocumentOpensWithTheWindowProcessi
   ticker.setInterval(0);
   QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
   ticker.start();
-  openPending(path);
+  openEncryptedByHandOver(path);
   ticker.stop();
 
   // One pass of the message loop after each full block: 4266 of them.

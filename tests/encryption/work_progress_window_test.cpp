@@ -60,11 +60,7 @@ TEST_F(WorkProgressWindow, LongOpensAndSavesShowTheirProgressOnceAndItOnlyGrows)
   };
   const Case cases[] = {
       {"plain open",
-       [&] {
-         form().state.pendingPath = plainPath;
-         form().state.openPending = true;
-         form().m_openTextFileAction->trigger();
-       },
+       [&] { runGuarded([&] { form().openTextFile(plainPath); }); },
        [&] { EXPECT_EQ(form().state.currentFile, plainPath); }},
       {"plain save",
        [&] {
@@ -78,7 +74,7 @@ TEST_F(WorkProgressWindow, LongOpensAndSavesShowTheirProgressOnceAndItOnlyGrows)
          form().m_saveEncryptedFileAsAction->trigger();
        },
        [&] { EXPECT_TRUE(readBytes(workDir.file("saved.zek5")) == encryptDocument(firstKey(), text)); }},
-      {"encrypted open", [&] { openPending(encryptedPath); },
+      {"encrypted open", [&] { openEncryptedByHandOver(encryptedPath); },
        [&] { EXPECT_EQ(form().state.currentFile, encryptedPath); }},
   };
   for (const Case& c : cases) {

@@ -41,9 +41,7 @@ protected:
   std::string openTextDocument(const std::string& name, const std::string& text) {
     const std::string path = workDir.file(name);
     writeBytes(path, text);
-    form().state.pendingPath = path;
-    form().state.openPending = true;
-    form().openTextFile();
+    form().openTextFile(path);
     return path;
   }
 
@@ -201,7 +199,7 @@ TEST_F(ClosingTest, YesSavesATextToTheChosenFileAndCloses) {
 TEST_F(ClosingTest, YesOnAnEncryptedDocumentWritesItEncryptedToItsPath) {
   enterCode(firstCodeText());
   const std::string path = writeEncrypted("secret.zek5", "line one\r\nline two\r\nline three", firstKey());
-  openPending(path);
+  openEncryptedByHandOver(path);
   ASSERT_TRUE(form().state.isEncrypted);
   typeAtEnd(u" and more"_s);
   answerPrompt(u"saveButton"_s);
@@ -219,7 +217,7 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentKeepsTheWindowWhenTextWasTypedDuring
   enterCode(firstCodeText());
   const std::string text = std::string(3'000'000, 'a');
   const std::string path = writeEncrypted("big.zek5", text, firstKey());
-  openPending(path);
+  openEncryptedByHandOver(path);
   ASSERT_TRUE(form().state.isEncrypted);
   typeAtEnd(u"b"_s);
   form().show();
@@ -247,7 +245,7 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentKeepsTheWindowWhenTextWasTypedDuring
 TEST_F(ClosingTest, YesOnAnEncryptedDocumentWithoutACodeKeepsTheWindow) {
   enterCode(firstCodeText());
   const std::string path = writeEncrypted("secret.zek5", "one\r\ntwo", firstKey());
-  openPending(path);
+  openEncryptedByHandOver(path);
   form().state.keyMissing = true; // as after a failed attempt at a new code
   typeAtEnd(u"!"_s);
   answerPrompt(u"saveButton"_s);

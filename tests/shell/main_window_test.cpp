@@ -29,8 +29,6 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   EXPECT_FALSE(s.hasSavePath);
   EXPECT_FALSE(s.saveToKnownPath);
   EXPECT_FALSE(s.isEncrypted);
-  EXPECT_EQ(s.pendingPath, "");
-  EXPECT_FALSE(s.openPending);
   EXPECT_EQ(s.closeAnswer, CloseReply::None);
   EXPECT_FALSE(s.readOnlyMode);
   EXPECT_FALSE(s.readOnlyAtStart);
@@ -43,6 +41,13 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   EXPECT_EQ(s.settingsPath, workDir.file("Scrivlet.ini"));
   EXPECT_EQ(s.bookmarksPath, workDir.file("Bookmarks.ini"));
   EXPECT_FALSE(QFile::exists(qStringFromPath(s.settingsPath))) << "start-up must not create the settings file";
+
+  // Nothing is handed over at start: Файл > Открыть asks for a file, and Последний
+  // файл, which no settings file names, has no path to fall back to.
+  EXPECT_TRUE(openAsksForAFile());
+  f.m_openLastFileAction->trigger();
+  EXPECT_TRUE(f.m_textArea->isEmpty());
+  EXPECT_EQ(s.currentFile, "");
 }
 
 TEST_F(MainWindowAtStart, ProgramDirIsTheWorkingDirectoryAtStartUp) {

@@ -8,6 +8,7 @@
 #include "support/scripted_dialog_host.h"
 #include "support/temp_work_dir.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -97,6 +98,16 @@ protected:
     QCoreApplication::processEvents();
     EXPECT_FALSE(form().isVisible());
     EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore);
+  }
+
+  /// Tells whether Файл > Открыть asks for a file now, as it does while no path
+  /// handed over earlier waits to be opened. The dialog is cancelled, so nothing
+  /// opens; the saved-text indicator goes, as with any open.
+  bool openAsksForAFile() {
+    const std::size_t asked = dialogs.openQuestions().size();
+    dialogs.answerOpen(std::nullopt);
+    form().m_openTextFileAction->trigger();
+    return dialogs.openQuestions().size() == asked + 1;
   }
 
   /// The names in the working folder, for checking that nothing else was written.
