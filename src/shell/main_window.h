@@ -249,7 +249,7 @@ private:
   /// Puts an opened document's text into the text area a slice at a time, letting
   /// pending messages run between slices, so that the window paints, the progress
   /// shows and the reader can read the start while the rest comes in
-  /// (documents/text_slices.cpp). recordDocument runs once the first slice is on
+  /// (shell/text_slices.cpp). recordDocument runs once the first slice is on
   /// screen: the open commands record the document there and restore its bookmarks.
   /// A reading position whose line has not arrived yet is restored when it arrives,
   /// unless the reader has moved meanwhile.
