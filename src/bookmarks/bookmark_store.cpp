@@ -98,16 +98,8 @@ void MainWindow::purgeBookmarkStore() {
   int counter = settings.readInteger(kSettingsSection, kStartCounterKey, 0);
   // Sections of documents that are gone.
   if (counter > kStartsBetweenPurges) {
-    IniFile store = bookmarkStore(state);
-    const std::vector<std::string> sections = store.sectionNames();
-    std::vector<std::string_view> gone;
-    for (const std::string& section : sections) {
-      if (isDocumentGone(section)) {
-        gone.push_back(section);
-      }
-    }
     // One rewrite of the store for all of them, however many there are.
-    store.eraseSections(gone);
+    bookmarkStore(state).eraseSectionsWhere(isDocumentGone);
     // The encodings chosen for documents that are gone, by the same rule.
     chosenEncodings(state).forgetDocuments(isDocumentGone);
     counter = 0;

@@ -1,7 +1,6 @@
 #include "documents/chosen_encodings.h"
 
 #include <utility>
-#include <vector>
 
 namespace scrivlet {
 
@@ -26,15 +25,7 @@ void ChosenEncodings::forget(std::string_view documentPath) {
 }
 
 void ChosenEncodings::forgetDocuments(const std::function<bool(const std::string&)>& isGone) {
-  IniFile encodings = store();
-  const std::vector<std::string> documents = encodings.sectionNames();
-  std::vector<std::string_view> gone;
-  for (const std::string& document : documents) {
-    if (isGone(document)) {
-      gone.push_back(document);
-    }
-  }
-  encodings.eraseSections(gone);
+  store().eraseSectionsWhere(isGone);
 }
 
 } // namespace scrivlet

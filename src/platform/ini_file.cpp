@@ -695,4 +695,15 @@ void IniFile::eraseSections(std::span<const std::string_view> sections) {
   }
 }
 
+void IniFile::eraseSectionsWhere(const std::function<bool(const std::string&)>& picked) {
+  const std::vector<std::string> sections = sectionNames();
+  std::vector<std::string_view> chosen;
+  for (const std::string& section : sections) {
+    if (picked(section)) {
+      chosen.push_back(section);
+    }
+  }
+  eraseSections(chosen);
+}
+
 } // namespace scrivlet

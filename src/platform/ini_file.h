@@ -39,6 +39,7 @@
 
 #include "platform/file_lock.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,6 +81,9 @@ public:
   void eraseSection(std::string_view section);
   /// Erases several sections with all their keys in one rewrite of the file.
   void eraseSections(std::span<const std::string_view> sections);
+  /// Erases, in one rewrite of the file, every listed section (see sectionNames)
+  /// whose name picked is true for.
+  void eraseSectionsWhere(const std::function<bool(const std::string&)>& picked);
 
 private:
   std::string m_path;
