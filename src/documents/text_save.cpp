@@ -47,40 +47,42 @@ void writeTextDocument(const std::string& path, std::string_view text, Transform
 } // namespace
 
 // Файл > Сохранить
-void MainWindow::saveTextFile() {
+SaveResult MainWindow::saveTextFile() {
   if (isDocumentBusy()) {
-    return;
+    return SaveResult::NothingWritten;
   }
-  // Save As may write to the document's save path without asking, unless a file
-  // that any encrypted format claims lies there: writing the plain text over it
-  // would store the secret in the clear, so it asks for a name as if there were none.
-  state.saveToKnownPath = state.hasSavePath && m_formats.encryptedFormatOfFile(state.savePath) == nullptr;
-  saveTextFileAs();
+  // The document's save path is written without asking, unless a file that any
+  // encrypted format claims lies there: writing the plain text over it would store
+  // the secret in the clear, so the user names the file as if there were none.
+  if (state.hasSavePath && m_formats.encryptedFormatOfFile(state.savePath) == nullptr) {
+    return saveText(state.savePath);
+  }
+  return saveText(std::nullopt);
 }
 
 // Файл > Сохранить как
-void MainWindow::saveTextFileAs() {
+SaveResult MainWindow::saveTextFileAs() {
   if (isDocumentBusy()) {
-    state.saveToKnownPath = false;
-    return;
+    return SaveResult::NothingWritten;
   }
+  return saveText(std::nullopt);
+}
+
+SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
   m_savedIndicator->hide();
-  // A name from the user, unless the save path is to be taken.
+  // A name from the user, unless the save has its target.
   std::string name;
-  if (!state.saveToKnownPath) {
+  if (target) {
+    name = *target;
+  } else {
     if (!m_saveDialog.execute()) {
-      return;
+      return SaveResult::NothingWritten;
     }
     name = m_formats.openedBy(OpenCommand::PlainText).nameWithExtension(m_saveDialog.fileName);
     if (fileExists(name)) {
       ShowMessage(u"Файл с таким именем  уже существует. Замените имя файла"_s);
-      return;
+      return SaveResult::NothingWritten;
     }
-  }
-  if (state.saveToKnownPath) {
-    name = state.savePath;
-    state.saveToKnownPath = false;
-  } else {
     // A new name has no bookmarks yet.
     m_bookmarkList->clear();
     m_bookmarkNameField->clear();
@@ -103,8 +105,6 @@ void MainWindow::saveTextFileAs() {
   }
   // Text typed while the save ran is not in the file: it stays unsaved.
   m_savedIndicator->show();
-  // A close that asked for this save learns from the cleared answer that it went through.
-  state.closeAnswer = CloseReply::None;
   if (!editedMeanwhile) {
     m_textArea->setModified(false);
   }
@@ -112,6 +112,7 @@ void MainWindow::saveTextFileAs() {
   state.currentFile = name;
   state.isEncrypted = false;
   keepEncodingForReopening(name, bytes);
+  return SaveResult::Written;
 }
 
 // The saved-text indicator: a click hides it.

@@ -1,6 +1,6 @@
 // Шифрование > Сохранить and Сохранить как: write the text on screen as an encrypted
-// document. Save As does the work; Save only lets it skip its dialog and write to the
-// document's save path.
+// document. Save writes to the document's save path when it has one; Save As, and
+// Save without one, ask for a name.
 
 #include "encryption/cipher.h"
 #include "encryption/command_messages.h"
@@ -67,48 +67,49 @@ constexpr double kTakingTextShare = 0.5;
 } // namespace
 
 // Шифрование > Сохранить
-void MainWindow::saveEncryptedFile() {
+SaveResult MainWindow::saveEncryptedFile() {
   if (isDocumentBusy()) {
-    return;
+    return SaveResult::NothingWritten;
   }
-  state.saveToKnownPath = state.hasSavePath;
-  saveEncryptedFileAs();
+  return saveEncrypted(state.hasSavePath ? std::optional(state.savePath) : std::nullopt);
 }
 
 // Шифрование > Сохранить как
-void MainWindow::saveEncryptedFileAs() {
+SaveResult MainWindow::saveEncryptedFileAs() {
   if (isDocumentBusy()) {
-    state.saveToKnownPath = false;
-    return;
+    return SaveResult::NothingWritten;
   }
+  return saveEncrypted(std::nullopt);
+}
+
+SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
   m_savedIndicator->hide();
-  const bool toKnownPath = std::exchange(state.saveToKnownPath, false);
   // The key is taken once: a new derivation meanwhile does not change this file.
   if (state.keyMissing) {
     ShowMessage(noCodeMessage());
-    return;
+    return SaveResult::NothingWritten;
   }
   const std::shared_ptr<const KeyMaterial> key = state.keyMaterial;
   // An empty text is not saved, whatever a byte-order mark would add. The text
   // itself is taken once the path is settled: the dialogs shown until then let no
   // edit happen.
   if (m_textArea->isEmpty()) {
-    return;
+    return SaveResult::NothingWritten;
   }
   std::string path;
-  if (toKnownPath) {
-    path = state.savePath;
+  if (target) {
+    path = *target;
   } else {
     const DocumentFormat& format = m_formats.openedBy(OpenCommand::Encrypted);
     m_saveDialog.filter = QStringView(format.dialogFilter()).toString();
     m_saveDialog.fileName.clear();
     if (!m_saveDialog.execute()) {
-      return;
+      return SaveResult::NothingWritten;
     }
     m_saveDialog.fileName = format.nameWithExtension(m_saveDialog.fileName);
     if (fileExists(m_saveDialog.fileName)) {
       ShowMessage(fileExistsMessage());
-      return;
+      return SaveResult::NothingWritten;
     }
     path = m_saveDialog.fileName;
     m_bookmarkList->clear();
@@ -126,13 +127,12 @@ void MainWindow::saveEncryptedFileAs() {
   progress.beginStage(1 - kTakingTextShare);
   writeEncryptedDocument(path, text, key, pause, progress);
   m_savedIndicator->show();
-  // A close that asked for this save learns from the cleared answer that it went through.
-  state.closeAnswer = CloseReply::None;
   if (!editWatch.textChanged()) {
     m_textArea->setModified(false);
   }
   state.isEncrypted = true;
   keepEncodingForReopening(path, text);
+  return SaveResult::Written;
 }
 
 } // namespace scrivlet

@@ -51,27 +51,23 @@ CloseVerdict MainWindow::confirmClose() {
   // A close asked for while this one's own save was running is answered by this one.
   const ClearOnExit answered(m_closeWhenIdle);
 
-  state.closeAnswer = CloseReply::None;
   // Only text with unsaved changes asks whether to save them.
+  CloseReply answer = CloseReply::None;
   if (!m_textArea->isEmpty() && m_textArea->isModified()) {
-    SavePrompt prompt(this, state);
+    SavePrompt prompt(this);
     runModal(prompt);
+    answer = prompt.answer();
   }
-  if (state.closeAnswer == CloseReply::Cancel) {
-    state.closeAnswer = CloseReply::None;
+  if (answer == CloseReply::Cancel) {
     return CloseVerdict::Refuse;
   }
-  // Saved the way the document was last stored; a save that wrote nothing leaves the
-  // answer as it was and keeps the window open.
-  if (state.closeAnswer == CloseReply::SaveBeforeClosing) {
-    if (state.isEncrypted) {
-      saveEncryptedFile();
-    } else {
-      saveTextFile();
-    }
+  // Saved the way the document was last stored; a save that wrote nothing keeps the
+  // window open.
+  if (answer == CloseReply::SaveBeforeClosing) {
+    const SaveResult saved = state.isEncrypted ? saveEncryptedFile() : saveTextFile();
     // Text typed while an encrypted save let messages run is still unsaved: closing
     // now would lose it.
-    if (state.closeAnswer == CloseReply::SaveBeforeClosing || m_textArea->isModified()) {
+    if (saved == SaveResult::NothingWritten || m_textArea->isModified()) {
       ShowMessage(u"Текст не сохранён"_s);
       return CloseVerdict::Refuse;
     }

@@ -366,8 +366,11 @@ void MainWindow::buildMenu() {
   }
 }
 
-void MainWindow::connectCommand(QAction* action, void (MainWindow::*handler)()) {
-  connect(action, &QAction::triggered, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+template <typename Result>
+void MainWindow::connectCommand(QAction* action, Result (MainWindow::*handler)()) {
+  // A menu has no use for what a command returns.
+  connect(action, &QAction::triggered, this,
+          [this, handler] { runGuarded([this, handler] { static_cast<void>((this->*handler)()); }); });
 }
 
 void MainWindow::connectCommands() {
@@ -427,7 +430,6 @@ void MainWindow::setUp() {
   state.settingsPath = state.programDir + "/Scrivlet.ini";
   // Hand-overs.
   m_pathHandedOverLast.clear();
-  state.closeAnswer = CloseReply::None;
   // Empty text area.
   m_textArea->setText({});
   // Settings.

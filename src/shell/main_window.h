@@ -53,6 +53,10 @@ enum class CloseVerdict { Refuse, Proceed };
 /// The long work a document is busy with.
 enum class DocumentWork { Opening, Saving };
 
+/// Whether a save command wrote the document: nothing is written when the command
+/// is cancelled, refused or cannot run now.
+enum class SaveResult { Written, NothingWritten };
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 public:
@@ -138,8 +142,8 @@ public:
   /// Opens the encrypted document at path, as Шифрование > Открыть opens the file
   /// chosen in its dialog.
   void openEncryptedFile(const std::string& path);
-  void saveEncryptedFile();               // Шифрование > Сохранить
-  void saveEncryptedFileAs();             // Шифрование > Сохранить как
+  SaveResult saveEncryptedFile();         // Шифрование > Сохранить
+  SaveResult saveEncryptedFileAs();       // Шифрование > Сохранить как
   void chooseFont();                      // Формат > Шрифт
   void chooseBackgroundColour();          // Формат > Цвет
   void toggleWordWrap();                  // Формат > Перенос по словам
@@ -150,8 +154,8 @@ public:
   /// Opens the plain-text document at path, as Файл > Открыть opens the file chosen
   /// in its dialog.
   void openTextFile(const std::string& path);
-  void saveTextFile();                    // Файл > Сохранить
-  void saveTextFileAs();                  // Файл > Сохранить как
+  SaveResult saveTextFile();              // Файл > Сохранить
+  SaveResult saveTextFileAs();            // Файл > Сохранить как
   void toggleAutoScroll();                // Авт. прокрутка > Прокрутка
   void chooseScrollInterval(int seconds); // Авт. прокрутка > Интервал > N сек.
   void showBookmarkedFiles();             // Файлы с закладками
@@ -241,7 +245,8 @@ private:
   void buildBottomStrip(QWidget* strip);
   void buildMenu();
   void connectCommands();
-  void connectCommand(QAction* action, void (MainWindow::*handler)());
+  template <typename Result>
+  void connectCommand(QAction* action, Result (MainWindow::*handler)());
   /// Puts handleShortcut and the menu shortcuts in front of every key the window's
   /// controls would otherwise take (shortcuts.cpp).
   void installShortcutFilter();
@@ -269,6 +274,12 @@ private:
   /// Asks for a file in the open dialog of a format's open command; nothing when the
   /// dialog is cancelled or names no existing file.
   std::optional<std::string> askForFileToOpen(OpenCommand command);
+  /// Writes the text on screen as plain text to target, or to a name asked for in
+  /// the save dialog when there is no target (documents/text_save.cpp).
+  SaveResult saveText(const std::optional<std::string>& target);
+  /// Writes the text on screen as an encrypted document to target, or to a name
+  /// asked for in the save dialog when there is no target (encryption/encrypted_save.cpp).
+  SaveResult saveEncrypted(const std::optional<std::string>& target);
   /// The plain open's work once it has its path (documents/text_open.cpp).
   void readTextDocument(const std::string& path);
   /// The key an encrypted open deciphers with, taken once as it starts; nothing when

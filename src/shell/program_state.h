@@ -1,25 +1,16 @@
 #pragma once
 
 // The values all windows of the program share: the paths fixed at start-up, the
-// document on screen, the hand-overs between commands and the values loaded from the
-// settings file. One instance, owned by the main window; the other windows reach it
-// through their owner.
+// document on screen, the windows open beside the main one and the values loaded
+// from the settings file. One instance, owned by the main window; the other windows
+// reach it through their owner.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace scrivlet {
 
 class KeyMaterial;
-
-/// The answer of the save-changes prompt, and the outcome of the save it asks for.
-enum class CloseReply : std::uint8_t {
-  None = 0,              ///< no answer yet
-  Cancel = 1,            ///< keep the window open
-  CloseWithoutSaving = 2,
-  SaveBeforeClosing = 3, ///< still 3 after the save returned: nothing was written
-};
 
 struct ProgramState {
   // Paths fixed at start-up (1251 strings; "/" separates folders).
@@ -32,7 +23,6 @@ struct ProgramState {
   std::string currentFile;      ///< names its bookmark section; remembered as the last file
   std::string savePath;         ///< the document last opened; the Save commands write there
   bool hasSavePath = false;     ///< true once savePath holds a path
-  bool saveToKnownPath = false; ///< one-shot request from Save to its Save As
   bool isEncrypted = false;     ///< last opened from, or saved to, an encrypted file
   bool keyMissing = true;       ///< no key material yet: the encrypted commands refuse
 
@@ -40,8 +30,7 @@ struct ProgramState {
   /// Shared and immutable, so a running transform keeps the key it started with.
   std::shared_ptr<const KeyMaterial> keyMaterial;
 
-  // Hand-overs between commands.
-  CloseReply closeAnswer = CloseReply::None;
+  // Windows open beside the main window.
   bool filesWindowOpen = false;
 
   // Loaded from the settings file at start-up, compared or written back at close.

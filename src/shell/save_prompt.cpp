@@ -3,7 +3,6 @@
 #include "platform/guard.h"
 #include "platform/panel_button.h"
 #include "platform/window_look.h"
-#include "shell/program_state.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -20,7 +19,7 @@ const QColor kWindowColour(79, 255, 167);
 
 } // namespace
 
-SavePrompt::SavePrompt(QWidget* owner, ProgramState& state) : QDialog(owner), m_state(state) {
+SavePrompt::SavePrompt(QWidget* owner) : QDialog(owner) {
   setObjectName(u"SavePrompt"_s);
   setUpFixedDialog(*this, u"Scrivlet"_s, QSize(kClientWidth, kClientHeight), kWindowColour);
 
@@ -55,13 +54,13 @@ SavePrompt::SavePrompt(QWidget* owner, ProgramState& state) : QDialog(owner), m_
 
 // Да
 void SavePrompt::saveBeforeClosing() {
-  m_state.closeAnswer = CloseReply::SaveBeforeClosing;
+  m_answer = CloseReply::SaveBeforeClosing;
   close();
 }
 
 // Нет
 void SavePrompt::closeWithoutSaving() {
-  m_state.closeAnswer = CloseReply::CloseWithoutSaving;
+  m_answer = CloseReply::CloseWithoutSaving;
   close();
 }
 
@@ -71,8 +70,8 @@ void SavePrompt::cancelClose() {
 }
 
 void SavePrompt::treatUnansweredAsCancel() {
-  if (m_state.closeAnswer == CloseReply::None) {
-    m_state.closeAnswer = CloseReply::Cancel;
+  if (m_answer == CloseReply::None) {
+    m_answer = CloseReply::Cancel;
   }
 }
 
@@ -87,7 +86,7 @@ void SavePrompt::reject() {
 void SavePrompt::closeEvent(QCloseEvent* event) {
   runGuarded([this] { treatUnansweredAsCancel(); });
   // Ends the modal loop; called while closing, QDialog only hides the window.
-  QDialog::done(m_state.closeAnswer == CloseReply::Cancel ? QDialog::Rejected : QDialog::Accepted);
+  QDialog::done(m_answer == CloseReply::Cancel ? QDialog::Rejected : QDialog::Accepted);
   event->accept();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The save-changes prompt: asked by the main window's close handler when the text
-// on screen has unsaved changes. It leaves its answer in closeAnswer. Made anew for
+// on screen has unsaved changes, which reads its answer once it has closed. Made anew for
 // every question and shown modally; it has no keyboard handling of its own, so
 // Enter and Esc do nothing and only its three panels or its frame close it.
 
@@ -12,13 +12,23 @@ class QLabel;
 namespace scrivlet {
 
 class PanelButton;
-struct ProgramState;
+
+/// The answer of the save-changes prompt.
+enum class CloseReply {
+  None,               ///< no answer yet
+  Cancel,             ///< keep the window open
+  CloseWithoutSaving,
+  SaveBeforeClosing,
+};
 
 class SavePrompt : public QDialog {
   Q_OBJECT
 public:
-  /// The prompt of the main window owner, answering into state.
-  SavePrompt(QWidget* owner, ProgramState& state);
+  /// The prompt of the main window owner.
+  explicit SavePrompt(QWidget* owner);
+
+  /// The user's answer: none until the prompt has been answered or closed.
+  CloseReply answer() const { return m_answer; }
 
   QLabel* m_changedLabel = nullptr;       ///< "Текст был изменён."
   QLabel* m_questionLabel = nullptr;      ///< "Сохранить изменения ?"
@@ -42,7 +52,7 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  ProgramState& m_state;
+  CloseReply m_answer = CloseReply::None;
 };
 
 } // namespace scrivlet

@@ -38,20 +38,18 @@ TEST_F(TextSave, SaveAsWritesTheTextAndMakesTheNewNameTheCurrentFile) {
   openByHandOver(opened);
   typeIntoDocument(QStringLiteral(" край"));
   fillBookmarkPanel();
-  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   const std::string target = workDir.file("copy.txt");
 
   dialogs.answerSave(target);
-  form().m_saveTextFileAsAction->trigger();
+  const SaveResult result = form().saveTextFileAs();
 
   EXPECT_EQ(readBytes(target), "first\r\nsecond \xEA\xF0\xE0\xE9");
   EXPECT_EQ(readBytes(opened), "first\nsecond");
   const ProgramState& state = form().state;
   EXPECT_EQ(state.currentFile, target);
   EXPECT_EQ(lastFileSetting(), target);
-  EXPECT_EQ(state.closeAnswer, CloseReply::None);
+  EXPECT_EQ(result, SaveResult::Written);
   EXPECT_FALSE(state.isEncrypted);
-  EXPECT_FALSE(state.saveToKnownPath);
   EXPECT_EQ(state.savePath, opened);
   EXPECT_EQ(shownFileName(), "opened.txt");
   EXPECT_FALSE(form().m_textArea->isModified());
@@ -59,6 +57,7 @@ TEST_F(TextSave, SaveAsWritesTheTextAndMakesTheNewNameTheCurrentFile) {
   EXPECT_EQ(form().m_bookmarkList->count(), 0);
   EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
   EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_TRUE(saveAsAsksForAName());
 }
 
 TEST_F(TextSave, NamesGetTxtUnlessTheyEndInExactlyTxt) {
@@ -83,13 +82,12 @@ TEST_F(TextSave, SaveAsRefusesEveryExistingNameAndChangesNothing) {
   openByHandOver(opened);
   typeIntoDocument(QStringLiteral(" and more"));
   fillBookmarkPanel();
-  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
 
   // The document on screen itself, and a name that exists once ".txt" is appended.
   for (const std::string& chosen : {opened, workDir.file("taken.TXT")}) {
     form().m_savedIndicator->show();
     dialogs.answerSave(chosen);
-    form().m_saveTextFileAsAction->trigger();
+    EXPECT_EQ(form().saveTextFileAs(), SaveResult::NothingWritten);
     EXPECT_TRUE(form().m_savedIndicator->isHidden());
   }
 
@@ -97,7 +95,6 @@ TEST_F(TextSave, SaveAsRefusesEveryExistingNameAndChangesNothing) {
   EXPECT_EQ(readBytes(opened), "on disk");
   EXPECT_EQ(readBytes(workDir.file("taken.TXT.txt")), "other");
   EXPECT_TRUE(form().m_textArea->isModified());
-  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
   EXPECT_EQ(form().m_bookmarkList->count(), 1);
   EXPECT_EQ(lastFileSetting(), "<none>");
 }
@@ -118,7 +115,7 @@ TEST_F(TextSave, SaveAfterSaveAsWritesToTheFileLastOpened) {
   EXPECT_EQ(form().state.currentFile, opened);
   EXPECT_EQ(lastFileSetting(), opened);
   EXPECT_FALSE(form().m_textArea->isModified());
-  EXPECT_FALSE(form().state.saveToKnownPath);
+  EXPECT_TRUE(saveAsAsksForAName());
 }
 
 TEST_F(TextSave, WithNothingOpenedSaveAsksEveryTime) {
@@ -135,12 +132,10 @@ TEST_F(TextSave, WithNothingOpenedSaveAsksEveryTime) {
 TEST_F(TextSave, CancelledDialogOnlyHidesTheIndicator) {
   form().m_textArea->setText("typed");
   form().m_textArea->setModified(true);
-  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   form().m_savedIndicator->show();
   dialogs.answerSave(std::nullopt);
-  form().m_saveTextFileAction->trigger();
+  EXPECT_EQ(form().saveTextFile(), SaveResult::NothingWritten);
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
-  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
   EXPECT_TRUE(form().m_textArea->isModified());
   EXPECT_TRUE(form().state.currentFile.empty());
 }
@@ -194,7 +189,6 @@ TEST_F(TextSave, FailedWriteLosesNothing) {
     writeBytes(path, "precious\r\ntext");
     openByHandOver(path);
     typeIntoDocument(QStringLiteral(" edited"));
-    form().state.closeAnswer = CloseReply::SaveBeforeClosing;
     form().state.currentFile = workDir.file("elsewhere.txt");
     dialogs.clearMessages();
     {
@@ -208,10 +202,9 @@ TEST_F(TextSave, FailedWriteLosesNothing) {
     EXPECT_EQ(readBytes(path), "precious\r\ntext") << c.what;
     EXPECT_TRUE(form().m_textArea->isModified()) << c.what;
     EXPECT_TRUE(form().m_savedIndicator->isHidden()) << c.what;
-    EXPECT_FALSE(form().state.saveToKnownPath) << c.what;
-    EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing) << c.what;
     EXPECT_EQ(form().state.currentFile, workDir.file("elsewhere.txt")) << c.what;
     EXPECT_EQ(lastFileSetting(), "<none>") << c.what;
+    EXPECT_TRUE(saveAsAsksForAName()) << c.what;
   }
 }
 
@@ -233,7 +226,6 @@ TEST_F(TextSave, UnwritableSettingsStopTheSaveAfterTheText) {
   openByHandOver(path);
   form().m_textArea->setText("new");
   form().m_textArea->setModified(true);
-  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   form().state.currentFile = workDir.file("elsewhere.txt");
   form().state.isEncrypted = true;
   {
@@ -245,9 +237,12 @@ TEST_F(TextSave, UnwritableSettingsStopTheSaveAfterTheText) {
   EXPECT_EQ(readBytes(path), "new");
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
   EXPECT_FALSE(form().m_textArea->isModified());
-  EXPECT_EQ(form().state.closeAnswer, CloseReply::None);
   EXPECT_EQ(form().state.currentFile, workDir.file("elsewhere.txt"));
   EXPECT_TRUE(form().state.isEncrypted);
+  // The text went out, so a close now goes ahead without asking to save it.
+  const int modalWindowsBefore = dialogs.modalCount();
+  EXPECT_TRUE(closeProgram());
+  EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore);
 }
 
 TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
@@ -273,8 +268,8 @@ TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
   EXPECT_EQ(readBytes(path), sealed);
   EXPECT_EQ(readBytes(workDir.file("copy2.txt")), "the secret text, edited");
   EXPECT_EQ(form().state.currentFile, workDir.file("copy2.txt"));
-  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_TRUE(saveAsAsksForAName());
 }
 
 TEST_F(TextSave, IndicatorHidesOnClickAndAtTheStartOfTheNextOpenOrSave) {
@@ -294,15 +289,14 @@ TEST_F(TextSave, DocumentCommandsWaitWhileATransformRuns) {
   form().m_textArea->setText("changed");
   {
     DocumentBusyScope busy(form(), DocumentWork::Saving);
-    form().m_saveTextFileAction->trigger();
-    form().state.saveToKnownPath = true;
-    form().m_saveTextFileAsAction->trigger();
+    EXPECT_EQ(form().saveTextFile(), SaveResult::NothingWritten);
+    EXPECT_EQ(form().saveTextFileAs(), SaveResult::NothingWritten);
     openByHandOver(document("b.txt", "other"));
   }
   EXPECT_EQ(readBytes(path), "text");
-  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_EQ(shownText(), "changed");
   EXPECT_TRUE(dialogs.saveQuestions().empty());
+  EXPECT_TRUE(saveAsAsksForAName());
 }
 
 } // namespace

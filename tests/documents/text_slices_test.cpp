@@ -197,12 +197,12 @@ TEST_F(TextSlices, CommandsDuringAnOpenDoNothingAndACloseWaits) {
   EXPECT_EQ(form().state.currentFile, path);
   EXPECT_EQ(form().state.savePath, path);
   EXPECT_FALSE(form().state.isEncrypted);
-  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_TRUE(readBytes(path) == text) << "nothing was saved over the document";
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"book.txt"_s, u"other.txt"_s}));
   EXPECT_TRUE(dialogs.openQuestions().empty());
   EXPECT_TRUE(dialogs.saveQuestions().empty());
+  EXPECT_TRUE(saveAsAsksForAName());
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(form().m_textArea->isReadOnly()) << "the text takes edits again";
   EXPECT_TRUE(openAsksForAFile());
@@ -351,12 +351,12 @@ TEST_F(TextSlices, CommandsDuringASaveDoNothingAndEditsMadeMeanwhileStayUnsaved)
   EXPECT_TRUE(shownText() == cp1251FromUtf8("Ж") + text);
   EXPECT_TRUE(form().m_textArea->isModified());
   EXPECT_EQ(form().state.currentFile, workDir.file("saved.txt"));
-  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.openQuestions().empty());
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(progressBar().isVisible());
+  EXPECT_TRUE(saveAsAsksForAName());
 
   // The close waited for the save. It runs now and asks about the unsaved edit;
   // "Нет" closes without saving.

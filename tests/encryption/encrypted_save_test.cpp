@@ -28,13 +28,10 @@ TEST_F(EncryptedSaveTest, WithoutACodeNothingIsWrittenAndTheKnownPathRequestIsDr
   form().m_textArea->setText("text");
   form().state.savePath = workDir.file("opened.txt");
   form().state.hasSavePath = true;
-  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   form().m_savedIndicator->show();
-  form().m_saveEncryptedFileAction->trigger();
+  EXPECT_EQ(form().saveEncryptedFile(), SaveResult::NothingWritten);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoKey});
-  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
-  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
   EXPECT_TRUE(filesInWorkDir().isEmpty());
 
   // The next Save As asks for a name.
@@ -47,19 +44,18 @@ TEST_F(EncryptedSaveTest, WithoutACodeNothingIsWrittenAndTheKnownPathRequestIsDr
 
 TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
   enterCode(firstCodeText());
-  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
-  form().m_saveEncryptedFileAsAction->trigger(); // empty text: no dialog, no message
+  EXPECT_EQ(form().saveEncryptedFileAs(), SaveResult::NothingWritten); // empty text: no dialog, no message
   EXPECT_TRUE(dialogs.saveQuestions().empty());
 
   form().m_textArea->setText("text");
   form().m_textArea->setModified(true);
   form().m_bookmarkList->addItem(u"mark"_s);
   dialogs.answerSave(std::nullopt);
-  form().m_saveEncryptedFileAction->trigger(); // nothing opened yet: Save asks like Save As
+  // Nothing opened yet: Save asks like Save As.
+  EXPECT_EQ(form().saveEncryptedFile(), SaveResult::NothingWritten);
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(filesInWorkDir().isEmpty());
-  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
   EXPECT_TRUE(form().m_textArea->isModified());
   EXPECT_FALSE(form().state.isEncrypted);
   EXPECT_TRUE(form().state.currentFile.empty());
@@ -73,17 +69,15 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   form().m_textArea->setModified(true);
   form().m_bookmarkList->addItem(u"mark"_s);
   form().m_bookmarkNameField->setText(u"name"_s);
-  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
 
   // The typed name doc gives doc.zek5; the new name empties the bookmark panel.
   dialogs.answerSave(workDir.file("doc"));
-  form().m_saveEncryptedFileAsAction->trigger();
+  EXPECT_EQ(form().saveEncryptedFileAs(), SaveResult::Written);
   EXPECT_EQ(readBytes(workDir.file("doc.zek5")), encryptDocument(firstKey(), text));
   EXPECT_EQ(dialogs.saveQuestions()[0].filter, u"Зашифрованные файлы (*.zek5)"_s);
   EXPECT_EQ(dialogs.saveQuestions()[0].fileName, QString());
   EXPECT_EQ(form().state.currentFile, workDir.file("doc.zek5"));
   EXPECT_TRUE(form().state.isEncrypted);
-  EXPECT_EQ(form().state.closeAnswer, CloseReply::None);
   EXPECT_FALSE(form().m_textArea->isModified());
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(form().m_bookmarkList->count(), 0);
@@ -102,15 +96,13 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   form().m_textArea->setModified(true);
   form().m_bookmarkList->addItem(u"mark"_s);
   form().m_bookmarkNameField->setText(u"name"_s);
-  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   dialogs.answerSave(workDir.file("doc.zek5"));
-  form().m_saveEncryptedFileAsAction->trigger();
+  EXPECT_EQ(form().saveEncryptedFileAs(), SaveResult::NothingWritten);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kFileExists});
   EXPECT_EQ(readBytes(workDir.file("doc.zek5.zek5")), encryptDocument(firstKey(), text));
   EXPECT_EQ(form().m_saveDialog.fileName, workDir.file("doc.zek5.zek5"));
   EXPECT_EQ(form().m_bookmarkList->count(), 1);
   EXPECT_EQ(form().m_bookmarkNameField->text(), u"name"_s);
-  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
   EXPECT_TRUE(form().m_textArea->isModified());
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"doc.zek5.zek5"_s}));
@@ -132,7 +124,6 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), text));
   EXPECT_TRUE(dialogs.saveQuestions().empty());
-  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_TRUE(form().state.isEncrypted);
   EXPECT_EQ(form().state.currentFile, plainPath);
 
@@ -146,6 +137,7 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   EXPECT_EQ(readBytes(workDir.file("copy.zek5")), encryptDocument(firstKey(), text));
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_TRUE(saveAsAsksForAName());
 }
 
 /// Limits the size of files this process writes, so a write fails part-way as on a
@@ -181,7 +173,6 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   form().state.currentFile = path;
   form().m_textArea->setText(std::string(100000, 'n'));
   form().m_textArea->setModified(true);
-  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   {
     const FileSizeLimit limit(50000);
     form().m_saveEncryptedFileAction->trigger();
@@ -190,12 +181,17 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(dialogs.messages()[0].rfind("Cannot write file \"" + path + "\".", 0), 0U) << dialogs.messages()[0];
   EXPECT_EQ(readBytes(path), oldFile);
   EXPECT_EQ(filesInWorkDir(), QStringList{u"doc.zek5"_s}) << "no temporary file left behind";
-  EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
   EXPECT_TRUE(form().m_textArea->isModified());
   EXPECT_FALSE(form().state.isEncrypted);
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_FALSE(QGuiApplication::overrideCursor());
+  // Called directly, the failed save ends in its error, never in a written result.
+  {
+    const FileSizeLimit limit(50000);
+    EXPECT_THROW(static_cast<void>(form().saveEncryptedFile()), std::exception);
+  }
+  EXPECT_EQ(readBytes(path), oldFile);
 }
 
 } // namespace

@@ -27,14 +27,14 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   form().m_textArea->setModified(true);
   form().state.savePath = workDir.file("opened.zek5"); // a second Save would write here
   form().state.hasSavePath = true;
-  form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   const std::string otherPath = writeEncrypted("other.zek5", "another document", firstKey());
   form().show();
   const int modalWindowsBefore = dialogs.modalCount();
   bool closeWentAhead = false;
 
   dialogs.answerSave(workDir.file("doc"));
-  const std::size_t ran = runWithInterference([this] { form().m_saveEncryptedFileAsAction->trigger(); },
+  SaveResult result = SaveResult::NothingWritten;
+  const std::size_t ran = runWithInterference([this, &result] { result = form().saveEncryptedFileAs(); },
                                               {
                                                   [this] { typeText(form().m_textArea, u"Ж"_s); },
                                                   [this] { form().m_saveEncryptedFileAction->trigger(); },
@@ -56,11 +56,10 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   EXPECT_EQ(memoText(), cp1251("Ж") + text);
   EXPECT_TRUE(form().m_textArea->isModified());
   // The file was written completely, so the save reports it; nothing else ran.
-  EXPECT_EQ(form().state.closeAnswer, CloseReply::None);
+  EXPECT_EQ(result, SaveResult::Written);
   EXPECT_TRUE(form().state.isEncrypted);
   EXPECT_EQ(form().state.currentFile, workDir.file("doc.zek5"));
   EXPECT_EQ(form().state.savePath, workDir.file("opened.zek5"));
-  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.openQuestions().empty());
@@ -70,6 +69,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   EXPECT_FALSE(closeWentAhead) << "the close waits for the save";
   EXPECT_TRUE(form().isVisible());
   EXPECT_TRUE(openAsksForAFile());
+  EXPECT_TRUE(saveAsAsksForAName());
 
   // The close asked for meanwhile runs once the save has finished, as usual: the
   // edit made during the save is unsaved, so it asks, and "Да" saves it (Save, to
@@ -111,13 +111,13 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
   EXPECT_EQ(form().state.currentFile, path);
   EXPECT_EQ(form().state.savePath, path);
   EXPECT_TRUE(form().state.isEncrypted);
-  EXPECT_FALSE(form().state.saveToKnownPath);
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"other.zek5"_s}));
   EXPECT_TRUE(dialogs.saveQuestions().empty());
   EXPECT_EQ(dialogs.openQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(openAsksForAFile());
+  EXPECT_TRUE(saveAsAsksForAName());
 
   // The close waited for the open and runs now; nothing is unsaved, so no prompt.
   expectWaitingCloseGoesAheadWithoutAPrompt(closeWentAhead);

@@ -116,12 +116,13 @@ TEST_F(ClosingTest, CancelAndThePromptsCloseBoxKeepTheWindowOpen) {
   typeText(form().m_textArea, u"unsaved"_s);
   answerPrompt(u"cancelButton"_s);
   EXPECT_FALSE(closeProgram());
-  EXPECT_EQ(form().state.closeAnswer, CloseReply::None);
+  EXPECT_EQ(dialogs.modalCount(), 1);
   EXPECT_FALSE(fileExists(workDir.file("Scrivlet.ini"))) << "a cancelled close writes nothing";
 
   // The close box (and Alt+F4, which the platform turns into the same close).
   dialogs.answerModal([](QDialog& dialog) { EXPECT_TRUE(dialog.close()); });
   EXPECT_FALSE(closeProgram());
+  EXPECT_EQ(dialogs.modalCount(), 2) << "a cancelled answer is not kept: the next close asks again";
   // Any other way out of the dialog is a cancel too.
   dialogs.answerModal([](QDialog& dialog) { dialog.done(QDialog::Accepted); });
   EXPECT_FALSE(closeProgram());

@@ -27,9 +27,7 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   EXPECT_EQ(s.currentFile, "");
   EXPECT_EQ(s.savePath, "");
   EXPECT_FALSE(s.hasSavePath);
-  EXPECT_FALSE(s.saveToKnownPath);
   EXPECT_FALSE(s.isEncrypted);
-  EXPECT_EQ(s.closeAnswer, CloseReply::None);
   EXPECT_FALSE(s.readOnlyMode);
   EXPECT_FALSE(s.readOnlyAtStart);
   EXPECT_EQ(s.windowWidth, 0);

@@ -110,6 +110,16 @@ protected:
     return dialogs.openQuestions().size() == asked + 1;
   }
 
+  /// Tells whether Файл > Сохранить как asks for a name now, as it does unless an
+  /// earlier Save left it a known path to write to. The dialog is cancelled, so
+  /// nothing is written; the saved-text indicator goes, as with any save.
+  bool saveAsAsksForAName() {
+    const std::size_t asked = dialogs.saveQuestions().size();
+    dialogs.answerSave(std::nullopt);
+    form().m_saveTextFileAsAction->trigger();
+    return dialogs.saveQuestions().size() == asked + 1;
+  }
+
   /// The names in the working folder, for checking that nothing else was written.
   QStringList filesInWorkDir() const {
     return QDir(qStringFromPath(workDir.path())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
