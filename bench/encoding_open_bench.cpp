@@ -61,13 +61,13 @@ void openKnownPath(benchmark::State& state, const std::string& path, TextEncodin
   MainWindow& form = *setup().form;
   for (auto _ : state) {
     form.openTextFile(path);
-    if (form.state.currentFile != path || form.m_textArea->fileFormat().encoding != expected) {
+    if (form.document().path() != path || form.m_textArea->fileFormat().encoding != expected) {
       state.SkipWithError("the document did not open in its encoding");
       return;
     }
     // Leave the next open nothing to store, as for a first open.
     state.PauseTiming();
-    form.state.currentFile.clear();
+    form.document().setPath({});
     form.m_textArea->setText({});
     state.ResumeTiming();
   }

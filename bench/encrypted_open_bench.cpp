@@ -71,13 +71,13 @@ void openKnownPath(benchmark::State& state, const std::string& path) {
   MainWindow& form = *setup().form;
   for (auto _ : state) {
     (form.*open)(path);
-    if (form.state.currentFile != path) {
+    if (form.document().path() != path) {
       state.SkipWithError("the document did not open");
       return;
     }
     // Leave the next open nothing to store, as for a first open.
     state.PauseTiming();
-    form.state.currentFile.clear();
+    form.document().setPath({});
     form.m_textArea->setText({});
     state.ResumeTiming();
   }

@@ -86,7 +86,7 @@ void openDocument(benchmark::State& state, const Document& document) {
       return;
     }
     state.PauseTiming();
-    form.state.currentFile.clear();
+    form.document().setPath({});
     form.m_textArea->setText({});
     state.ResumeTiming();
   }
@@ -102,7 +102,7 @@ void saveDocument(benchmark::State& state, const Document& document) {
   if (readWholeFile(document.path, document.bytes.size() + 1) != document.bytes) {
     state.SkipWithError("the unedited save changed the file");
   }
-  form.state.currentFile.clear();
+  form.document().setPath({});
   form.m_textArea->setText({});
 }
 

@@ -82,7 +82,7 @@ std::unique_ptr<QPlainTextEdit> floorEdit() {
 /// command hands it over.
 bool openWithTheCommand(MainWindow& form, const std::string& path) {
   form.openTextFile(path);
-  return form.state.currentFile == path;
+  return form.document().path() == path;
 }
 
 /// The open as it was before it loaded a slice at a time: the file read whole, the
@@ -90,14 +90,13 @@ bool openWithTheCommand(MainWindow& form, const std::string& path) {
 bool openAtOnce(MainWindow& form, const std::string& path) {
   form.saveReadingPosition();
   form.m_textArea->setText(readTextForTextArea(path));
-  form.state.savePath = path;
-  form.state.hasSavePath = true;
-  form.state.currentFile = path;
+  form.document().setSavePath(path);
+  form.document().setPath(path);
   form.loadFileBookmarks(FillWhenWrapped::Yes);
   form.m_fileNameLabel->setText(qStringFromPath(fileNameOf(path)));
-  form.state.isEncrypted = false;
+  form.document().setFormat(form.formats().openedBy(OpenCommand::PlainText));
   form.m_textArea->setModified(false);
-  return form.state.currentFile == path;
+  return form.document().path() == path;
 }
 
 struct Document {
@@ -137,7 +136,7 @@ Setup& setup() {
 
 /// Leaves the next open nothing to store and an empty text area, as for a first open.
 void emptyTheWindow(MainWindow& form) {
-  form.state.currentFile.clear();
+  form.document().setPath({});
   form.m_textArea->setText({});
   QCoreApplication::processEvents();
 }

@@ -62,11 +62,11 @@ void MainWindow::addBookmark() {
     ShowMessage(turnOffWordWrapMessage());
     return;
   }
-  if (state.currentFile.empty()) {
+  if (m_document.path().empty()) {
     ShowMessage(u"Сохраните файл"_s);
     return;
   }
-  if (!fileExists(state.currentFile)) {
+  if (!fileExists(m_document.path())) {
     ShowMessage(fileGoneMessage());
     return;
   }
@@ -93,7 +93,7 @@ void MainWindow::addBookmark() {
   m_textArea->setFocus();
   const int line = m_textArea->caretLine();
   // An existing key gets the new line.
-  bookmarkStore(state).writeInteger(state.currentFile, name, line);
+  bookmarkStore(state).writeInteger(m_document.path(), name, line);
 }
 
 // Открыть (bookmark), also F6
@@ -106,7 +106,7 @@ void MainWindow::openSelectedBookmark() {
   if (selected == nullptr) {
     return;
   }
-  if (!fileExists(state.currentFile)) {
+  if (!fileExists(m_document.path())) {
     ShowMessage(fileGoneMessage());
     return;
   }
@@ -114,10 +114,10 @@ void MainWindow::openSelectedBookmark() {
   const std::string name = cp1251FromQString(selected->text());
   // A bookmark the store no longer holds does nothing.
   const IniFile store = bookmarkStore(state);
-  if (!store.sectionExists(state.currentFile) || !store.valueExists(state.currentFile, name)) {
+  if (!store.sectionExists(m_document.path()) || !store.valueExists(m_document.path(), name)) {
     return;
   }
-  const int line = store.readInteger(state.currentFile, name, -1);
+  const int line = store.readInteger(m_document.path(), name, -1);
   m_textArea->setFocus();
   // A line beyond the end of the text moves nothing. Moving the caret leaves the
   // modified flag as it was: a clear flag stays clear.
@@ -140,8 +140,8 @@ void MainWindow::deleteSelectedBookmark() {
   // Neither word wrap nor the file matters; deleting "end" deletes the reading
   // position.
   IniFile store = bookmarkStore(state);
-  if (store.sectionExists(state.currentFile) && store.valueExists(state.currentFile, name)) {
-    store.deleteKey(state.currentFile, name);
+  if (store.sectionExists(m_document.path()) && store.valueExists(m_document.path(), name)) {
+    store.deleteKey(m_document.path(), name);
   }
 }
 

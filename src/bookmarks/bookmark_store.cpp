@@ -51,13 +51,13 @@ void MainWindow::saveReadingPosition() {
   if (m_textArea->isWordWrapOn()) {
     return;
   }
-  if (state.currentFile.empty()) {
+  if (m_document.path().empty()) {
     return;
   }
   if (m_textArea->isEmpty()) {
     return;
   }
-  bookmarkStore(state).writeInteger(state.currentFile, kReadingPositionKey, m_textArea->caretLine());
+  bookmarkStore(state).writeInteger(m_document.path(), kReadingPositionKey, m_textArea->caretLine());
 }
 
 void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
@@ -66,11 +66,11 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
     return;
   }
   const IniFile store = bookmarkStore(state);
-  if (!store.sectionExists(state.currentFile)) {
+  if (!store.sectionExists(m_document.path())) {
     return;
   }
   // Every key, the reading position "end" included, in file order.
-  for (const std::string& name : store.keyNames(state.currentFile)) {
+  for (const std::string& name : store.keyNames(m_document.path())) {
     m_bookmarkList->addItem(qStringFromCp1251(name));
   }
   m_bookmarkList->setCurrentRow(-1);
@@ -78,10 +78,10 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
   if (m_textArea->isWordWrapOn()) {
     return;
   }
-  if (!store.valueExists(state.currentFile, kReadingPositionKey)) {
+  if (!store.valueExists(m_document.path(), kReadingPositionKey)) {
     return;
   }
-  const int line = store.readInteger(state.currentFile, kReadingPositionKey, -1);
+  const int line = store.readInteger(m_document.path(), kReadingPositionKey, -1);
   // Only a line of the text; a last empty line does not count. While the text
   // is still loading, a line yet to come is restored when it arrives.
   if (!m_textArea->holdsLine(line)) {

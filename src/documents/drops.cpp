@@ -90,17 +90,17 @@ void MainWindow::runDeferredDrop() noexcept {
 }
 
 void MainWindow::endDocumentWork() noexcept {
-  m_documentWork.reset();
   m_busyNotice->hide();
   runDeferredClose();
   runDeferredDrop();
 }
 
 void MainWindow::showDocumentStillBusy() {
-  if (!m_documentWork) {
+  const std::optional<DocumentWork> work = m_document.work();
+  if (!work) {
     return;
   }
-  m_busyNotice->setText(*m_documentWork == DocumentWork::Opening ? u"Документ ещё открывается"_s
+  m_busyNotice->setText(*work == DocumentWork::Opening ? u"Документ ещё открывается"_s
                                                                    : u"Документ ещё сохраняется"_s);
   m_busyNotice->show();
 }

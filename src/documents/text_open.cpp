@@ -1,5 +1,5 @@
 // Файл > Открыть: a plain-text document onto the screen.
-#include "encryption/transform_pause.h"
+#include "documents/transform_pause.h"
 #include "platform/busy_cursor.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
@@ -73,7 +73,7 @@ void MainWindow::readTextDocument(const std::string& path) {
   saveReadingPosition();
   // Under the busy cursor, which ends on every way out, errors included.
   BusyCursor busy;
-  TransformPause pause(*this, DocumentWork::Opening);
+  TransformPause pause(*this, m_document, DocumentWork::Opening);
   WorkProgress progress(*m_progressBar);
   // The file is read whole before the text on screen changes: a failure here leaves
   // the document on screen as it was. The file's bytes are read in the encoding
@@ -88,13 +88,10 @@ void MainWindow::readTextDocument(const std::string& path) {
   // start is on screen, and the reader can read while the rest comes in.
   progress.beginStage(1 - kReadingShare);
   loadTextInSlices(document->text, document->format, pause, busy, progress, [this, &path] {
-    state.savePath = path;
-    state.hasSavePath = true;
-    state.currentFile = path;
+    m_document.setSavePath(path);
+    m_document.setPath(path);
     loadFileBookmarks(FillWhenWrapped::Yes);
-    m_fileNameLabel->setText(qStringFromPath(fileNameOf(path)));
-    showDocumentEncoding();
-    state.isEncrypted = false;
+    m_document.setFormat(m_formats.openedBy(OpenCommand::PlainText));
   });
   m_textArea->setModified(false);
 }

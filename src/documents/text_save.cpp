@@ -1,5 +1,5 @@
 // Файл > Сохранить and Сохранить как, and the saved-text indicator.
-#include "encryption/transform_pause.h"
+#include "documents/transform_pause.h"
 #include "platform/busy_cursor.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
@@ -54,8 +54,8 @@ SaveResult MainWindow::saveTextFile() {
   // The document's save path is written without asking, unless a file that any
   // encrypted format claims lies there: writing the plain text over it would store
   // the secret in the clear, so the user names the file as if there were none.
-  if (state.hasSavePath && m_formats.encryptedFormatOfFile(state.savePath) == nullptr) {
-    return saveText(state.savePath);
+  if (m_document.savePath() && m_formats.encryptedFormatOfFile(*m_document.savePath()) == nullptr) {
+    return saveText(m_document.savePath());
   }
   return saveText(std::nullopt);
 }
@@ -94,7 +94,7 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
   std::string bytes;
   {
     const BusyCursor busy;
-    TransformPause pause(*this, DocumentWork::Saving);
+    TransformPause pause(*this, m_document, DocumentWork::Saving);
     WorkProgress progress(*m_progressBar);
     const EditWatch editWatch(*m_textArea->document());
     progress.beginStage(kTakingTextShare);
@@ -109,8 +109,8 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
     m_textArea->setModified(false);
   }
   settingsFile(state).writeString(kSettingsSection, kLastFileKey, name);
-  state.currentFile = name;
-  state.isEncrypted = false;
+  m_document.setPath(name);
+  m_document.setFormat(m_formats.openedBy(OpenCommand::PlainText));
   keepEncodingForReopening(name, bytes);
   return SaveResult::Written;
 }

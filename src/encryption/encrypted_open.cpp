@@ -6,7 +6,7 @@
 #include "encryption/document_reader.h"
 #include "encryption/messages.h"
 #include "encryption/command_messages.h"
-#include "encryption/transform_pause.h"
+#include "documents/transform_pause.h"
 #include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -121,7 +121,7 @@ void MainWindow::readEncryptedDocument(const std::string& path, std::shared_ptr<
   }
   saveReadingPosition();
   BusyCursor busyCursor;
-  TransformPause pause(*this, DocumentWork::Opening);
+  TransformPause pause(*this, m_document, DocumentWork::Opening);
   WorkProgress progress(*m_progressBar);
   progress.beginStage(kDecipherShare);
   const auto length = static_cast<std::size_t>(bodyLength);
@@ -140,13 +140,10 @@ void MainWindow::readEncryptedDocument(const std::string& path, std::shared_ptr<
   // start is on screen, and the reader can read while the rest comes in.
   progress.beginStage(1 - kDecipherShare);
   loadTextInSlices(document->text, document->format, pause, busyCursor, progress, [this, &path] {
-    state.savePath = path;
-    state.hasSavePath = true;
-    state.currentFile = path;
-    m_fileNameLabel->setText(qStringFromCp1251(fileNameOf(path)));
-    showDocumentEncoding();
+    m_document.setSavePath(path);
+    m_document.setPath(path);
     loadFileBookmarks(FillWhenWrapped::No);
-    state.isEncrypted = true;
+    m_document.setFormat(m_formats.openedBy(OpenCommand::Encrypted));
   });
 }
 

@@ -4,7 +4,7 @@
 
 #include "encryption/cipher.h"
 #include "encryption/command_messages.h"
-#include "encryption/transform_pause.h"
+#include "documents/transform_pause.h"
 #include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
@@ -71,7 +71,7 @@ SaveResult MainWindow::saveEncryptedFile() {
   if (isDocumentBusy()) {
     return SaveResult::NothingWritten;
   }
-  return saveEncrypted(state.hasSavePath ? std::optional(state.savePath) : std::nullopt);
+  return saveEncrypted(m_document.savePath());
 }
 
 // Шифрование > Сохранить как
@@ -115,9 +115,9 @@ SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
     m_bookmarkList->clear();
     m_bookmarkNameField->clear();
   }
-  state.currentFile = path;
+  m_document.setPath(path);
   BusyCursor busyCursor;
-  TransformPause pause(*this, DocumentWork::Saving);
+  TransformPause pause(*this, m_document, DocumentWork::Saving);
   WorkProgress progress(*m_progressBar);
   const EditWatch editWatch(*m_textArea->document());
   // Edits made from here on do not reach the file. The text is enciphered in the
@@ -130,7 +130,7 @@ SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
   if (!editWatch.textChanged()) {
     m_textArea->setModified(false);
   }
-  state.isEncrypted = true;
+  m_document.setFormat(m_formats.openedBy(OpenCommand::Encrypted));
   keepEncodingForReopening(path, text);
   return SaveResult::Written;
 }

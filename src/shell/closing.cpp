@@ -64,7 +64,7 @@ CloseVerdict MainWindow::confirmClose() {
   // Saved the way the document was last stored; a save that wrote nothing keeps the
   // window open.
   if (answer == CloseReply::SaveBeforeClosing) {
-    const SaveResult saved = state.isEncrypted ? saveEncryptedFile() : saveTextFile();
+    const SaveResult saved = m_document.format().isEncrypted() ? saveEncryptedFile() : saveTextFile();
     // Text typed while an encrypted save let messages run is still unsaved: closing
     // now would lose it.
     if (saved == SaveResult::NothingWritten || m_textArea->isModified()) {

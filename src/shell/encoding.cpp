@@ -59,10 +59,10 @@ void MainWindow::reopenInEncoding(TextEncoding encoding) {
     ~ShowEncodingOnExit() { form.showDocumentEncoding(); }
   } showEncodingOnExit{*this};
 
-  if (isDocumentBusy() || encoding == m_textArea->fileFormat().encoding || state.currentFile.empty()) {
+  if (isDocumentBusy() || encoding == m_textArea->fileFormat().encoding || m_document.path().empty()) {
     return;
   }
-  const std::string path = state.currentFile;
+  const std::string path = m_document.path();
   if (!fileExists(path)) {
     ShowMessage(u"Этого файла нет"_s);
     return;
@@ -78,7 +78,7 @@ void MainWindow::reopenInEncoding(TextEncoding encoding) {
   const int caretLine = m_textArea->caretLine();
   {
     const EncodingForReopenScope reopen(*this, encoding);
-    handOverToOpenCommand(state.isEncrypted ? OpenCommand::Encrypted : OpenCommand::PlainText, path);
+    handOverToOpenCommand(m_document.format().openCommand(), path);
   }
   // The open stopped (a wrong code, bytes that are not UTF-8): the document is as it was.
   if (m_textArea->fileFormat().encoding != encoding) {
@@ -96,7 +96,7 @@ void MainWindow::showDocumentEncoding() {
   const TextEncoding encoding = m_textArea->fileFormat().encoding;
   m_encodingLabel->setText(encodingCaption(encoding));
   m_encodingLabel->setVisible(encoding != TextEncoding::Windows1251);
-  const bool hasFile = !state.currentFile.empty();
+  const bool hasFile = !m_document.path().empty();
   for (QAction* item : m_encodingGroup->actions()) {
     item->setChecked(static_cast<TextEncoding>(item->data().toInt()) == encoding);
     item->setEnabled(hasFile);

@@ -3,6 +3,7 @@
 #include "documents/plain_text_format.h"
 #include "encryption/encrypted_formats.h"
 #include "platform/document_text.h"
+#include "platform/file_names.h"
 #include "platform/guard.h"
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
@@ -408,6 +409,12 @@ void MainWindow::connectCommands() {
   connect(m_addBookmarkButton, &PanelButton::clicked, this, [this] { runGuarded([this] { addBookmark(); }); });
   connect(m_autoScrollTimer, &QTimer::timeout, this, [this] { runGuarded([this] { scrollOneLine(); }); });
   connect(m_keepAwakeTimer, &QTimer::timeout, this, [this] { runGuarded([this] { keepSessionAwake(); }); });
+  // The bottom strip names the file opened last; the encoding menu works only for a
+  // document with a file.
+  connect(&m_document, &Document::savePathChanged, this,
+          [this](const std::string& path) { m_fileNameLabel->setText(qStringFromPath(fileNameOf(path))); });
+  connect(&m_document, &Document::pathChanged, this, [this] { showDocumentEncoding(); });
+  connect(&m_document, &Document::workEnded, this, [this] { endDocumentWork(); });
   // Every text put in says whether it holds characters shown as line breaks.
   connect(m_textArea, &Memo::loadStarted, this,
           [this] { m_breakCharactersNote->setVisible(m_textArea->holdsUnicodeBreakCharacters()); });
@@ -419,9 +426,7 @@ void MainWindow::setUp() {
   // Fixed start-up values.
   state.keyMissing = true;
   state.filesWindowOpen = false;
-  state.currentFile.clear();
   state.scrollSeconds = 3;
-  state.isEncrypted = false;
   state.readOnlyMode = false;
   // Paths.
   state.programDir = workingDirectoryPath();

@@ -5,6 +5,7 @@
 // subsystem defines the handlers it owns in its own folder (the text open in
 // documents/, the encrypted open in encryption/, and so on).
 
+#include "documents/document.h"
 #include "documents/document_formats.h"
 #include "platform/dialogs.h"
 #include "platform/memo.h"
@@ -50,9 +51,6 @@ enum class FillWhenWrapped { No, Yes };
 /// Whether a close request may go ahead.
 enum class CloseVerdict { Refuse, Proceed };
 
-/// The long work a document is busy with.
-enum class DocumentWork { Opening, Saving };
-
 /// Whether a save command wrote the document: nothing is written when the command
 /// is cancelled, refused or cannot run now.
 enum class SaveResult { Written, NothingWritten };
@@ -69,6 +67,12 @@ public:
   void showAtStart();
 
   ProgramState state;
+
+  /// The document on screen, apart from its text.
+  Document& document() { return m_document; }
+  const Document& document() const { return m_document; }
+  /// Every format the program reads and writes.
+  const DocumentFormats& formats() const { return m_formats; }
 
   // Controls.
   QWidget* m_contentPanel = nullptr; ///< everything above the bottom strip
@@ -221,7 +225,7 @@ public:
 
   /// True while an open or save lets pending messages run: the document commands
   /// then do nothing, and a close request waits.
-  bool isDocumentBusy() const { return m_documentWork.has_value(); }
+  bool isDocumentBusy() const { return m_document.isBusy(); }
   /// Called when a document transform has finished: a close asked for while it ran
   /// is asked again now (closing.cpp).
   void runDeferredClose() noexcept;
@@ -291,15 +295,14 @@ private:
 
   /// Every format the program reads and writes, asked which one a file belongs to.
   DocumentFormats m_formats;
+  Document m_document{m_formats.openedBy(OpenCommand::PlainText)};
 
-  friend class DocumentBusyScope;
   /// The document is no longer busy: its note goes, and a close or a drop that
   /// waited for it runs.
   void endDocumentWork() noexcept;
   friend class EncodingForReopenScope;
   /// Set only while Формат > Кодировка re-reads the document through an open command.
   std::optional<TextEncoding> m_encodingForReopen;
-  std::optional<DocumentWork> m_documentWork; ///< set while the document is busy
   QStringList m_droppedDuringWork;            ///< the last drop that arrived while the document was busy
   /// The path handed over last to an open command (by a drop, the bookmarked-files
   /// window, the command line, the encoding re-read or Последний файл itself), kept
@@ -312,18 +315,6 @@ private:
   QProgressBar* m_progressBar = nullptr; ///< progress of a long open or save, in the bottom strip
   /// The reading position of a document still loading, until its line arrives.
   std::optional<int> m_readingPositionToCome;
-};
-
-/// Marks the main window's document as busy while it lives.
-class DocumentBusyScope {
-public:
-  DocumentBusyScope(MainWindow& form, DocumentWork work) : m_form(form) { m_form.m_documentWork = work; }
-  ~DocumentBusyScope() { m_form.endDocumentWork(); }
-  DocumentBusyScope(const DocumentBusyScope&) = delete;
-  DocumentBusyScope& operator=(const DocumentBusyScope&) = delete;
-
-private:
-  MainWindow& m_form;
 };
 
 } // namespace scrivlet

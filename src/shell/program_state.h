@@ -1,8 +1,8 @@
 #pragma once
 
 // The values all windows of the program share: the paths fixed at start-up, the
-// document on screen, the windows open beside the main one and the values loaded
-// from the settings file. One instance, owned by the main window; the other windows
+// code in force, the windows open beside the main one and the values loaded from the
+// settings file. One instance, owned by the main window; the other windows
 // reach it through their owner.
 
 #include <memory>
@@ -19,11 +19,7 @@ struct ProgramState {
   std::string bookmarksPath; ///< programDir + "/Bookmarks.ini"
   std::string encodingsPath; ///< programDir + "/Encodings.ini": the encodings chosen for documents
 
-  // The document on screen and its files.
-  std::string currentFile;      ///< names its bookmark section; remembered as the last file
-  std::string savePath;         ///< the document last opened; the Save commands write there
-  bool hasSavePath = false;     ///< true once savePath holds a path
-  bool isEncrypted = false;     ///< last opened from, or saved to, an encrypted file
+  // The code in force.
   bool keyMissing = true;       ///< no key material yet: the encrypted commands refuse
 
   /// Key material derived from the code text; read only while keyMissing is false.

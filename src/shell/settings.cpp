@@ -116,8 +116,8 @@ void MainWindow::writeSettingsAtClose() {
   if (state.readOnlyMode != state.readOnlyAtStart) {
     settings.writeInteger(kSettingsSection, kReadOnlyKey, state.readOnlyMode ? 1 : 0);
   }
-  if (!state.currentFile.empty()) {
-    settings.writeString(kSettingsSection, kLastFileKey, state.currentFile);
+  if (!m_document.path().empty()) {
+    settings.writeString(kSettingsSection, kLastFileKey, m_document.path());
   }
 }
 

@@ -3,7 +3,7 @@
 // the bottom strip, and the reader can read the start of an opened document while
 // the rest comes in.
 
-#include "encryption/transform_pause.h"
+#include "documents/transform_pause.h"
 #include "platform/busy_cursor.h"
 #include "platform/memo.h"
 #include "shell/main_window.h"

@@ -50,7 +50,7 @@ protected:
     const std::string path = workDir.file(name);
     writeBytes(path, std::string(text));
     form().openTextFile(path);
-    EXPECT_EQ(form().state.currentFile, path);
+    EXPECT_EQ(form().document().path(), path);
     return path;
   }
 

@@ -27,7 +27,7 @@ protected:
   /// A document on screen, as an open leaves it, caret on the first line.
   void showDocument(const std::string& path, std::string_view text) {
     form().m_textArea->setText(text);
-    form().state.currentFile = path;
+    form().document().setPath(path);
   }
 
   static constexpr std::string_view kFiveLines = "zero\r\none\r\ntwo\r\nthree\r\nfour\r\n";

@@ -122,7 +122,7 @@ TEST_F(FilesWindow, TheFirstEntryIsSelectedAndEnterOpensIt) {
 
   QTest::keyClick(window.m_fileList, Qt::Key_Enter);
   EXPECT_EQ(form().m_textArea->text(), "first document");
-  EXPECT_EQ(form().state.currentFile, first);
+  EXPECT_EQ(form().document().path(), first);
   EXPECT_TRUE(openAsksForAFile());
   EXPECT_TRUE(waitUntilActive(&form())) << "the main window comes to the front";
   EXPECT_EQ(form().m_bookmarkedFilesWindow, &window) << "the files window stays open";
@@ -171,7 +171,7 @@ TEST_F(FilesWindow, OpenDoesNothingWhileATransformRuns) {
   bookmarkedDocument("first.txt", "first document");
   BookmarkedFilesWindow& window = openFilesWindow();
   {
-    const DocumentBusyScope busy(form(), DocumentWork::Opening);
+    const DocumentWorkScope busy(form().document(), DocumentWork::Opening);
     QTest::keyClick(window.m_fileList, Qt::Key_Return);
   }
   EXPECT_TRUE(form().m_textArea->isEmpty());

@@ -122,7 +122,7 @@ TEST_F(Drops, ADropOnTheTextAreaOpensTheFileAndInsertsNoText) {
   ASSERT_NE(target, nullptr);
   EXPECT_TRUE(target == form().m_textArea->viewport() || target->isAncestorOf(form().m_textArea)) << target->objectName().toStdString();
   EXPECT_EQ(form().m_textArea->text(), "dropped text\r\nsecond line") << "no question, and no address inserted";
-  EXPECT_EQ(form().state.currentFile, path);
+  EXPECT_EQ(form().document().path(), path);
   EXPECT_FALSE(form().m_textArea->isModified());
   EXPECT_TRUE(openAsksForAFile());
   EXPECT_TRUE(closeProgram()) << "nothing left to ask about";
@@ -155,10 +155,10 @@ TEST_F(Drops, EveryPartOfTheWindowOpensADroppedFile) {
     for (const AlsoAsText alsoAsText : {AlsoAsText::No, AlsoAsText::Yes}) {
       SCOPED_TRACE(std::string(place) + (alsoAsText == AlsoAsText::Yes ? ", address also as text" : ""));
       form().m_textArea->setText({});
-      form().state.currentFile.clear();
+      form().document().setPath({});
       dropOnWidget(widget, path, alsoAsText);
       EXPECT_EQ(form().m_textArea->text(), "dropped text");
-      EXPECT_EQ(form().state.currentFile, path);
+      EXPECT_EQ(form().document().path(), path);
       EXPECT_EQ(form().m_bookmarkNameField->text(), QString());
       EXPECT_EQ(form().m_bookmarkList->count(), 0);
     }
@@ -172,7 +172,7 @@ TEST_F(Drops, OnlyTheFirstOfSeveralFilesOpens) {
   showAndActivate();
   dropOnTextArea({first, second, third});
   EXPECT_EQ(form().m_textArea->text(), "first");
-  EXPECT_EQ(form().state.currentFile, first);
+  EXPECT_EQ(form().document().path(), first);
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -246,7 +246,7 @@ TEST_F(Drops, ADropWaitsForTheDocumentsWorkAndF3SaysItIsStillBusy) {
   for (const auto& c : cases) {
     form().m_textArea->setText("");
     {
-      const DocumentBusyScope busy(form(), c.work);
+      const DocumentWorkScope busy(form().document(), c.work);
       form().openDroppedFiles({qStringFromPath(path)});
       form().m_openLastFileAction->trigger();
       EXPECT_TRUE(form().m_textArea->isEmpty());
@@ -305,7 +305,9 @@ TEST_F(Drops, DevicesAndFifosGiveAMessageAndChangeNothing) {
     form().m_textArea->setModified(true);
     const std::string text = form().m_textArea->text();
     const QString label = form().m_fileNameLabel->text();
-    const ProgramState before = form().state;
+    const std::string pathBefore = form().document().path();
+    const std::optional<std::string> savePathBefore = form().document().savePath();
+    const bool encryptedBefore = form().document().format().isEncrypted();
     dialogs.clearMessages();
 
     switch (c.way) {
@@ -331,9 +333,9 @@ TEST_F(Drops, DevicesAndFifosGiveAMessageAndChangeNothing) {
     EXPECT_EQ(form().m_textArea->text(), text);
     EXPECT_TRUE(form().m_textArea->isModified());
     EXPECT_EQ(form().m_fileNameLabel->text(), label);
-    EXPECT_EQ(form().state.currentFile, before.currentFile);
-    EXPECT_EQ(form().state.savePath, before.savePath);
-    EXPECT_EQ(form().state.isEncrypted, before.isEncrypted);
+    EXPECT_EQ(form().document().path(), pathBefore);
+    EXPECT_EQ(form().document().savePath(), savePathBefore);
+    EXPECT_EQ(form().document().format().isEncrypted(), encryptedBefore);
   }
   ::alarm(0);
 }
@@ -363,7 +365,7 @@ TEST_F(LastFile, F3OpensTheFileNamedInTheSettingsOnlyOnAnEmptyTextArea) {
   form().m_textArea->setText("");
   QTest::keyClick(form().m_textArea, Qt::Key_F3);
   EXPECT_EQ(form().m_textArea->text(), "last document");
-  EXPECT_EQ(form().state.currentFile, path);
+  EXPECT_EQ(form().document().path(), path);
   EXPECT_TRUE(openAsksForAFile());
 }
 
@@ -380,7 +382,7 @@ TEST_F(LastFile, AMissingOrUnopenableLastFileDoesNothingSilently) {
     settings().writeString("fon1", "ab9", c.path);
     form().m_openLastFileAction->trigger();
     EXPECT_TRUE(form().m_textArea->isEmpty()) << c.what;
-    EXPECT_EQ(form().state.currentFile, "") << c.what;
+    EXPECT_EQ(form().document().path(), "") << c.what;
   }
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -389,7 +391,7 @@ TEST_F(LastFile, WithoutTheKeyThePathHandedOverLastIsOpened) {
   // An earlier drop left its path in the hand-over.
   const std::string dropped = document("dropped.txt", "dropped");
   form().openDroppedFiles({qStringFromPath(dropped)});
-  ASSERT_EQ(form().state.currentFile, dropped);
+  ASSERT_EQ(form().document().path(), dropped);
   form().m_textArea->setText("");
   form().m_openLastFileAction->trigger();
   EXPECT_EQ(form().m_textArea->text(), "dropped");
@@ -398,7 +400,7 @@ TEST_F(LastFile, WithoutTheKeyThePathHandedOverLastIsOpened) {
   startProgram();
   form().m_openLastFileAction->trigger();
   EXPECT_TRUE(form().m_textArea->isEmpty());
-  EXPECT_EQ(form().state.currentFile, "");
+  EXPECT_EQ(form().document().path(), "");
 }
 
 } // namespace

@@ -151,7 +151,7 @@ TEST_F(Encodings, Utf8DocumentSavedEncryptedHoldsItsBytesAndIsToldAgainOnOpening
   const std::string sealedBytes = readBytes(sealed);
   form().m_saveEncryptedFileAction->trigger(); // Шифрование > Сохранить
   EXPECT_EQ(readBytes(sealed), sealedBytes);
-  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_TRUE(form().document().format().isEncrypted());
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -165,7 +165,7 @@ TEST_F(Encodings, EncryptedDocumentIsDecipheredAgainInTheChosenEncoding) {
   chooseEncoding(TextEncoding::Koi8R);
 
   EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет, мир\nЦарь\n"_s);
-  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_TRUE(form().document().format().isEncrypted());
   form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(decryptDocument(key, readBytes(sealed)).text, kKoi8rText);
 }
@@ -258,7 +258,7 @@ TEST_F(Encodings, EveryWayInTellsTheEncoding) {
   const std::string path = document("utf8.txt", "Ёлка\n");
   const auto cleared = [this] {
     form().m_textArea->setText({});
-    form().state.currentFile.clear();
+    form().document().setPath({});
   };
   // A drop.
   form().openDroppedFiles({qStringFromPath(path)});

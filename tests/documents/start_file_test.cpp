@@ -29,7 +29,7 @@ protected:
   };
   Shown shown() {
     MainWindow& f = form();
-    return {f.m_textArea->text(), f.state.currentFile, f.m_fileNameLabel->text(), f.state.isEncrypted, f.m_textArea->isModified()};
+    return {f.m_textArea->text(), f.document().path(), f.m_fileNameLabel->text(), f.document().format().isEncrypted(), f.m_textArea->isModified()};
   }
 
   void expectNothingOpened() {
@@ -65,7 +65,7 @@ TEST_F(FileNamedAtStart, AnyFileButZek5OpensAsPlainText) {
     EXPECT_EQ(now.label, qStringFromPath(c.name)) << c.name;
     EXPECT_FALSE(now.encrypted) << c.name;
     EXPECT_FALSE(now.modified) << c.name;
-    EXPECT_EQ(form().state.savePath, path) << c.name;
+    EXPECT_EQ(form().document().savePath(), path) << c.name;
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{}) << c.name;
     EXPECT_EQ(dialogs.modalCount(), 0) << c.name;
   }

@@ -18,7 +18,7 @@ TEST_F(TextOpen, DialogSetsItsFilterAndTheDocumentTakesThePath) {
   const std::string path = document("\xEA\xED\xE8\xE3\xE0.txt", kCyrillicText); // книга.txt
   form().m_savedIndicator->show();
   form().m_textArea->setModified(true);
-  form().state.isEncrypted = true;
+  form().document().setFormat(form().formats().openedBy(OpenCommand::Encrypted));
   form().m_openDialog.filter = QStringLiteral("Зашифрованные файлы|*.zek5|");
 
   openByDialog(path);
@@ -26,11 +26,10 @@ TEST_F(TextOpen, DialogSetsItsFilterAndTheDocumentTakesThePath) {
   ASSERT_EQ(dialogs.openQuestions().size(), 1U);
   EXPECT_EQ(dialogs.openQuestions()[0].filter, QStringLiteral("Текстовые файлы (*.txt);;Текстовые файлы (*.TXT)"));
   EXPECT_EQ(shownText(), kCyrillicText);
-  const ProgramState& state = form().state;
-  EXPECT_EQ(state.currentFile, path);
-  EXPECT_EQ(state.savePath, path);
-  EXPECT_TRUE(state.hasSavePath);
-  EXPECT_FALSE(state.isEncrypted);
+  const Document& document = form().document();
+  EXPECT_EQ(document.path(), path);
+  EXPECT_EQ(document.savePath(), path);
+  EXPECT_FALSE(document.format().isEncrypted());
   EXPECT_EQ(shownFileName(), "\xEA\xED\xE8\xE3\xE0.txt");
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_FALSE(form().m_textArea->isModified());
@@ -57,7 +56,7 @@ TEST_F(TextOpen, CancelOrANameThatIsNoFileChangesNothingButTheIndicator) {
     form().m_openTextFileAction->trigger();
     EXPECT_TRUE(form().m_savedIndicator->isHidden());
     EXPECT_EQ(shownText(), "kept");
-    EXPECT_EQ(form().state.currentFile, path);
+    EXPECT_EQ(form().document().path(), path);
     EXPECT_TRUE(form().m_textArea->isModified());
   }
   EXPECT_TRUE(dialogs.messages().empty());
@@ -81,7 +80,7 @@ TEST_F(TextOpen, EveryLineEndBecomesOneLineAndEmptyFilesOpenEmpty) {
     openByHandOver(path);
     EXPECT_EQ(shownText(), c.shown) << c.name;
     EXPECT_EQ(form().m_textArea->lineCount(), c.lineCount) << c.name;
-    EXPECT_EQ(form().state.currentFile, path);
+    EXPECT_EQ(form().document().path(), path);
     EXPECT_EQ(shownFileName(), c.name);
   }
 }
@@ -148,7 +147,7 @@ struct ScreenSnapshot {
   std::string text;
   bool modified;
   std::string currentFile;
-  std::string savePath;
+  std::optional<std::string> savePath;
   bool isEncrypted;
   QString fileLabel;
   int bookmarkCount;
@@ -157,8 +156,8 @@ struct ScreenSnapshot {
 };
 
 ScreenSnapshot snapshot(MainWindow& form) {
-  return {form.m_textArea->text(), form.m_textArea->isModified(), form.state.currentFile, form.state.savePath,
-          form.state.isEncrypted, form.m_fileNameLabel->text(), form.m_bookmarkList->count()};
+  return {form.m_textArea->text(), form.m_textArea->isModified(), form.document().path(), form.document().savePath(),
+          form.document().format().isEncrypted(), form.m_fileNameLabel->text(), form.m_bookmarkList->count()};
 }
 
 class TextOpenFailure : public DocumentTest {

@@ -45,12 +45,12 @@ TEST_F(TextSave, SaveAsWritesTheTextAndMakesTheNewNameTheCurrentFile) {
 
   EXPECT_EQ(readBytes(target), "first\r\nsecond \xEA\xF0\xE0\xE9");
   EXPECT_EQ(readBytes(opened), "first\nsecond");
-  const ProgramState& state = form().state;
-  EXPECT_EQ(state.currentFile, target);
+  const Document& document = form().document();
+  EXPECT_EQ(document.path(), target);
   EXPECT_EQ(lastFileSetting(), target);
   EXPECT_EQ(result, SaveResult::Written);
-  EXPECT_FALSE(state.isEncrypted);
-  EXPECT_EQ(state.savePath, opened);
+  EXPECT_FALSE(document.format().isEncrypted());
+  EXPECT_EQ(document.savePath(), opened);
   EXPECT_EQ(shownFileName(), "opened.txt");
   EXPECT_FALSE(form().m_textArea->isModified());
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
@@ -71,7 +71,7 @@ TEST_F(TextSave, NamesGetTxtUnlessTheyEndInExactlyTxt) {
     dialogs.answerSave(workDir.file(c.chosen));
     form().m_saveTextFileAsAction->trigger();
     EXPECT_EQ(readBytes(workDir.file(c.written)), "text") << c.chosen;
-    EXPECT_EQ(form().state.currentFile, workDir.file(c.written));
+    EXPECT_EQ(form().document().path(), workDir.file(c.written));
   }
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -112,7 +112,7 @@ TEST_F(TextSave, SaveAfterSaveAsWritesToTheFileLastOpened) {
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_EQ(readBytes(opened), "new");
   EXPECT_EQ(readBytes(workDir.file("b.txt")), "old");
-  EXPECT_EQ(form().state.currentFile, opened);
+  EXPECT_EQ(form().document().path(), opened);
   EXPECT_EQ(lastFileSetting(), opened);
   EXPECT_FALSE(form().m_textArea->isModified());
   EXPECT_TRUE(saveAsAsksForAName());
@@ -137,7 +137,7 @@ TEST_F(TextSave, CancelledDialogOnlyHidesTheIndicator) {
   EXPECT_EQ(form().saveTextFile(), SaveResult::NothingWritten);
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_TRUE(form().m_textArea->isModified());
-  EXPECT_TRUE(form().state.currentFile.empty());
+  EXPECT_TRUE(form().document().path().empty());
 }
 
 TEST_F(TextSave, LineEndsGoBackAsCrLfAndEveryOtherByteUnchanged) {
@@ -189,7 +189,7 @@ TEST_F(TextSave, FailedWriteLosesNothing) {
     writeBytes(path, "precious\r\ntext");
     openByHandOver(path);
     typeIntoDocument(QStringLiteral(" edited"));
-    form().state.currentFile = workDir.file("elsewhere.txt");
+    form().document().setPath(workDir.file("elsewhere.txt"));
     dialogs.clearMessages();
     {
       UnprivilegedScope unprivileged(workDir.path());
@@ -202,7 +202,7 @@ TEST_F(TextSave, FailedWriteLosesNothing) {
     EXPECT_EQ(readBytes(path), "precious\r\ntext") << c.what;
     EXPECT_TRUE(form().m_textArea->isModified()) << c.what;
     EXPECT_TRUE(form().m_savedIndicator->isHidden()) << c.what;
-    EXPECT_EQ(form().state.currentFile, workDir.file("elsewhere.txt")) << c.what;
+    EXPECT_EQ(form().document().path(), workDir.file("elsewhere.txt")) << c.what;
     EXPECT_EQ(lastFileSetting(), "<none>") << c.what;
     EXPECT_TRUE(saveAsAsksForAName()) << c.what;
   }
@@ -226,8 +226,8 @@ TEST_F(TextSave, UnwritableSettingsStopTheSaveAfterTheText) {
   openByHandOver(path);
   form().m_textArea->setText("new");
   form().m_textArea->setModified(true);
-  form().state.currentFile = workDir.file("elsewhere.txt");
-  form().state.isEncrypted = true;
+  form().document().setPath(workDir.file("elsewhere.txt"));
+  form().document().setFormat(form().formats().openedBy(OpenCommand::Encrypted));
   {
     UnprivilegedScope unprivileged(workDir.path());
     PermissionChange readOnly(settings, 0444);
@@ -237,8 +237,8 @@ TEST_F(TextSave, UnwritableSettingsStopTheSaveAfterTheText) {
   EXPECT_EQ(readBytes(path), "new");
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
   EXPECT_FALSE(form().m_textArea->isModified());
-  EXPECT_EQ(form().state.currentFile, workDir.file("elsewhere.txt"));
-  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_EQ(form().document().path(), workDir.file("elsewhere.txt"));
+  EXPECT_TRUE(form().document().format().isEncrypted());
   // The text went out, so a close now goes ahead without asking to save it.
   const int modalWindowsBefore = dialogs.modalCount();
   EXPECT_TRUE(closeProgram());
@@ -267,7 +267,7 @@ TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
   EXPECT_EQ(dialogs.saveQuestions().size(), 3U);
   EXPECT_EQ(readBytes(path), sealed);
   EXPECT_EQ(readBytes(workDir.file("copy2.txt")), "the secret text, edited");
-  EXPECT_EQ(form().state.currentFile, workDir.file("copy2.txt"));
+  EXPECT_EQ(form().document().path(), workDir.file("copy2.txt"));
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(saveAsAsksForAName());
 }
@@ -288,7 +288,7 @@ TEST_F(TextSave, DocumentCommandsWaitWhileATransformRuns) {
   openByHandOver(path);
   form().m_textArea->setText("changed");
   {
-    DocumentBusyScope busy(form(), DocumentWork::Saving);
+    DocumentWorkScope busy(form().document(), DocumentWork::Saving);
     EXPECT_EQ(form().saveTextFile(), SaveResult::NothingWritten);
     EXPECT_EQ(form().saveTextFileAs(), SaveResult::NothingWritten);
     openByHandOver(document("b.txt", "other"));

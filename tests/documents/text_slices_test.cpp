@@ -164,7 +164,7 @@ TEST_F(TextSlices, FiftyMegabytesOpenWithTheWindowAnsweringAndTheProgressOnlyGro
   EXPECT_FALSE(form().m_textArea->isLoading());
   EXPECT_FALSE(form().m_textArea->isModified());
   EXPECT_EQ(static_cast<std::size_t>(form().m_textArea->lineCount()), countTextLines(text));
-  EXPECT_EQ(form().state.currentFile, path);
+  EXPECT_EQ(form().document().path(), path);
   EXPECT_FALSE(QGuiApplication::overrideCursor());
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -194,9 +194,9 @@ TEST_F(TextSlices, CommandsDuringAnOpenDoNothingAndACloseWaits) {
 
   EXPECT_TRUE(shownText() == text);
   EXPECT_FALSE(form().m_textArea->isModified());
-  EXPECT_EQ(form().state.currentFile, path);
-  EXPECT_EQ(form().state.savePath, path);
-  EXPECT_FALSE(form().state.isEncrypted);
+  EXPECT_EQ(form().document().path(), path);
+  EXPECT_EQ(form().document().savePath(), path);
+  EXPECT_FALSE(form().document().format().isEncrypted());
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_TRUE(readBytes(path) == text) << "nothing was saved over the document";
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"book.txt"_s, u"other.txt"_s}));
@@ -231,10 +231,10 @@ TEST_F(TextSlices, ADropDuringAnOpenOpensAfterItAndF3SaysWhyItWaits) {
   EXPECT_TRUE(noticeShown);
   EXPECT_EQ(notice.text(), u"Документ ещё открывается"_s);
   EXPECT_FALSE(notice.isVisible());
-  EXPECT_EQ(form().state.currentFile, path) << "the drop waits for the open";
+  EXPECT_EQ(form().document().path(), path) << "the drop waits for the open";
 
   QCoreApplication::processEvents();
-  EXPECT_EQ(form().state.currentFile, other);
+  EXPECT_EQ(form().document().path(), other);
   EXPECT_EQ(shownText(), cp1251FromUtf8("другой документ"));
   EXPECT_FALSE(form().m_textArea->isModified());
   EXPECT_TRUE(dialogs.messages().empty());
@@ -274,7 +274,7 @@ TEST_F(TextSlices, ReadingPositionIsRestoredWhenItsLineArrivesUnlessTheReaderHas
     if (form().m_textArea->isWordWrapOn()) {
       form().m_toggleWordWrapAction->trigger();
     }
-    form().state.currentFile.clear();
+    form().document().setPath({});
     const std::string path = document(std::string(c.name) + ".txt", text);
     storeReadingPosition(path, c.stored);
     whileLoading([this, &path] { openByHandOver(path); },
@@ -350,7 +350,7 @@ TEST_F(TextSlices, CommandsDuringASaveDoNothingAndEditsMadeMeanwhileStayUnsaved)
   // The edit made meanwhile is on screen and still counts as unsaved.
   EXPECT_TRUE(shownText() == cp1251FromUtf8("Ж") + text);
   EXPECT_TRUE(form().m_textArea->isModified());
-  EXPECT_EQ(form().state.currentFile, workDir.file("saved.txt"));
+  EXPECT_EQ(form().document().path(), workDir.file("saved.txt"));
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.openQuestions().empty());

@@ -181,8 +181,7 @@ protected:
     return {
         {"plain save", "old text\r\n", kNewText, true,
          [this](const std::string& target) {
-           form().state.savePath = target;
-           form().state.hasSavePath = true;
+           form().document().setSavePath(target);
            form().m_textArea->setText(kNewText);
            dialogs.clearMessages();
            form().m_saveTextFileAction->trigger();
@@ -193,8 +192,7 @@ protected:
          [this](const std::string& target) {
            form().state.keyMaterial = firstKey();
            form().state.keyMissing = false;
-           form().state.savePath = target;
-           form().state.hasSavePath = true;
+           form().document().setSavePath(target);
            form().m_textArea->setText(kNewText);
            dialogs.clearMessages();
            form().m_saveEncryptedFileAction->trigger();

@@ -57,10 +57,10 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   dialogs.answerOpen(path);
   form().m_openEncryptedFileAction->trigger();
   EXPECT_EQ(memoText(), typed);
-  EXPECT_TRUE(form().state.isEncrypted);
-  EXPECT_EQ(form().state.currentFile, path);
-  EXPECT_EQ(form().state.savePath, path);
-  EXPECT_TRUE(form().state.hasSavePath);
+  EXPECT_TRUE(form().document().format().isEncrypted());
+  EXPECT_EQ(form().document().path(), path);
+  EXPECT_EQ(form().document().savePath(), path);
+  EXPECT_TRUE(form().document().savePath().has_value());
   EXPECT_EQ(form().m_fileNameLabel->text(), u"doc.zek5"_s);
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(form().m_textArea->caretLine(), 3);
@@ -102,8 +102,8 @@ protected:
   void SetUp() override {
     form().m_textArea->setText("text on screen\r\nsecond line");
     form().m_textArea->putCaretOnLine(1);
-    form().state.currentFile = workDir.file("screen.txt");
-    form().state.isEncrypted = false;
+    form().document().setPath(workDir.file("screen.txt"));
+    form().document().setFormat(form().formats().openedBy(OpenCommand::PlainText));
     form().m_fileNameLabel->setText(u"screen.txt"_s);
     form().m_bookmarkList->addItem(u"mark"_s);
   }
@@ -112,9 +112,9 @@ protected:
   /// stored.
   void expectScreenUnchanged() {
     EXPECT_EQ(memoText(), "text on screen\r\nsecond line");
-    EXPECT_EQ(form().state.currentFile, workDir.file("screen.txt"));
-    EXPECT_FALSE(form().state.hasSavePath);
-    EXPECT_FALSE(form().state.isEncrypted);
+    EXPECT_EQ(form().document().path(), workDir.file("screen.txt"));
+    EXPECT_FALSE(form().document().savePath().has_value());
+    EXPECT_FALSE(form().document().format().isEncrypted());
     EXPECT_TRUE(openAsksForAFile()) << "nothing waits to be opened";
     EXPECT_EQ(form().m_fileNameLabel->text(), u"screen.txt"_s);
     EXPECT_EQ(form().m_bookmarkList->count(), 1);
@@ -205,8 +205,8 @@ TEST_F(EncryptedOpenRefusalTest, ATextOfTooManyLinesIsRefusedBeforeItReachesTheS
   openEncryptedByHandOver(path);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
   EXPECT_EQ(memoText(), "text on screen\r\nsecond line");
-  EXPECT_EQ(form().state.currentFile, workDir.file("screen.txt"));
-  EXPECT_FALSE(form().state.isEncrypted);
+  EXPECT_EQ(form().document().path(), workDir.file("screen.txt"));
+  EXPECT_FALSE(form().document().format().isEncrypted());
   EXPECT_EQ(form().m_fileNameLabel->text(), u"screen.txt"_s);
   EXPECT_FALSE(form().isDocumentBusy());
 }

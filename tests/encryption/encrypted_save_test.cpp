@@ -26,8 +26,7 @@ const std::string kFileExists = "Файл с таким именем  уже с�
 
 TEST_F(EncryptedSaveTest, WithoutACodeNothingIsWrittenAndTheKnownPathRequestIsDropped) {
   form().m_textArea->setText("text");
-  form().state.savePath = workDir.file("opened.txt");
-  form().state.hasSavePath = true;
+  form().document().setSavePath(workDir.file("opened.txt"));
   form().m_savedIndicator->show();
   EXPECT_EQ(form().saveEncryptedFile(), SaveResult::NothingWritten);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoKey});
@@ -57,8 +56,8 @@ TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(filesInWorkDir().isEmpty());
   EXPECT_TRUE(form().m_textArea->isModified());
-  EXPECT_FALSE(form().state.isEncrypted);
-  EXPECT_TRUE(form().state.currentFile.empty());
+  EXPECT_FALSE(form().document().format().isEncrypted());
+  EXPECT_TRUE(form().document().path().empty());
   EXPECT_EQ(form().m_bookmarkList->count(), 1);
 }
 
@@ -76,13 +75,13 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_EQ(readBytes(workDir.file("doc.zek5")), encryptDocument(firstKey(), text));
   EXPECT_EQ(dialogs.saveQuestions()[0].filter, u"Зашифрованные файлы (*.zek5)"_s);
   EXPECT_EQ(dialogs.saveQuestions()[0].fileName, QString());
-  EXPECT_EQ(form().state.currentFile, workDir.file("doc.zek5"));
-  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_EQ(form().document().path(), workDir.file("doc.zek5"));
+  EXPECT_TRUE(form().document().format().isEncrypted());
   EXPECT_FALSE(form().m_textArea->isModified());
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(form().m_bookmarkList->count(), 0);
   EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
-  EXPECT_FALSE(form().state.hasSavePath) << "only the open commands set the save path";
+  EXPECT_FALSE(form().document().savePath().has_value()) << "only the open commands set the save path";
 
   // Choosing the existing doc.zek5 gives doc.zek5.zek5, written since it is new.
   dialogs.answerSave(workDir.file("doc.zek5"));
@@ -116,7 +115,7 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   dialogs.answerOpen(plainPath);
   form().m_openTextFileAction->trigger();
   ASSERT_EQ(memoText(), "plain notes\r\nsecond line");
-  ASSERT_TRUE(form().state.hasSavePath);
+  ASSERT_TRUE(form().document().savePath().has_value());
   enterCode(firstCodeText());
 
   typeText(form().m_textArea, u"!"_s);
@@ -124,13 +123,13 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), text));
   EXPECT_TRUE(dialogs.saveQuestions().empty());
-  EXPECT_TRUE(form().state.isEncrypted);
-  EXPECT_EQ(form().state.currentFile, plainPath);
+  EXPECT_TRUE(form().document().format().isEncrypted());
+  EXPECT_EQ(form().document().path(), plainPath);
 
   // Save As to a new name leaves the save path: Save writes to the older path again.
   dialogs.answerSave(workDir.file("copy"));
   form().m_saveEncryptedFileAsAction->trigger();
-  EXPECT_EQ(form().state.currentFile, workDir.file("copy.zek5"));
+  EXPECT_EQ(form().document().path(), workDir.file("copy.zek5"));
   form().m_textArea->setText("third version");
   form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), "third version"));
@@ -168,9 +167,8 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   const std::string path = workDir.file("doc.zek5");
   const std::string oldFile = encryptDocument(firstKey(), "the old document");
   writeBytes(path, oldFile);
-  form().state.savePath = path;
-  form().state.hasSavePath = true;
-  form().state.currentFile = path;
+  form().document().setSavePath(path);
+  form().document().setPath(path);
   form().m_textArea->setText(std::string(100000, 'n'));
   form().m_textArea->setModified(true);
   {
@@ -182,7 +180,7 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(readBytes(path), oldFile);
   EXPECT_EQ(filesInWorkDir(), QStringList{u"doc.zek5"_s}) << "no temporary file left behind";
   EXPECT_TRUE(form().m_textArea->isModified());
-  EXPECT_FALSE(form().state.isEncrypted);
+  EXPECT_FALSE(form().document().format().isEncrypted());
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_FALSE(QGuiApplication::overrideCursor());

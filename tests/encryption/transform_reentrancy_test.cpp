@@ -25,8 +25,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   const std::string text = documentText(3'000'000);
   form().m_textArea->setText(text);
   form().m_textArea->setModified(true);
-  form().state.savePath = workDir.file("opened.zek5"); // a second Save would write here
-  form().state.hasSavePath = true;
+  form().document().setSavePath(workDir.file("opened.zek5")); // a second Save would write here
   const std::string otherPath = writeEncrypted("other.zek5", "another document", firstKey());
   form().show();
   const int modalWindowsBefore = dialogs.modalCount();
@@ -57,9 +56,9 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   EXPECT_TRUE(form().m_textArea->isModified());
   // The file was written completely, so the save reports it; nothing else ran.
   EXPECT_EQ(result, SaveResult::Written);
-  EXPECT_TRUE(form().state.isEncrypted);
-  EXPECT_EQ(form().state.currentFile, workDir.file("doc.zek5"));
-  EXPECT_EQ(form().state.savePath, workDir.file("opened.zek5"));
+  EXPECT_TRUE(form().document().format().isEncrypted());
+  EXPECT_EQ(form().document().path(), workDir.file("doc.zek5"));
+  EXPECT_EQ(form().document().savePath(), workDir.file("opened.zek5"));
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.openQuestions().empty());
@@ -90,8 +89,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
   const std::string path = writeEncrypted("doc.zek5", text, firstKey());
   const std::string otherPath = writeEncrypted("other.zek5", "another document", firstKey());
   form().m_textArea->setText("the old text");
-  form().state.savePath = workDir.file("opened.zek5");
-  form().state.hasSavePath = true;
+  form().document().setSavePath(workDir.file("opened.zek5"));
   form().show();
   bool closeWentAhead = false;
 
@@ -108,9 +106,9 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
   ASSERT_EQ(ran, 6U);
   EXPECT_EQ(memoText(), text);
   EXPECT_FALSE(form().m_textArea->isModified());
-  EXPECT_EQ(form().state.currentFile, path);
-  EXPECT_EQ(form().state.savePath, path);
-  EXPECT_TRUE(form().state.isEncrypted);
+  EXPECT_EQ(form().document().path(), path);
+  EXPECT_EQ(form().document().savePath(), path);
+  EXPECT_TRUE(form().document().format().isEncrypted());
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"other.zek5"_s}));
   EXPECT_TRUE(dialogs.saveQuestions().empty());

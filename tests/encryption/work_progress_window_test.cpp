@@ -61,7 +61,7 @@ TEST_F(WorkProgressWindow, LongOpensAndSavesShowTheirProgressOnceAndItOnlyGrows)
   const Case cases[] = {
       {"plain open",
        [&] { runGuarded([&] { form().openTextFile(plainPath); }); },
-       [&] { EXPECT_EQ(form().state.currentFile, plainPath); }},
+       [&] { EXPECT_EQ(form().document().path(), plainPath); }},
       {"plain save",
        [&] {
          dialogs.answerSave(workDir.file("saved"));
@@ -75,7 +75,7 @@ TEST_F(WorkProgressWindow, LongOpensAndSavesShowTheirProgressOnceAndItOnlyGrows)
        },
        [&] { EXPECT_TRUE(readBytes(workDir.file("saved.zek5")) == encryptDocument(firstKey(), text)); }},
       {"encrypted open", [&] { openEncryptedByHandOver(encryptedPath); },
-       [&] { EXPECT_EQ(form().state.currentFile, encryptedPath); }},
+       [&] { EXPECT_EQ(form().document().path(), encryptedPath); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -201,7 +201,7 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentWritesItEncryptedToItsPath) {
   enterCode(firstCodeText());
   const std::string path = writeEncrypted("secret.zek5", "line one\r\nline two\r\nline three", firstKey());
   openEncryptedByHandOver(path);
-  ASSERT_TRUE(form().state.isEncrypted);
+  ASSERT_TRUE(form().document().format().isEncrypted());
   typeAtEnd(u" and more"_s);
   answerPrompt(u"saveButton"_s);
   EXPECT_TRUE(closeProgram());
@@ -219,7 +219,7 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentKeepsTheWindowWhenTextWasTypedDuring
   const std::string text = std::string(3'000'000, 'a');
   const std::string path = writeEncrypted("big.zek5", text, firstKey());
   openEncryptedByHandOver(path);
-  ASSERT_TRUE(form().state.isEncrypted);
+  ASSERT_TRUE(form().document().format().isEncrypted());
   typeAtEnd(u"b"_s);
   form().show();
   answerPrompt(u"saveButton"_s);
@@ -292,7 +292,7 @@ TEST_F(ClosingTest, ACloseDuringATransformWaitsForItToFinish) {
   showAndActivate();
   typeText(form().m_textArea, u"unsaved"_s);
   {
-    const DocumentBusyScope busy(form(), DocumentWork::Opening);
+    const DocumentWorkScope busy(form().document(), DocumentWork::Opening);
     EXPECT_FALSE(form().close());
     QCoreApplication::processEvents();
     EXPECT_TRUE(form().isVisible());
@@ -307,7 +307,7 @@ TEST_F(ClosingTest, ACloseDuringATransformWaitsForItToFinish) {
   // A transform that finishes without a close having been asked closes nothing.
   startProgram();
   showAndActivate();
-  { const DocumentBusyScope busy(form(), DocumentWork::Opening); }
+  { const DocumentWorkScope busy(form().document(), DocumentWork::Opening); }
   QCoreApplication::processEvents();
   EXPECT_TRUE(form().isVisible());
 }

@@ -24,10 +24,9 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   const ProgramState& s = f.state;
   EXPECT_TRUE(s.keyMissing);
   EXPECT_FALSE(s.filesWindowOpen);
-  EXPECT_EQ(s.currentFile, "");
-  EXPECT_EQ(s.savePath, "");
-  EXPECT_FALSE(s.hasSavePath);
-  EXPECT_FALSE(s.isEncrypted);
+  EXPECT_EQ(f.document().path(), "");
+  EXPECT_EQ(f.document().savePath(), std::nullopt);
+  EXPECT_FALSE(f.document().format().isEncrypted());
   EXPECT_FALSE(s.readOnlyMode);
   EXPECT_FALSE(s.readOnlyAtStart);
   EXPECT_EQ(s.windowWidth, 0);
@@ -45,7 +44,7 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   EXPECT_TRUE(openAsksForAFile());
   f.m_openLastFileAction->trigger();
   EXPECT_TRUE(f.m_textArea->isEmpty());
-  EXPECT_EQ(s.currentFile, "");
+  EXPECT_EQ(f.document().path(), "");
 }
 
 TEST_F(MainWindowAtStart, ProgramDirIsTheWorkingDirectoryAtStartUp) {

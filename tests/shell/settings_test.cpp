@@ -178,7 +178,7 @@ TEST_F(Settings, UnchangedSizeIsNotWrittenAtClose) {
 
 TEST_F(Settings, FirstCloseWithoutAFileWritesSizeIntervalAndLastFile) {
   MainWindow& f = startProgram();
-  f.state.currentFile = workDir.file("\xEA\xED\xE8\xE3\xE0.txt");
+  f.document().setPath(workDir.file("\xEA\xED\xE8\xE3\xE0.txt"));
   f.writeSettingsAtClose();
   const IniFile file = settings();
   EXPECT_EQ(file.keyNames("fon1"), (std::vector<std::string>{"ab7", "ab8", "prok", "ab9"}));

@@ -5,12 +5,13 @@
 // coming out of it), in which the window processes pending messages so that it stays
 // painted and its menus stay live.
 
+#include "documents/document.h"
 #include "platform/error.h"
-#include "shell/main_window.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTextDocument>
+#include <QWidget>
 
 #include <chrono>
 #include <memory>
@@ -27,16 +28,18 @@ public:
   /// painting they let happen, cost little beside the work.
   static constexpr std::chrono::milliseconds kWorkBetweenPauses{100};
 
-  TransformPause(MainWindow& window, DocumentWork work)
-      : m_window(&window), m_busy(std::make_unique<DocumentBusyScope>(window, work)) {}
+  /// The document of window is busy with work while the pause lives.
+  TransformPause(QWidget& window, Document& document, DocumentWork work)
+      : m_window(&window), m_busy(std::make_unique<DocumentWorkScope>(document, work)) {}
 
   ~TransformPause() = default;
   TransformPause(const TransformPause&) = delete;
   TransformPause& operator=(const TransformPause&) = delete;
 
-  /// Processes pending messages. The main window lives until the program ends, so
-  /// it should still be there afterwards; should it ever have been destroyed, the
-  /// transform is abandoned with an error and the window's memory is left alone.
+  /// Processes pending messages. The window lives until the program ends, so it
+  /// should still be there afterwards; should it ever have been destroyed, the
+  /// transform is abandoned with an error and the memory of the window and its
+  /// document is left alone.
   void letPendingMessagesRun() {
     QCoreApplication::processEvents();
     if (m_window.isNull()) {
@@ -47,8 +50,8 @@ public:
   }
 
 private:
-  QPointer<MainWindow> m_window;
-  std::unique_ptr<DocumentBusyScope> m_busy;
+  QPointer<QWidget> m_window;
+  std::unique_ptr<DocumentWorkScope> m_busy;
 };
 
 /// Notes whether a document's text changes while the watch lives: edits the user
