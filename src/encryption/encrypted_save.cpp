@@ -84,11 +84,11 @@ void MainWindow::saveEncryptedFileAs() {
   m_savedIndicator->hide();
   const bool toKnownPath = std::exchange(state.saveToKnownPath, false);
   // The key is taken once: a new derivation meanwhile does not change this file.
-  if (state.keyMissing) {
+  if (!m_keys.hasKey()) {
     ShowMessage(noCodeMessage());
     return;
   }
-  const std::shared_ptr<const KeyMaterial> key = state.keyMaterial;
+  const std::shared_ptr<const KeyMaterial> key = m_keys.currentKey();
   // An empty text is not saved, whatever a byte-order mark would add. The text
   // itself is taken once the path is settled: the dialogs shown until then let no
   // edit happen.

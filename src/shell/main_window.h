@@ -6,6 +6,7 @@
 // documents/, the encrypted open in encryption/, and so on).
 
 #include "documents/document_formats.h"
+#include "encryption/key_store.h"
 #include "platform/dialogs.h"
 #include "platform/memo.h"
 #include "platform/text_encoding.h"
@@ -65,6 +66,9 @@ public:
   void showAtStart();
 
   ProgramState state;
+
+  /// The key the encrypted commands use, derived in the code window.
+  KeyStore& keys() { return m_keys; }
 
   // Controls.
   QWidget* m_contentPanel = nullptr; ///< everything above the bottom strip
@@ -280,6 +284,8 @@ private:
 
   /// Every format the program reads and writes, asked which one a file belongs to.
   DocumentFormats m_formats;
+  /// The key derived from the code text; none is in force at start.
+  KeyStore m_keys;
 
   friend class DocumentBusyScope;
   /// The document is no longer busy: its note goes, and a close or a drop that

@@ -6,12 +6,9 @@
 // through their owner.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace scrivlet {
-
-class KeyMaterial;
 
 /// The answer of the save-changes prompt, and the outcome of the save it asks for.
 enum class CloseReply : std::uint8_t {
@@ -34,11 +31,6 @@ struct ProgramState {
   bool hasSavePath = false;     ///< true once savePath holds a path
   bool saveToKnownPath = false; ///< one-shot request from Save to its Save As
   bool isEncrypted = false;     ///< last opened from, or saved to, an encrypted file
-  bool keyMissing = true;       ///< no key material yet: the encrypted commands refuse
-
-  /// Key material derived from the code text; read only while keyMissing is false.
-  /// Shared and immutable, so a running transform keeps the key it started with.
-  std::shared_ptr<const KeyMaterial> keyMaterial;
 
   // Hand-overs between commands.
   CloseReply closeAnswer = CloseReply::None;

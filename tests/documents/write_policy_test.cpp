@@ -191,8 +191,7 @@ protected:
          cannotCreate},
         {"encrypted save", "old text\r\n", encryptDocument(firstKey(), kNewText), true,
          [this](const std::string& target) {
-           form().state.keyMaterial = firstKey();
-           form().state.keyMissing = false;
+           form().keys().takeKey(firstKey());
            form().state.savePath = target;
            form().state.hasSavePath = true;
            form().m_textArea->setText(kNewText);
