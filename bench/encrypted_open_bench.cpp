@@ -57,8 +57,7 @@ ProgramSetUp<Setup> programSetUp([] {
     writeWholeFile(paths.encrypted, encryptDocument(key, text));
   }
   made->form = std::make_unique<MainWindow>();
-  made->form->state.keyMaterial = key;
-  made->form->state.keyMissing = false;
+  made->form->keys().takeKey(key);
   return made;
 });
 

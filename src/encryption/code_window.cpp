@@ -2,6 +2,7 @@
 
 #include "encryption/command_messages.h"
 #include "encryption/key_schedule.h"
+#include "encryption/key_store.h"
 #include "encryption/messages.h"
 #include "platform/busy_cursor.h"
 #include "platform/error.h"
@@ -13,8 +14,8 @@
 #include "platform/text_file_form.h"
 #include "platform/window_lock_wait.h"
 #include "platform/window_look.h"
-#include "shell/main_window.h"
 
+#include <utility>
 
 namespace scrivlet {
 
@@ -40,7 +41,8 @@ PanelButton* makePanelButton(const QString& name, const QString& caption, const 
 
 } // namespace
 
-CodeWindow::CodeWindow(MainWindow& owner) : QDialog(&owner), m_owner(owner) {
+CodeWindow::CodeWindow(KeyStore& keys, std::string programDir, QWidget* parent)
+    : QDialog(parent), m_keys(keys), m_programDir(std::move(programDir)) {
   setObjectName(u"CodeWindow"_s);
   setUpFixedDialog(*this, u"Код"_s, QSize(kClientWidth, kClientHeight), kWindowColour);
   setFont(msSansSerif(11));
@@ -82,7 +84,7 @@ void CodeWindow::openCodeFile() {
 
 // Сохранить: writes the code text to a new file, never over an existing one.
 void CodeWindow::saveCodeFile() {
-  m_saveDialog.fileName = m_owner.state.programDir + "/Scrivlet.txt";
+  m_saveDialog.fileName = m_programDir + "/Scrivlet.txt";
   if (!m_saveDialog.execute()) {
     return;
   }
@@ -105,23 +107,12 @@ void CodeWindow::deriveKey() {
   }
   if (result.outcome != Derivation::Derived) {
     // A rejected code disables the key that was in force until a later one succeeds.
-    m_owner.state.keyMissing = true;
+    m_keys.withdrawKey();
     ShowMessage(sentence(derivationMessage(result.outcome)));
     return;
   }
-  m_owner.state.keyMaterial = std::move(result.key);
-  m_owner.state.keyMissing = false;
+  m_keys.takeKey(std::move(result.key));
   accept();
-}
-
-// Шифрование > Код: shows a fresh code window; it is destroyed, code text and all,
-// when it closes.
-void MainWindow::showCodeWindow() {
-  if (isDocumentBusy()) {
-    return;
-  }
-  CodeWindow window(*this);
-  runModal(window);
 }
 
 } // namespace scrivlet

@@ -3,23 +3,27 @@
 // The code window (Шифрование > Код): the user types a code text or loads it from a
 // file, may save it to a file, and presses "Код" to derive the key material that the
 // encrypted open and save use. The code text lives only in the window's memo and is
-// gone when the window closes; the key material stays with the main window.
+// gone when the window closes; the key material goes to the key store it was given,
+// which outlives the window.
 
 #include "platform/dialogs.h"
 
 #include <QDialog>
 
+#include <string>
+
 namespace scrivlet {
 
 class Memo;
 class PanelButton;
-class MainWindow;
+class KeyStore;
 
 class CodeWindow : public QDialog {
   Q_OBJECT
 public:
-  /// Builds the window for its owner, whose shared state receives the key material.
-  explicit CodeWindow(MainWindow& owner);
+  /// Builds the window over the store that receives the key material. Сохранить
+  /// offers "Scrivlet.txt" in programDir (a 1251 path without a trailing "/").
+  CodeWindow(KeyStore& keys, std::string programDir, QWidget* parent);
 
   // Controls.
   Memo* m_codeTextArea = nullptr;
@@ -37,7 +41,8 @@ private:
   void buildLayout();
   void connectCommands();
 
-  MainWindow& m_owner;
+  KeyStore& m_keys;
+  std::string m_programDir; ///< where Сохранить offers to save the code text
 };
 
 } // namespace scrivlet

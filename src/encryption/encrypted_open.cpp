@@ -95,12 +95,12 @@ std::shared_ptr<const KeyMaterial> MainWindow::keyForEncryptedOpen() {
   }
   // A new document: the saved-text indicator goes, even when the open stops.
   m_savedIndicator->hide();
-  if (state.keyMissing) {
+  if (!m_keys.hasKey()) {
     ShowMessage(noCodeMessage());
     return nullptr;
   }
   // The key is taken once: a new derivation meanwhile does not change this open.
-  return state.keyMaterial;
+  return m_keys.currentKey();
 }
 
 void MainWindow::readEncryptedDocument(const std::string& path, std::shared_ptr<const KeyMaterial> key) {

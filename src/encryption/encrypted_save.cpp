@@ -85,11 +85,11 @@ SaveResult MainWindow::saveEncryptedFileAs() {
 SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
   m_savedIndicator->hide();
   // The key is taken once: a new derivation meanwhile does not change this file.
-  if (state.keyMissing) {
+  if (!m_keys.hasKey()) {
     ShowMessage(noCodeMessage());
     return SaveResult::NothingWritten;
   }
-  const std::shared_ptr<const KeyMaterial> key = state.keyMaterial;
+  const std::shared_ptr<const KeyMaterial> key = m_keys.currentKey();
   // An empty text is not saved, whatever a byte-order mark would add. The text
   // itself is taken once the path is settled: the dialogs shown until then let no
   // edit happen.

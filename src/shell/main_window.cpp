@@ -424,7 +424,6 @@ void MainWindow::connectCommands() {
 void MainWindow::setUp() {
   // The bottom strip keeps its 17 pixels by layout.
   // Fixed start-up values.
-  state.keyMissing = true;
   state.filesWindowOpen = false;
   state.scrollSeconds = 3;
   state.readOnlyMode = false;

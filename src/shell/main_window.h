@@ -7,6 +7,7 @@
 
 #include "documents/document.h"
 #include "documents/document_formats.h"
+#include "encryption/key_store.h"
 #include "platform/dialogs.h"
 #include "platform/memo.h"
 #include "platform/text_encoding.h"
@@ -73,6 +74,8 @@ public:
   const Document& document() const { return m_document; }
   /// Every format the program reads and writes.
   const DocumentFormats& formats() const { return m_formats; }
+  /// The key the encrypted commands use, derived in the code window.
+  KeyStore& keys() { return m_keys; }
 
   // Controls.
   QWidget* m_contentPanel = nullptr; ///< everything above the bottom strip
@@ -296,6 +299,8 @@ private:
   /// Every format the program reads and writes, asked which one a file belongs to.
   DocumentFormats m_formats;
   Document m_document{m_formats.openedBy(OpenCommand::PlainText)};
+  /// The key derived from the code text; none is in force at start.
+  KeyStore m_keys;
 
   /// The document is no longer busy: its note goes, and a close or a drop that
   /// waited for it runs.

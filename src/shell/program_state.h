@@ -1,16 +1,13 @@
 #pragma once
 
 // The values all windows of the program share: the paths fixed at start-up, the
-// code in force, the windows open beside the main one and the values loaded from the
-// settings file. One instance, owned by the main window; the other windows
-// reach it through their owner.
+// windows open beside the main one and the values loaded from the settings file.
+// One instance, owned by the main window; the other windows reach it through their
+// owner.
 
-#include <memory>
 #include <string>
 
 namespace scrivlet {
-
-class KeyMaterial;
 
 struct ProgramState {
   // Paths fixed at start-up (1251 strings; "/" separates folders).
@@ -18,13 +15,6 @@ struct ProgramState {
   std::string settingsPath;  ///< programDir + "/Scrivlet.ini"
   std::string bookmarksPath; ///< programDir + "/Bookmarks.ini"
   std::string encodingsPath; ///< programDir + "/Encodings.ini": the encodings chosen for documents
-
-  // The code in force.
-  bool keyMissing = true;       ///< no key material yet: the encrypted commands refuse
-
-  /// Key material derived from the code text; read only while keyMissing is false.
-  /// Shared and immutable, so a running transform keeps the key it started with.
-  std::shared_ptr<const KeyMaterial> keyMaterial;
 
   // Windows open beside the main window.
   bool filesWindowOpen = false;

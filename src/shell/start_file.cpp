@@ -19,7 +19,7 @@ void MainWindow::openFileNamedAtStart(const QString& fileName) {
     // Here the name counts in any case: the user named the file, so its case says
     // nothing about what it holds. A name no format claims opens as plain text.
     const DocumentFormat& format = m_formats.forFileNamedAtStart(path);
-    if (format.isEncrypted() && state.keyMissing) {
+    if (format.isEncrypted() && !m_keys.hasKey()) {
       // The code first; closing its window without a key ends in the encrypted
       // open's own refusal.
       showCodeWindow();

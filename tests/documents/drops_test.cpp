@@ -268,8 +268,7 @@ TEST_F(Drops, ADropWaitsForTheDocumentsWorkAndF3SaysItIsStillBusy) {
 // hang into a failure.
 TEST_F(Drops, DevicesAndFifosGiveAMessageAndChangeNothing) {
   ::alarm(120);
-  form().state.keyMaterial = deriveKeyDigits("The quick brown fox jumps over the lazy dog 0123456789").key;
-  form().state.keyMissing = false;
+  form().keys().takeKey(deriveKeyDigits("The quick brown fox jumps over the lazy dog 0123456789").key);
   const std::string zeroLink = workDir.file("zero.txt");
   ASSERT_EQ(::symlink("/dev/zero", zeroLink.c_str()), 0);
   const std::string fifoText = workDir.file("x.txt");

@@ -80,8 +80,7 @@ protected:
   std::shared_ptr<const KeyMaterial> enterKey() {
     const DerivationResult derived = deriveKeyDigits("a code text of well over thirty characters, 0123456789");
     EXPECT_EQ(derived.outcome, Derivation::Derived);
-    form().state.keyMaterial = derived.key;
-    form().state.keyMissing = false;
+    form().keys().takeKey(derived.key);
     return derived.key;
   }
 

@@ -94,7 +94,7 @@ TEST_F(FileNamedAtStart, EncryptedWithACodeInForceOpensAtOnce) {
     const std::string path = writeEncrypted(name, text, firstKey());
     startProgram();
     enterCode(firstCodeText());
-    ASSERT_FALSE(form().state.keyMissing);
+    ASSERT_TRUE(form().keys().hasKey());
     const int windowsShown = dialogs.modalCount();
     form().openFileNamedAtStart(qStringFromPath(path));
     const Shown now = shown();
@@ -132,7 +132,7 @@ TEST_F(FileNamedAtStart, EncryptedBeforeAnyCodeShowsTheCodeWindowFirst) {
   form().openFileNamedAtStart(qStringFromPath(path));
   EXPECT_EQ(dialogs.modalCount(), 2);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoCode});
-  EXPECT_TRUE(form().state.keyMissing);
+  EXPECT_FALSE(form().keys().hasKey());
   EXPECT_TRUE(openAsksForAFile());
   expectNothingOpened();
 }

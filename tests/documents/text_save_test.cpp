@@ -250,8 +250,7 @@ TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
   ASSERT_EQ(derived.outcome, Derivation::Derived);
   const std::string sealed = encryptDocument(derived.key, "the secret text");
   const std::string path = document("a.zek5", sealed);
-  form().state.keyMaterial = derived.key;
-  form().state.keyMissing = false;
+  form().keys().takeKey(derived.key);
   form().openEncryptedFile(path);
   ASSERT_EQ(shownText(), "the secret text");
   dialogs.answerSave(workDir.file("copy"));

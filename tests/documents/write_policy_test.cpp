@@ -190,8 +190,7 @@ protected:
          cannotCreate},
         {"encrypted save", "old text\r\n", encryptDocument(firstKey(), kNewText), true,
          [this](const std::string& target) {
-           form().state.keyMaterial = firstKey();
-           form().state.keyMissing = false;
+           form().keys().takeKey(firstKey());
            form().document().setSavePath(target);
            form().m_textArea->setText(kNewText);
            dialogs.clearMessages();

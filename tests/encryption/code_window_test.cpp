@@ -3,6 +3,7 @@
 #include "encryption_window_fixture.h"
 
 #include "encryption/key_schedule.h"
+#include "encryption/key_store.h"
 #include "platform/file_names.h"
 #include "platform/qt_text.h"
 #include "platform/text_file_form.h"
@@ -67,15 +68,16 @@ TEST_F(CodeWindowTest, AcceptedCodeReplacesTheKeyAndClosesTheWindow) {
     closed = !window.isVisible();
   });
   EXPECT_TRUE(closed);
-  EXPECT_FALSE(form().state.keyMissing);
-  ASSERT_NE(form().state.keyMaterial, nullptr);
-  EXPECT_EQ(form().state.keyMaterial->digits(), firstKey()->digits());
+  EXPECT_TRUE(form().keys().hasKey());
+  ASSERT_NE(form().keys().currentKey(), nullptr);
+  EXPECT_EQ(form().keys().currentKey()->digits(), firstKey()->digits());
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(QGuiApplication::overrideCursor()) << "busy cursor restored";
 
   // A second code replaces the first.
   enterCode(secondCodeText());
-  EXPECT_EQ(form().state.keyMaterial->digits(), secondKey()->digits());
+  ASSERT_NE(form().keys().currentKey(), nullptr);
+  EXPECT_EQ(form().keys().currentKey()->digits(), secondKey()->digits());
 }
 
 TEST_F(CodeWindowTest, RejectedCodeDisablesTheKeyAndKeepsTheWindowOpen) {
@@ -93,6 +95,8 @@ TEST_F(CodeWindowTest, RejectedCodeDisablesTheKeyAndKeepsTheWindowOpen) {
   for (const Case& rejected : cases) {
     SCOPED_TRACE(rejected.codeText.size());
     dialogs.clearMessages();
+    // Watches the digits in force without holding them.
+    const std::weak_ptr<const KeyMaterial> keyBefore = form().keys().currentKey();
     bool stayedOpen = false;
     std::string textAfter;
     withCodeWindow([&](CodeWindow& window) {
@@ -104,11 +108,14 @@ TEST_F(CodeWindowTest, RejectedCodeDisablesTheKeyAndKeepsTheWindowOpen) {
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(textAfter, rejected.codeText);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{rejected.message});
-    EXPECT_TRUE(form().state.keyMissing);
-    // The old digits stay in memory, no longer read; a later success re-enables.
-    EXPECT_EQ(form().state.keyMaterial->digits(), firstKey()->digits());
+    EXPECT_FALSE(form().keys().hasKey());
+    EXPECT_EQ(form().keys().currentKey(), nullptr);
+    // The old digits stay in memory, no longer handed out; a later success re-enables.
+    const std::shared_ptr<const KeyMaterial> heldDigits = keyBefore.lock();
+    ASSERT_NE(heldDigits, nullptr);
+    EXPECT_EQ(heldDigits->digits(), firstKey()->digits());
     enterCode(firstCodeText());
-    EXPECT_FALSE(form().state.keyMissing);
+    EXPECT_TRUE(form().keys().hasKey());
   }
 }
 
@@ -134,8 +141,9 @@ TEST_F(CodeWindowTest, OpensACodeTextFileAndGivesTheSameKey) {
   ASSERT_EQ(dialogs.openQuestions().size(), 3U);
   EXPECT_EQ(dialogs.openQuestions()[0].filter, u"Текстовые файлы (*.txt);;Текстовые файлы (*.TXT)"_s);
   EXPECT_TRUE(dialogs.messages().empty());
-  EXPECT_FALSE(form().state.keyMissing);
-  EXPECT_EQ(form().state.keyMaterial->digits(), deriveKeyDigits(bytes).key->digits());
+  EXPECT_TRUE(form().keys().hasKey());
+  ASSERT_NE(form().keys().currentKey(), nullptr);
+  EXPECT_EQ(form().keys().currentKey()->digits(), deriveKeyDigits(bytes).key->digits());
 }
 
 TEST_F(CodeWindowTest, ACodeTextFileBeyondTheMemoCapacityIsRefused) {
@@ -184,7 +192,7 @@ TEST_F(CodeWindowTest, SavesTheCodeTextUnderATxtNameForItsOwnerOnly) {
   ASSERT_EQ(dialogs.saveQuestions().size(), std::size(cases));
   EXPECT_EQ(dialogs.saveQuestions()[0].fileName, qStringFromPath(workDir.file("Scrivlet.txt")));
   EXPECT_TRUE(dialogs.messages().empty());
-  EXPECT_TRUE(form().state.keyMissing) << "saving derives nothing";
+  EXPECT_FALSE(form().keys().hasKey()) << "saving derives nothing";
 }
 
 TEST_F(CodeWindowTest, NeverSavesOverAnExistingFile) {
@@ -204,6 +212,43 @@ TEST_F(CodeWindowTest, NeverSavesOverAnExistingFile) {
   EXPECT_EQ(readBytes(workDir.file("Scrivlet.txt")), "kept");
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{kFileExists, kFileExists}));
   EXPECT_FALSE(fileExists(workDir.file("Scrivlet.txt.txt")));
+}
+
+// The code window needs no main window: a parent, the key store it derives into and
+// the program folder where Сохранить offers its file.
+class CodeWindowOnItsOwn : public ::testing::Test {
+protected:
+  TempWorkDir workDir;
+  ScriptedDialogHost dialogs;
+  QWidget parent;
+  KeyStore keys;
+};
+
+TEST_F(CodeWindowOnItsOwn, DerivesIntoItsKeyStoreAndOffersItsProgramFolder) {
+  const std::string programDir = workDir.file("program");
+  CodeWindow window(keys, programDir, &parent);
+  EXPECT_EQ(window.parentWidget(), &parent);
+  window.show();
+
+  // A rejected code leaves the store without a key and the window open.
+  window.m_codeTextArea->setText("too short");
+  QTest::mouseClick(window.m_deriveKeyButton, Qt::LeftButton);
+  EXPECT_FALSE(keys.hasKey());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kTooFew});
+
+  dialogs.answerSave(std::nullopt);
+  QTest::mouseClick(window.m_saveCodeFileButton, Qt::LeftButton);
+  ASSERT_EQ(dialogs.saveQuestions().size(), 1U);
+  EXPECT_EQ(dialogs.saveQuestions()[0].fileName, qStringFromPath(programDir + "/Scrivlet.txt"));
+
+  window.m_codeTextArea->setText(firstCodeText());
+  QTest::mouseClick(window.m_deriveKeyButton, Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  ASSERT_TRUE(keys.hasKey());
+  EXPECT_EQ(keys.currentKey()->digits(), firstKey()->digits());
+  EXPECT_EQ(dialogs.messages().size(), 1U);
 }
 
 } // namespace

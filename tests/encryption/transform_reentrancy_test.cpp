@@ -42,7 +42,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
                                                   [this] { form().m_openEncryptedFileAction->trigger(); },
                                                   [this] { form().m_showCodeWindowAction->trigger(); },
                                                   // A new key in force must not change the file being written.
-                                                  [this] { form().state.keyMaterial = secondKey(); },
+                                                  [this] { form().keys().takeKey(secondKey()); },
                                                   [this, &closeWentAhead] { closeWentAhead = form().close(); },
                                               });
   ASSERT_EQ(ran, 8U) << "the save let pending messages run between its blocks";
@@ -100,7 +100,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
                                                   [this] { form().m_saveEncryptedFileAsAction->trigger(); },
                                                   [this, &otherPath] { openEncryptedByHandOver(otherPath); },
                                                   [this] { form().m_showCodeWindowAction->trigger(); },
-                                                  [this] { form().state.keyMaterial = secondKey(); },
+                                                  [this] { form().keys().takeKey(secondKey()); },
                                                   [this, &closeWentAhead] { closeWentAhead = form().close(); },
                                               });
   ASSERT_EQ(ran, 6U);

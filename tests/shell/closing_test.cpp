@@ -247,7 +247,7 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentWithoutACodeKeepsTheWindow) {
   enterCode(firstCodeText());
   const std::string path = writeEncrypted("secret.zek5", "one\r\ntwo", firstKey());
   openEncryptedByHandOver(path);
-  form().state.keyMissing = true; // as after a failed attempt at a new code
+  form().keys().withdrawKey(); // as after a failed attempt at a new code
   typeAtEnd(u"!"_s);
   answerPrompt(u"saveButton"_s);
   EXPECT_FALSE(closeProgram());

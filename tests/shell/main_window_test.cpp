@@ -22,7 +22,7 @@ using MainWindowAtStart = MainWindowTest;
 TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   MainWindow& f = form();
   const ProgramState& s = f.state;
-  EXPECT_TRUE(s.keyMissing);
+  EXPECT_FALSE(f.keys().hasKey());
   EXPECT_FALSE(s.filesWindowOpen);
   EXPECT_EQ(f.document().path(), "");
   EXPECT_EQ(f.document().savePath(), std::nullopt);
