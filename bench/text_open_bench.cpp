@@ -89,7 +89,7 @@ bool openWithTheCommand(MainWindow& form, const std::string& path) {
 /// text put in at once, then the same steps as the command.
 bool openAtOnce(MainWindow& form, const std::string& path) {
   form.saveReadingPosition();
-  form.m_textArea->setText(readTextForTextArea(path));
+  form.m_textArea->setText(readTextForTextArea(path), TextFileFormat{});
   form.state.savePath = path;
   form.state.hasSavePath = true;
   form.state.currentFile = path;
@@ -138,7 +138,7 @@ Setup& setup() {
 /// Leaves the next open nothing to store and an empty text area, as for a first open.
 void emptyTheWindow(MainWindow& form) {
   form.state.currentFile.clear();
-  form.m_textArea->setText({});
+  form.m_textArea->setText({}, TextFileFormat{});
   QCoreApplication::processEvents();
 }
 

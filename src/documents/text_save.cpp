@@ -94,7 +94,7 @@ void MainWindow::saveTextFileAs() {
     const BusyCursor busy;
     TransformPause pause(*this, DocumentWork::Saving);
     WorkProgress progress(*m_progressBar);
-    const EditWatch editWatch(*m_textArea->document());
+    const TextChangeWatch editWatch(*m_textArea);
     progress.beginStage(kTakingTextShare);
     bytes = takeFileBytesInSlices(pause, progress);
     progress.beginStage(1 - kTakingTextShare);

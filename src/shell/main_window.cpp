@@ -4,6 +4,7 @@
 #include "encryption/encrypted_formats.h"
 #include "platform/document_text.h"
 #include "platform/guard.h"
+#include "platform/memo.h"
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
 #include "platform/shape.h"
@@ -134,12 +135,13 @@ void MainWindow::buildLayout() {
   paintBackground(m_textPanel, kPanelColour);
   auto* textLayout = new QVBoxLayout(m_textPanel);
   textLayout->setContentsMargins(0, 0, 0, 0);
-  m_textArea = new Memo(m_textPanel);
-  m_textArea->setObjectName(u"textArea"_s);
-  m_textArea->setFont(msSansSerif(13));
-  m_textArea->setAcceptDrops(false);
-  m_textArea->viewport()->installEventFilter(this);
-  textLayout->addWidget(m_textArea);
+  auto* textArea = new Memo(m_textPanel);
+  textArea->setObjectName(u"textArea"_s);
+  textArea->setFont(msSansSerif(13));
+  textArea->setAcceptDrops(false);
+  textArea->viewport()->installEventFilter(this);
+  textLayout->addWidget(textArea);
+  m_textArea = textArea;
 
   m_splitter->addWidget(m_bookmarkPanel);
   m_splitter->addWidget(m_textPanel);
@@ -406,7 +408,7 @@ void MainWindow::connectCommands() {
   connect(m_autoScrollTimer, &QTimer::timeout, this, [this] { runGuarded([this] { scrollOneLine(); }); });
   connect(m_keepAwakeTimer, &QTimer::timeout, this, [this] { runGuarded([this] { keepSessionAwake(); }); });
   // Every text put in says whether it holds characters shown as line breaks.
-  connect(m_textArea, &Memo::loadStarted, this,
+  connect(&m_textArea->changes(), &TextViewSignals::loadStarted, this,
           [this] { m_breakCharactersNote->setVisible(m_textArea->holdsUnicodeBreakCharacters()); });
 }
 
@@ -429,7 +431,7 @@ void MainWindow::setUp() {
   m_pathHandedOverLast.clear();
   state.closeAnswer = CloseReply::None;
   // Empty text area.
-  m_textArea->setText({});
+  m_textArea->setText({}, TextFileFormat{});
   // Settings.
   loadSettings();
   // Accept dropped files from now on.
@@ -487,7 +489,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_bookmarkNameField && !isFileDrag(event)) {
     return QMainWindow::eventFilter(watched, event);
   }
-  if (watched != m_textArea->viewport() && watched != m_bookmarkNameField) {
+  if (watched != &m_textArea->textSurface() && watched != m_bookmarkNameField) {
     return QMainWindow::eventFilter(watched, event);
   }
   // A drop on the text area or the bookmark name opens the file like a drop anywhere

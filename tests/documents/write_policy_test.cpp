@@ -183,7 +183,7 @@ protected:
          [this](const std::string& target) {
            form().state.savePath = target;
            form().state.hasSavePath = true;
-           form().m_textArea->setText(kNewText);
+           textAreaOf(form())->setText(kNewText);
            dialogs.clearMessages();
            form().m_saveTextFileAction->trigger();
            return messagesShown(dialogs.messages());
@@ -195,7 +195,7 @@ protected:
            form().state.keyMissing = false;
            form().state.savePath = target;
            form().state.hasSavePath = true;
-           form().m_textArea->setText(kNewText);
+           textAreaOf(form())->setText(kNewText);
            dialogs.clearMessages();
            form().m_saveEncryptedFileAction->trigger();
            return messagesShown(dialogs.messages());

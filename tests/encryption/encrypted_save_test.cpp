@@ -25,7 +25,7 @@ const std::string kNoKey = "Нет кода, откройте окно - Код"
 const std::string kFileExists = "Файл с таким именем  уже существует. Замените имя файла";
 
 TEST_F(EncryptedSaveTest, WithoutACodeNothingIsWrittenAndTheKnownPathRequestIsDropped) {
-  form().m_textArea->setText("text");
+  textAreaOf(form())->setText("text");
   form().state.savePath = workDir.file("opened.txt");
   form().state.hasSavePath = true;
   form().state.closeAnswer = CloseReply::SaveBeforeClosing;
@@ -51,8 +51,8 @@ TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
   form().m_saveEncryptedFileAsAction->trigger(); // empty text: no dialog, no message
   EXPECT_TRUE(dialogs.saveQuestions().empty());
 
-  form().m_textArea->setText("text");
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText("text");
+  textAreaOf(form())->setModified(true);
   form().m_bookmarkList->addItem(u"mark"_s);
   dialogs.answerSave(std::nullopt);
   form().m_saveEncryptedFileAction->trigger(); // nothing opened yet: Save asks like Save As
@@ -60,7 +60,7 @@ TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(filesInWorkDir().isEmpty());
   EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().state.isEncrypted);
   EXPECT_TRUE(form().state.currentFile.empty());
   EXPECT_EQ(form().m_bookmarkList->count(), 1);
@@ -69,8 +69,8 @@ TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
 TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   enterCode(firstCodeText());
   const std::string text = "a document";
-  form().m_textArea->setText(text);
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText(text);
+  textAreaOf(form())->setModified(true);
   form().m_bookmarkList->addItem(u"mark"_s);
   form().m_bookmarkNameField->setText(u"name"_s);
   form().state.closeAnswer = CloseReply::SaveBeforeClosing;
@@ -84,7 +84,7 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_EQ(form().state.currentFile, workDir.file("doc.zek5"));
   EXPECT_TRUE(form().state.isEncrypted);
   EXPECT_EQ(form().state.closeAnswer, CloseReply::None);
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(form().m_bookmarkList->count(), 0);
   EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
@@ -98,8 +98,8 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_TRUE(dialogs.messages().empty());
 
   // Choosing doc.zek5 again: doc.zek5.zek5 exists now, so it is refused.
-  form().m_textArea->setText("changed");
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText("changed");
+  textAreaOf(form())->setModified(true);
   form().m_bookmarkList->addItem(u"mark"_s);
   form().m_bookmarkNameField->setText(u"name"_s);
   form().state.closeAnswer = CloseReply::SaveBeforeClosing;
@@ -111,7 +111,7 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_EQ(form().m_bookmarkList->count(), 1);
   EXPECT_EQ(form().m_bookmarkNameField->text(), u"name"_s);
   EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"doc.zek5.zek5"_s}));
 }
@@ -127,7 +127,7 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   ASSERT_TRUE(form().state.hasSavePath);
   enterCode(firstCodeText());
 
-  typeText(form().m_textArea, u"!"_s);
+  typeText(textAreaOf(form()), u"!"_s);
   const std::string text = memoText();
   form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), text));
@@ -140,7 +140,7 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   dialogs.answerSave(workDir.file("copy"));
   form().m_saveEncryptedFileAsAction->trigger();
   EXPECT_EQ(form().state.currentFile, workDir.file("copy.zek5"));
-  form().m_textArea->setText("third version");
+  textAreaOf(form())->setText("third version");
   form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), "third version"));
   EXPECT_EQ(readBytes(workDir.file("copy.zek5")), encryptDocument(firstKey(), text));
@@ -179,8 +179,8 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   form().state.savePath = path;
   form().state.hasSavePath = true;
   form().state.currentFile = path;
-  form().m_textArea->setText(std::string(100000, 'n'));
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText(std::string(100000, 'n'));
+  textAreaOf(form())->setModified(true);
   form().state.closeAnswer = CloseReply::SaveBeforeClosing;
   {
     const FileSizeLimit limit(50000);
@@ -191,7 +191,7 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(readBytes(path), oldFile);
   EXPECT_EQ(filesInWorkDir(), QStringList{u"doc.zek5"_s}) << "no temporary file left behind";
   EXPECT_EQ(form().state.closeAnswer, CloseReply::SaveBeforeClosing);
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().state.isEncrypted);
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_FALSE(form().isDocumentBusy());
