@@ -18,7 +18,7 @@
 #include "platform/code_page.h"
 #include "platform/memo.h"
 #include "reading/find_bar.h"
-#include "reading/text_search.h"
+#include "platform/text_search.h"
 
 #include <QLineEdit>
 #include <QTextCursor>

@@ -87,7 +87,7 @@ void openDocument(benchmark::State& state, const Document& document) {
     }
     state.PauseTiming();
     form.document().setPath({});
-    form.m_textArea->setText({});
+    form.m_textArea->setText({}, TextFileFormat{});
     state.ResumeTiming();
   }
 }
@@ -103,7 +103,7 @@ void saveDocument(benchmark::State& state, const Document& document) {
     state.SkipWithError("the unedited save changed the file");
   }
   form.document().setPath({});
-  form.m_textArea->setText({});
+  form.m_textArea->setText({}, TextFileFormat{});
 }
 
 void BM_OpenUtf8Uniform(benchmark::State& state) {

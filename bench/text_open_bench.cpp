@@ -89,11 +89,10 @@ bool openWithTheCommand(MainWindow& form, const std::string& path) {
 /// text put in at once, then the same steps as the command.
 bool openAtOnce(MainWindow& form, const std::string& path) {
   form.saveReadingPosition();
-  form.m_textArea->setText(readTextForTextArea(path));
+  form.m_textArea->setText(readTextForTextArea(path), TextFileFormat{});
   form.document().setSavePath(path);
   form.document().setPath(path);
   form.loadFileBookmarks(FillWhenWrapped::Yes);
-  form.m_fileNameLabel->setText(qStringFromPath(fileNameOf(path)));
   form.document().setFormat(form.formats().openedBy(OpenCommand::PlainText));
   form.m_textArea->setModified(false);
   return form.document().path() == path;
@@ -137,7 +136,7 @@ Setup& setup() {
 /// Leaves the next open nothing to store and an empty text area, as for a first open.
 void emptyTheWindow(MainWindow& form) {
   form.document().setPath({});
-  form.m_textArea->setText({});
+  form.m_textArea->setText({}, TextFileFormat{});
   QCoreApplication::processEvents();
 }
 

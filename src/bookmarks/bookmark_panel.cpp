@@ -49,7 +49,7 @@ void MainWindow::toggleBookmarkPanel() {
   // The splitter's handle goes and comes with the panel.
   if (!m_bookmarkPanel->isHidden()) {
     m_bookmarkPanel->hide();
-    m_textArea->setFocus();
+    m_textArea->widget().setFocus();
     return;
   }
   m_bookmarkPanel->show();
@@ -90,7 +90,7 @@ void MainWindow::addBookmark() {
     m_bookmarkList->addItem(qStringFromCp1251(name));
     m_bookmarkList->setCurrentRow(m_bookmarkList->count() - 1);
   }
-  m_textArea->setFocus();
+  m_textArea->widget().setFocus();
   const int line = m_textArea->caretLine();
   // An existing key gets the new line.
   bookmarkStore(state).writeInteger(m_document.path(), name, line);
@@ -118,7 +118,7 @@ void MainWindow::openSelectedBookmark() {
     return;
   }
   const int line = store.readInteger(m_document.path(), name, -1);
-  m_textArea->setFocus();
+  m_textArea->widget().setFocus();
   // A line beyond the end of the text moves nothing. Moving the caret leaves the
   // modified flag as it was: a clear flag stays clear.
   if (line >= 0 && line <= m_textArea->lineCount() - 1) {

@@ -8,7 +8,6 @@
 #include "shell/stored_files.h"
 
 #include <QLabel>
-#include <QTextDocument>
 
 #include <utility>
 
@@ -20,24 +19,6 @@ namespace {
 
 /// A dropped path is cut to the 255 characters the drop's path buffer holds.
 constexpr std::size_t kDroppedPathLimit = 255;
-
-/// Tells whether the text of a text area changed while the watch lived: an open
-/// command that opened a document has put its text there; one that stopped (no
-/// code, a wrong code, a file that is not a text) has left the text alone.
-class TextChangeWatch {
-public:
-  explicit TextChangeWatch(const Memo& memo)
-      : m_connection(QObject::connect(memo.document(), &QTextDocument::contentsChanged, [this] { m_changed = true; })) {}
-  ~TextChangeWatch() { QObject::disconnect(m_connection); }
-  TextChangeWatch(const TextChangeWatch&) = delete;
-  TextChangeWatch& operator=(const TextChangeWatch&) = delete;
-
-  bool changed() const { return m_changed; }
-
-private:
-  bool m_changed = false;
-  QMetaObject::Connection m_connection;
-};
 
 } // namespace
 
@@ -60,8 +41,10 @@ void MainWindow::openDroppedFiles(const QStringList& droppedFiles) {
   }
   bool opened = false;
   if (fileExists(path)) {
+    // An open command that opened a document has put its text in; one that stopped
+    // (no code, a wrong code, a file that is not a text) has left the text alone.
     const TextChangeWatch watch(*m_textArea);
-    opened = openByExtension(path) && watch.changed();
+    opened = openByExtension(path) && watch.textChanged();
   }
   // Qt releases the drop by itself.
   // Only a document actually opened is marked as not modified: a drop that opened

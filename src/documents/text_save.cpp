@@ -96,7 +96,7 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
     const BusyCursor busy;
     TransformPause pause(*this, m_document, DocumentWork::Saving);
     WorkProgress progress(*m_progressBar);
-    const EditWatch editWatch(*m_textArea->document());
+    const TextChangeWatch editWatch(*m_textArea);
     progress.beginStage(kTakingTextShare);
     bytes = takeFileBytesInSlices(pause, progress);
     progress.beginStage(1 - kTakingTextShare);

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTextDocument>
 #include <QWidget>
 
 #include <chrono>
@@ -52,24 +51,6 @@ public:
 private:
   QPointer<QWidget> m_window;
   std::unique_ptr<DocumentWorkScope> m_busy;
-};
-
-/// Notes whether a document's text changes while the watch lives: edits the user
-/// makes while a save lets pending messages run must stay marked as modified.
-class EditWatch {
-public:
-  explicit EditWatch(QTextDocument& document)
-      : m_connection(QObject::connect(&document, &QTextDocument::contentsChange, &document,
-                                      [changed = m_changed](int, int, int) { *changed = true; })) {}
-  ~EditWatch() { QObject::disconnect(m_connection); }
-  EditWatch(const EditWatch&) = delete;
-  EditWatch& operator=(const EditWatch&) = delete;
-
-  bool textChanged() const { return *m_changed; }
-
-private:
-  std::shared_ptr<bool> m_changed = std::make_shared<bool>(false);
-  QMetaObject::Connection m_connection;
 };
 
 } // namespace scrivlet

@@ -11,7 +11,6 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
-#include "platform/memo.h"
 #include "platform/qt_text.h"
 #include "platform/text_file_form.h"
 #include "shell/main_window.h"

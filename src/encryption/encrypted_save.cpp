@@ -9,7 +9,6 @@
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
-#include "platform/memo.h"
 #include "platform/window_lock_wait.h"
 #include "shell/main_window.h"
 #include "shell/work_progress.h"
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <array>
@@ -119,7 +117,7 @@ SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
   BusyCursor busyCursor;
   TransformPause pause(*this, m_document, DocumentWork::Saving);
   WorkProgress progress(*m_progressBar);
-  const EditWatch editWatch(*m_textArea->document());
+  const TextChangeWatch editWatch(*m_textArea);
   // Edits made from here on do not reach the file. The text is enciphered in the
   // encoding and with the line ends of its document.
   progress.beginStage(kTakingTextShare);

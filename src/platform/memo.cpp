@@ -4,6 +4,7 @@
 #include "platform/file_io.h"
 #include "platform/qt_text.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -36,8 +37,15 @@ constexpr int kUsualLineEnd = -1;
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   setScrollBars(ScrollBars::Both);
-  connect(document(), &QTextDocument::contentsChange, this,
-          [this](int position, int /*removed*/, int added) { keepLineEndAfterSplit(position, added); });
+  // The search keeps its copy of the text in step: a load hands its characters over
+  // as they go in (MemoLoader), and every other change is noted as it happens.
+  connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+    keepLineEndAfterSplit(position, added);
+    if (!m_loading) {
+      m_search.noteChange(*document(), position, removed, added);
+    }
+  });
+  connect(document(), &QTextDocument::contentsChanged, &m_changes, &TextViewSignals::textChanged);
 }
 
 std::string Memo::text() const {
@@ -56,7 +64,15 @@ void Memo::setText(std::string_view text, const TextFileFormat& format) {
 std::string Memo::fileBytes() const {
   MemoTextReader reader(*this);
   reader.readNextSlice(std::chrono::steady_clock::duration::max());
-  return reader.takeText();
+  return reader.takeBytes();
+}
+
+std::unique_ptr<TextLoader> Memo::beginLoad(std::string_view fileBytes, const TextFileFormat& format) {
+  return std::make_unique<MemoLoader>(*this, fileBytes, format);
+}
+
+std::unique_ptr<FileBytesReader> Memo::beginFileBytesRead() const {
+  return std::make_unique<MemoTextReader>(*this);
 }
 
 std::optional<LineEnd> Memo::ownLineEnd(int line) const {
@@ -111,6 +127,20 @@ int Memo::lineCount() const {
   return document()->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
+QString Memo::lineText(int line) const {
+  return document()->findBlockByNumber(line).text();
+}
+
+QString Memo::textBetween(qsizetype start, qsizetype end) const {
+  const qsizetype length = document()->characterCount() - 1;
+  start = std::clamp<qsizetype>(start, 0, length);
+  end = std::clamp<qsizetype>(end, start, length);
+  QTextCursor range(document());
+  range.setPosition(static_cast<int>(start));
+  range.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+  return range.selectedText().replace(QChar(QChar::ParagraphSeparator), u'\n');
+}
+
 int Memo::caretLine() const {
   return document()->findBlock(textCursor().selectionStart()).blockNumber();
 }
@@ -123,6 +153,70 @@ void Memo::putCaretOnLine(int line) {
   QTextCursor cursor(block);
   setTextCursor(cursor);
   ensureCursorVisible();
+}
+
+void Memo::stepDown() {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(this, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(this, &release);
+}
+
+qsizetype Memo::selectionStart() const {
+  return textCursor().selectionStart();
+}
+
+qsizetype Memo::selectionEnd() const {
+  return textCursor().selectionEnd();
+}
+
+void Memo::collapseSelectionToStart() {
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(cursor.selectionStart());
+  setTextCursor(cursor);
+}
+
+ReaderPlace Memo::readerPlace() const {
+  const QTextCursor caret = textCursor();
+  return {caret.position(), caret.anchor(), verticalScrollBar()->value(), horizontalScrollBar()->value()};
+}
+
+std::optional<DocumentMatch> Memo::find(const CaseBlindNeedle& needle, SearchDirection direction, qsizetype from) {
+  return m_search.find(*document(), needle, direction, from);
+}
+
+void Memo::showMatch(const DocumentMatch& match) {
+  // The start first, then the end: a long line scrolled sideways shows the match
+  // from its beginning.
+  QTextCursor cursor(document());
+  cursor.setPosition(static_cast<int>(match.position));
+  setTextCursor(cursor);
+  ensureCursorVisible();
+  cursor.setPosition(static_cast<int>(match.position + match.length), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+QColor Memo::textColour() const {
+  return palette().color(QPalette::Text);
+}
+
+void Memo::setTextColour(const QColor& colour) {
+  setPaletteColour(QPalette::Text, colour);
+}
+
+QColor Memo::backgroundColour() const {
+  return palette().color(QPalette::Base);
+}
+
+void Memo::setBackgroundColour(const QColor& colour) {
+  setPaletteColour(QPalette::Base, colour);
+}
+
+void Memo::setPaletteColour(QPalette::ColorRole role, const QColor& colour) {
+  QPalette changed = palette();
+  changed.setColor(role, colour);
+  setPalette(changed);
 }
 
 bool Memo::isModified() const {
@@ -222,7 +316,8 @@ MemoLoader::MemoLoader(Memo& memo, std::string_view text, const TextFileFormat& 
   m_end = QTextCursor(memo.document());
   memo.setLoading(true);
   memo.setModified(false);
-  emit memo.loadStarted();
+  memo.m_search.startLoad(*memo.document());
+  emit memo.m_changes.loadStarted();
 }
 
 MemoLoader::~MemoLoader() {
@@ -247,7 +342,7 @@ void MemoLoader::loadNextSlice(std::chrono::steady_clock::duration time) {
     const int firstBlock = m_decoder.ownLineEnds().empty() ? 0 : m_end.blockNumber();
     m_end.insertText(m_piece);
     rememberOwnLineEnds(memo, firstBlock);
-    emit memo.charactersLoaded(m_piece);
+    memo.m_search.appendLoaded(m_piece);
   } while (!isComplete() && std::chrono::steady_clock::now() - start < time);
   m_end.endEditBlock();
   if (first) {

@@ -1,10 +1,9 @@
 #pragma once
 
-// The multi-line text area of the program's windows, over QPlainTextEdit, with the
-// operations the program's commands use: 1251 text with CR LF line breaks, a
-// document's text in the encoding and line ends of its file, the line count and caret
-// line, the modified and read-only switches, and the scroll-bar style that carries
-// the word-wrap state.
+// The multi-line text area of the program's windows, over QPlainTextEdit: the
+// TextView the program reaches the main window's text through, and for the other
+// windows' text areas, 1251 text with CR LF line breaks. It keeps a copy of its text
+// for the search (DocumentSearch), so that a search costs only a scan.
 //
 // Each line of a document in UTF-8, KOI8-R or CP866 keeps the line end it has in its
 // file: a line whose end is not the file's usual one (TextFileFormat::lineBreak)
@@ -15,6 +14,8 @@
 
 #include "platform/document_text.h"
 #include "platform/text_encoding.h"
+#include "platform/text_search.h"
+#include "platform/text_view.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -29,13 +30,14 @@
 
 namespace scrivlet {
 
-/// Both scroll bars mean word wrap is off; the vertical one alone means it is on.
-enum class ScrollBars { Both, Vertical };
-
-class Memo : public QPlainTextEdit {
+class Memo : public QPlainTextEdit, public TextView {
   Q_OBJECT
 public:
   explicit Memo(QWidget* parent = nullptr);
+
+  QWidget& widget() override { return *this; }
+  QWidget& textSurface() override { return *viewport(); }
+  TextViewSignals& changes() override { return m_changes; }
 
   /// The whole text as 1251 bytes, lines joined by CR LF, no break after the last
   /// line. Characters 1251 lacks come out as '?'. Taken from the raw text, so a
@@ -50,15 +52,18 @@ public:
   /// file's bytes without their byte-order mark), as setText does for 1251 bytes. The
   /// format stays with the text: fileBytes() writes it back in it, and typed
   /// characters its encoding lacks become '?'. setText(text) gives the 1251 format.
-  void setText(std::string_view text, const TextFileFormat& format);
+  void setText(std::string_view text, const TextFileFormat& format) override;
 
   /// The format of the text's file: the one given with the text last put in.
-  const TextFileFormat& fileFormat() const { return m_fileFormat; }
+  const TextFileFormat& fileFormat() const override { return m_fileFormat; }
 
   /// The whole text as the bytes of its file, in fileFormat(), each line with its own
   /// line end: for 1251 exactly text(). A text put in and not edited comes back as the
   /// bytes it came from.
   std::string fileBytes() const;
+
+  std::unique_ptr<TextLoader> beginLoad(std::string_view fileBytes, const TextFileFormat& format) override;
+  std::unique_ptr<FileBytesReader> beginFileBytesRead() const override;
 
   /// The end line n keeps from its file when it is not the file's usual one.
   std::optional<LineEnd> ownLineEnd(int line) const;
@@ -66,50 +71,65 @@ public:
   /// True when the text came from UTF-8 that holds U+2028, U+2029, U+FDD0 or U+FDD1,
   /// which the text area shows as line breaks. They are written back where they were,
   /// but a copy of one pastes as a plain line break.
-  bool holdsUnicodeBreakCharacters() const { return m_holdsUnicodeBreakCharacters; }
+  bool holdsUnicodeBreakCharacters() const override { return m_holdsUnicodeBreakCharacters; }
 
   /// True when the text area holds no character at all (a line break counts).
-  bool isEmpty() const;
+  bool isEmpty() const override;
 
   /// The number of lines, not counting a last line that is empty.
-  int lineCount() const;
+  int lineCount() const override;
+
+  QString lineText(int line) const override;
+  QString textBetween(qsizetype start, qsizetype end) const override;
 
   /// The line (from 0) of the caret, or of the start of the selection.
-  int caretLine() const;
+  int caretLine() const override;
 
   /// Puts the caret at the start of line n (0 <= n < block count) and scrolls it
   /// into view. The text and its modified flag are left as they were.
-  void putCaretOnLine(int line);
+  void putCaretOnLine(int line) override;
 
-  bool isModified() const;
-  void setModified(bool modified);
+  /// One press and release of the Down key, as if the user had pressed it here.
+  void stepDown() override;
+  void selectAll() override { QPlainTextEdit::selectAll(); }
+  qsizetype selectionStart() const override;
+  qsizetype selectionEnd() const override;
+  void collapseSelectionToStart() override;
+  ReaderPlace readerPlace() const override;
+
+  std::optional<DocumentMatch> find(const CaseBlindNeedle& needle, SearchDirection direction,
+                                    qsizetype from) override;
+  void showMatch(const DocumentMatch& match) override;
+  /// The search with its copy of the text, kept in step with every load and edit.
+  DocumentSearch& search() { return m_search; }
+
+  bool isModified() const override;
+  void setModified(bool modified) override;
 
   /// Read-only still lets the caret move and the text be selected. While a text is
   /// being loaded the text area takes no edits whatever the mode; the mode chosen
   /// meanwhile holds once the whole text is in.
-  void setReadOnlyMode(bool readOnly);
+  void setReadOnlyMode(bool readOnly) override;
   /// The read-only mode as last chosen, also while a text is being loaded.
-  bool isReadOnlyMode() const { return m_readOnlyMode; }
+  bool isReadOnlyMode() const override { return m_readOnlyMode; }
 
   /// True while a MemoLoader is putting a text in.
-  bool isLoading() const { return m_loading; }
+  bool isLoading() const override { return m_loading; }
   /// True when line n is in the text: a line of lineCount(), or while a text is
   /// being loaded, a line whose line break has arrived, so that it is sure to be a
   /// line of the whole text.
-  bool holdsLine(int line) const;
+  bool holdsLine(int line) const override;
 
-  ScrollBars scrollBars() const { return m_scrollBars; }
-  void setScrollBars(ScrollBars scrollBars);
-  bool isWordWrapOn() const { return m_scrollBars == ScrollBars::Vertical; }
+  ScrollBars scrollBars() const override { return m_scrollBars; }
+  void setScrollBars(ScrollBars scrollBars) override;
+  bool isWordWrapOn() const override { return m_scrollBars == ScrollBars::Vertical; }
 
-signals:
-  /// A load has begun (setText, a MemoLoader): the text has just been emptied, and
-  /// what the load puts in follows through charactersLoaded.
-  void loadStarted();
-  /// Characters a load has just put at the end of the text, one per position, '\n'
-  /// for a line break. Whoever keeps a copy of the text can take them from here
-  /// instead of from the document, which is far slower to read.
-  void charactersLoaded(QStringView characters);
+  QFont textFont() const override { return font(); }
+  void setTextFont(const QFont& font) override { setFont(font); }
+  QColor textColour() const override;
+  void setTextColour(const QColor& colour) override;
+  QColor backgroundColour() const override;
+  void setBackgroundColour(const QColor& colour) override;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -123,7 +143,10 @@ private:
   void keepLineEndAfterSplit(int position, int added);
   /// The lines that keep their own line end, in order.
   std::vector<OwnLineEnd> ownLineEnds() const;
+  void setPaletteColour(QPalette::ColorRole role, const QColor& colour);
 
+  TextViewSignals m_changes;
+  DocumentSearch m_search;
   ScrollBars m_scrollBars = ScrollBars::Both;
   TextFileFormat m_fileFormat;
   bool m_readOnlyMode = false;
@@ -136,23 +159,23 @@ private:
 /// the reader can read what is already in while the rest goes in. The text area is
 /// emptied first; until the loader ends, it takes no edits and keeps no undo steps.
 /// After every slice the text counts as not modified.
-class MemoLoader {
+class MemoLoader : public TextLoader {
 public:
   /// Empties the text area and gives it the format, as Memo::setText does. The bytes
   /// must stay alive while slices are loaded.
   MemoLoader(Memo& memo, std::string_view text, const TextFileFormat& format = {});
   /// Ends the loading, complete or not: edits and undo are as they were before. A
   /// text area destroyed meanwhile is left alone.
-  ~MemoLoader();
+  ~MemoLoader() override;
   MemoLoader(const MemoLoader&) = delete;
   MemoLoader& operator=(const MemoLoader&) = delete;
 
   /// Appends the next part of the text: pieces of it until the time is spent, at
   /// least one piece. After the first slice the caret is at the start of the text.
-  void loadNextSlice(std::chrono::steady_clock::duration time);
-  bool isComplete() const { return m_decoder.atEnd(); }
-  std::size_t loadedBytes() const { return m_decoder.decodedBytes(); }
-  std::size_t totalBytes() const { return m_decoder.totalBytes(); }
+  void loadNextSlice(std::chrono::steady_clock::duration time) override;
+  bool isComplete() const override { return m_decoder.atEnd(); }
+  std::size_t loadedBytes() const override { return m_decoder.decodedBytes(); }
+  std::size_t totalBytes() const override { return m_decoder.totalBytes(); }
 
   /// A piece is small enough that a slice ends close to its time, and large enough
   /// that the calls around it cost nothing beside the text area's own work.
@@ -174,18 +197,18 @@ private:
 /// taken a slice at a time so that a long save can let the window paint between
 /// slices. The text is the one in the text area when the reader is made: edits made
 /// later do not reach it.
-class MemoTextReader {
+class MemoTextReader : public FileBytesReader {
 public:
   explicit MemoTextReader(const Memo& memo);
 
   /// Converts the next part of the text: pieces of it until the time is spent, at
   /// least one piece.
-  void readNextSlice(std::chrono::steady_clock::duration time);
-  bool isComplete() const { return m_done == m_characters.size(); }
-  std::size_t readCharacters() const { return static_cast<std::size_t>(m_done); }
-  std::size_t totalCharacters() const { return static_cast<std::size_t>(m_characters.size()); }
+  void readNextSlice(std::chrono::steady_clock::duration time) override;
+  bool isComplete() const override { return m_done == m_characters.size(); }
+  std::size_t readCharacters() const override { return static_cast<std::size_t>(m_done); }
+  std::size_t totalCharacters() const override { return static_cast<std::size_t>(m_characters.size()); }
   /// The bytes converted so far; the whole text once complete.
-  std::string takeText() { return std::move(m_text); }
+  std::string takeBytes() override { return std::move(m_text); }
 
 private:
   QString m_characters;

@@ -64,7 +64,7 @@ void MainWindow::openTextMenu() {
 
 // Текст > Выделить текст (Ctrl+A)
 void MainWindow::selectAllText() {
-  m_textArea->setFocus();
+  m_textArea->widget().setFocus();
   m_textArea->selectAll();
 }
 

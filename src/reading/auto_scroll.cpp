@@ -3,8 +3,6 @@
 #include "platform/shape.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QTimer>
 
 namespace scrivlet {
@@ -12,16 +10,6 @@ namespace scrivlet {
 namespace {
 
 constexpr int kMillisecondsPerSecond = 1000;
-
-/// One press and release of the Down key, as if the user had pressed it in the
-/// text area: the caret goes one line down (a display line with word wrap on) and
-/// the view follows once the caret reaches the bottom edge.
-void pressDown(QWidget& textArea) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-  QCoreApplication::sendEvent(&textArea, &press);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
-  QCoreApplication::sendEvent(&textArea, &release);
-}
 
 } // namespace
 
@@ -31,7 +19,7 @@ void MainWindow::toggleAutoScroll() {
   if (m_textArea->isEmpty()) {
     return;
   }
-  m_textArea->setFocus();
+  m_textArea->widget().setFocus();
   if (!m_autoScrollTimer->isActive()) {
     m_autoScrollTimer->start();
     m_autoScrollDot->show();
@@ -58,7 +46,7 @@ void MainWindow::chooseScrollInterval(int seconds) {
 void MainWindow::scrollOneLine() {
   // Only the text area with the keyboard focus scrolls; elsewhere the tick
   // would act on whatever has the focus.
-  if (!m_textArea->hasFocus()) {
+  if (!m_textArea->widget().hasFocus()) {
     return;
   }
   // While an opening document's reading position waits for its line, the scroll
@@ -66,7 +54,9 @@ void MainWindow::scrollOneLine() {
   if (m_readingPositionToCome) {
     return;
   }
-  pressDown(*m_textArea);
+  // As if the reader pressed Down: the caret goes one line down (a display line with
+  // word wrap on) and the view follows once the caret reaches the bottom edge.
+  m_textArea->stepDown();
 }
 
 } // namespace scrivlet

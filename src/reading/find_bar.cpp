@@ -1,16 +1,14 @@
 #include "reading/find_bar.h"
 
 #include "platform/guard.h"
-#include "platform/memo.h"
 #include "platform/panel_button.h"
+#include "platform/text_view.h"
 #include "platform/window_look.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextCursor>
-#include <QTextDocument>
 
 namespace scrivlet {
 
@@ -40,7 +38,7 @@ bool isEnter(const QKeyEvent& key) {
 
 } // namespace
 
-FindBar::FindBar(Memo& textArea, QWidget* parent) : QWidget(parent), m_textArea(textArea) {
+FindBar::FindBar(TextView& textArea, QWidget* parent) : QWidget(parent), m_textArea(textArea) {
   setObjectName(u"findBar"_s);
   paintBackground(this, kBarColour);
   auto* layout = new QHBoxLayout(this);
@@ -75,16 +73,6 @@ FindBar::FindBar(Memo& textArea, QWidget* parent) : QWidget(parent), m_textArea(
   connect(m_previousButton, &PanelButton::clicked, this, [this] { runGuarded([this] { findPrevious(); }); });
   connect(m_nextButton, &PanelButton::clicked, this, [this] { runGuarded([this] { findNext(); }); });
   connect(m_closeButton, &PanelButton::clicked, this, [this] { runGuarded([this] { hideAndReturnToText(); }); });
-  // The search keeps its copy of the text in step: a load hands its characters
-  // over as they go in, and every other change is noted as it happens.
-  connect(&m_textArea, &Memo::loadStarted, this, [this] { m_search.startLoad(*m_textArea.document()); });
-  connect(&m_textArea, &Memo::charactersLoaded, this,
-          [this](QStringView characters) { m_search.appendLoaded(characters); });
-  connect(m_textArea.document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-    if (!m_textArea.isLoading()) {
-      m_search.noteChange(*m_textArea.document(), position, removed, added);
-    }
-  });
   hide();
 }
 
@@ -96,7 +84,7 @@ void FindBar::showAndFocus() {
 
 void FindBar::hideAndReturnToText() {
   hide();
-  m_textArea.setFocus(Qt::OtherFocusReason);
+  m_textArea.widget().setFocus(Qt::OtherFocusReason);
 }
 
 QString FindBar::note() const {
@@ -104,11 +92,11 @@ QString FindBar::note() const {
 }
 
 void FindBar::findNext() {
-  searchFrom(SearchDirection::Forward, m_textArea.textCursor().selectionEnd());
+  searchFrom(SearchDirection::Forward, m_textArea.selectionEnd());
 }
 
 void FindBar::findPrevious() {
-  searchFrom(SearchDirection::Backward, m_textArea.textCursor().selectionStart());
+  searchFrom(SearchDirection::Backward, m_textArea.selectionStart());
 }
 
 // A change of the word searches again from where the selection starts, so that a
@@ -119,7 +107,7 @@ void FindBar::searchAsTyped() {
   if (m_field->text().isEmpty()) {
     return;
   }
-  searchFrom(SearchDirection::Forward, m_textArea.textCursor().selectionStart());
+  searchFrom(SearchDirection::Forward, m_textArea.selectionStart());
 }
 
 void FindBar::searchFrom(SearchDirection direction, qsizetype from) {
@@ -127,18 +115,16 @@ void FindBar::searchFrom(SearchDirection direction, qsizetype from) {
   if (needle.isEmpty()) {
     return;
   }
-  const std::optional<DocumentMatch> match = m_search.find(*m_textArea.document(), needle, direction, from);
+  const std::optional<DocumentMatch> match = m_textArea.find(needle, direction, from);
   if (!match) {
     // The caret stays where the selection started, with nothing selected that
     // could be taken for a match.
-    QTextCursor cursor = m_textArea.textCursor();
-    cursor.setPosition(cursor.selectionStart());
-    m_textArea.setTextCursor(cursor);
+    m_textArea.collapseSelectionToStart();
     m_note->setText(u"Не найдено"_s);
     showNoMatch(true);
     return;
   }
-  selectMatch(*match);
+  m_textArea.showMatch(*match);
   showNoMatch(false);
   if (!match->wrapped) {
     m_note->clear();
@@ -146,18 +132,6 @@ void FindBar::searchFrom(SearchDirection direction, qsizetype from) {
   }
   m_note->setText(direction == SearchDirection::Forward ? u"Поиск продолжен с начала"_s
                                                          : u"Поиск продолжен с конца"_s);
-}
-
-void FindBar::selectMatch(const DocumentMatch& match) {
-  // The start first, then the end: a long line scrolled sideways shows the match
-  // from its beginning.
-  QTextCursor cursor(m_textArea.document());
-  cursor.setPosition(static_cast<int>(match.position));
-  m_textArea.setTextCursor(cursor);
-  m_textArea.ensureCursorVisible();
-  cursor.setPosition(static_cast<int>(match.position + match.length), QTextCursor::KeepAnchor);
-  m_textArea.setTextCursor(cursor);
-  m_textArea.ensureCursorVisible();
 }
 
 void FindBar::showNoMatch(bool noMatch) {

@@ -7,7 +7,7 @@
 // text. The bar only moves the caret and the selection: the text, its modified flag
 // and everything stored about it stay as they are.
 
-#include "reading/text_search.h"
+#include "platform/text_search.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -17,13 +17,13 @@ class QLineEdit;
 
 namespace scrivlet {
 
-class Memo;
 class PanelButton;
+class TextView;
 
 class FindBar : public QWidget {
   Q_OBJECT
 public:
-  FindBar(Memo& textArea, QWidget* parent);
+  FindBar(TextView& textArea, QWidget* parent);
 
   /// Shows the bar (it is hidden at start) with the focus in the field and the
   /// field's text selected, so that typing replaces it.
@@ -44,26 +44,21 @@ public:
   /// True while the field shows that the word was not found (pale red).
   bool showsNoMatch() const { return m_showsNoMatch; }
 
-  /// The search with its copy of the text area's text.
-  DocumentSearch& search() { return m_search; }
-
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void searchAsTyped();
   void searchFrom(SearchDirection direction, qsizetype from);
-  void selectMatch(const DocumentMatch& match);
   void showNoMatch(bool noMatch);
 
-  Memo& m_textArea;
+  TextView& m_textArea;
   QLineEdit* m_field = nullptr;
   PanelButton* m_previousButton = nullptr;
   PanelButton* m_nextButton = nullptr;
   PanelButton* m_closeButton = nullptr;
   QLabel* m_note = nullptr;
   QPalette m_fieldPalette; ///< the field's look while nothing is wrong
-  DocumentSearch m_search;
   bool m_showsNoMatch = false;
 };
 

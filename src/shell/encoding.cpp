@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
-#include <QTextDocument>
 
 #include <optional>
 #include <utility>
@@ -86,10 +85,9 @@ void MainWindow::reopenInEncoding(TextEncoding encoding) {
   }
   // The document opens in this encoding from now on, whichever way it is opened.
   chosenEncodings(state).remember(path, encoding);
-  // The caret keeps its line, with word wrap on as well.
-  if (caretLine < m_textArea->document()->blockCount()) {
-    m_textArea->putCaretOnLine(caretLine);
-  }
+  // The caret keeps its line, with word wrap on as well; in a shorter text it stays
+  // where the open put it.
+  m_textArea->putCaretOnLine(caretLine);
 }
 
 void MainWindow::showDocumentEncoding() {

@@ -1,9 +1,9 @@
 #include "shell/help_window.h"
 
+#include "platform/text_box.h"
 #include "platform/window_look.h"
 
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 
 namespace scrivlet {
 
@@ -60,7 +60,7 @@ HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner) {
   setObjectName(u"HelpWindow"_s);
   setUpFixedDialog(*this, u"Справка"_s, QSize(kClientWidth, kClientHeight), kWindowColour);
 
-  m_helpText = new QPlainTextEdit(this);
+  m_helpText = new TextBox(helpLines().join(u'\n'), this);
   m_helpText->setObjectName(u"helpText"_s);
   m_helpText->setGeometry(8, 8, 525, 350);
   QFont font(u"Times New Roman"_s);
@@ -70,10 +70,6 @@ HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner) {
   textPalette.setColor(QPalette::Base, kTextBackground);
   textPalette.setColor(QPalette::Text, Qt::black);
   m_helpText->setPalette(textPalette);
-  m_helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m_helpText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_helpText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  m_helpText->setPlainText(helpLines().join(u'\n'));
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event) {

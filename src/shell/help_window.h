@@ -4,10 +4,10 @@
 // Справка (F1). Made anew for every showing, so whatever the user typed into the
 // text is gone the next time.
 
+#include "platform/text_box.h"
+
 #include <QDialog>
 #include <QStringList>
-
-class QPlainTextEdit;
 
 namespace scrivlet {
 
@@ -19,7 +19,7 @@ class HelpWindow : public QDialog {
 public:
   explicit HelpWindow(QWidget* owner);
 
-  QPlainTextEdit* m_helpText = nullptr;
+  TextBox* m_helpText = nullptr;
 
 protected:
   /// Enter and Esc do not close the help window; only its close box and Alt+F4 do.

@@ -5,6 +5,7 @@
 #include "platform/document_text.h"
 #include "platform/file_names.h"
 #include "platform/guard.h"
+#include "platform/memo.h"
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
 #include "platform/shape.h"
@@ -135,12 +136,13 @@ void MainWindow::buildLayout() {
   paintBackground(m_textPanel, kPanelColour);
   auto* textLayout = new QVBoxLayout(m_textPanel);
   textLayout->setContentsMargins(0, 0, 0, 0);
-  m_textArea = new Memo(m_textPanel);
-  m_textArea->setObjectName(u"textArea"_s);
-  m_textArea->setFont(msSansSerif(13));
-  m_textArea->setAcceptDrops(false);
-  m_textArea->viewport()->installEventFilter(this);
-  textLayout->addWidget(m_textArea);
+  auto* textArea = new Memo(m_textPanel);
+  textArea->setObjectName(u"textArea"_s);
+  textArea->setFont(msSansSerif(13));
+  textArea->setAcceptDrops(false);
+  textArea->viewport()->installEventFilter(this);
+  textLayout->addWidget(textArea);
+  m_textArea = textArea;
 
   m_splitter->addWidget(m_bookmarkPanel);
   m_splitter->addWidget(m_textPanel);
@@ -416,7 +418,7 @@ void MainWindow::connectCommands() {
   connect(&m_document, &Document::pathChanged, this, [this] { showDocumentEncoding(); });
   connect(&m_document, &Document::workEnded, this, [this] { endDocumentWork(); });
   // Every text put in says whether it holds characters shown as line breaks.
-  connect(m_textArea, &Memo::loadStarted, this,
+  connect(&m_textArea->changes(), &TextViewSignals::loadStarted, this,
           [this] { m_breakCharactersNote->setVisible(m_textArea->holdsUnicodeBreakCharacters()); });
 }
 
@@ -435,7 +437,7 @@ void MainWindow::setUp() {
   // Hand-overs.
   m_pathHandedOverLast.clear();
   // Empty text area.
-  m_textArea->setText({});
+  m_textArea->setText({}, TextFileFormat{});
   // Settings.
   loadSettings();
   // Accept dropped files from now on.
@@ -493,7 +495,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_bookmarkNameField && !isFileDrag(event)) {
     return QMainWindow::eventFilter(watched, event);
   }
-  if (watched != m_textArea->viewport() && watched != m_bookmarkNameField) {
+  if (watched != &m_textArea->textSurface() && watched != m_bookmarkNameField) {
     return QMainWindow::eventFilter(watched, event);
   }
   // A drop on the text area or the bookmark name opens the file like a drop anywhere

@@ -9,7 +9,7 @@
 #include "documents/document_formats.h"
 #include "encryption/key_store.h"
 #include "platform/dialogs.h"
-#include "platform/memo.h"
+#include "platform/text_view.h"
 #include "platform/text_encoding.h"
 #include "shell/program_state.h"
 
@@ -88,7 +88,7 @@ public:
   QListWidget* m_bookmarkList = nullptr;
   QLineEdit* m_bookmarkNameField = nullptr;
   QWidget* m_textPanel = nullptr; ///< holds the text area
-  Memo* m_textArea = nullptr;
+  TextView* m_textArea = nullptr; ///< the document's text
   QLabel* m_fileNameLabel = nullptr;   ///< file name of the document last opened
   QLabel* m_savedIndicator = nullptr;  ///< "ТЕКСТ СОХРАНЁН"
   QLabel* m_encodingLabel = nullptr;   ///< the document's encoding, beside the name, unless 1251
@@ -267,7 +267,7 @@ private:
   /// unless the reader has moved meanwhile.
   void loadTextInSlices(std::string_view text, const TextFileFormat& format, TransformPause& pause,
                         BusyCursor& busyCursor, WorkProgress& progress, const std::function<void()>& recordDocument);
-  /// The text on screen as Memo::fileBytes gives it, taken a slice at a time with
+  /// The text on screen as the bytes of its file, taken a slice at a time with
   /// pending messages running between slices; edits made meanwhile do not reach it.
   std::string takeFileBytesInSlices(TransformPause& pause, WorkProgress& progress);
   /// Gives the text area the focus and puts the caret on a reading position.

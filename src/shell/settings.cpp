@@ -122,7 +122,7 @@ void MainWindow::writeSettingsAtClose() {
 }
 
 void MainWindow::applyTextFont(const FontChoice& choice) {
-  QFont font = m_textArea->font();
+  QFont font = m_textArea->textFont();
   font.setBold(choice.styles.bold);
   font.setItalic(choice.styles.italic);
   font.setUnderline(choice.styles.underline);
@@ -135,34 +135,30 @@ void MainWindow::applyTextFont(const FontChoice& choice) {
   if (!choice.name.isEmpty()) {
     font.setFamily(choice.name);
   }
-  m_textArea->setFont(font);
-  QPalette palette = m_textArea->palette();
-  palette.setColor(QPalette::Text, qColorFromNumber(choice.colour, QApplication::palette().color(QPalette::Text)));
-  m_textArea->setPalette(palette);
+  m_textArea->setTextFont(font);
+  m_textArea->setTextColour(qColorFromNumber(choice.colour, QApplication::palette().color(QPalette::Text)));
 }
 
 void MainWindow::applyTextBackground(ColourNumber colour) {
-  QPalette palette = m_textArea->palette();
-  palette.setColor(QPalette::Base, qColorFromNumber(colour, QApplication::palette().color(QPalette::Base)));
-  m_textArea->setPalette(palette);
+  m_textArea->setBackgroundColour(qColorFromNumber(colour, QApplication::palette().color(QPalette::Base)));
 }
 
 FontChoice MainWindow::currentTextFont() const {
-  const QFont font = m_textArea->font();
+  const QFont font = m_textArea->textFont();
   FontChoice choice;
   choice.name = font.family();
   choice.pointSize = font.pointSize();
   if (choice.pointSize <= 0) {
     // A font given in pixels (the designed one): its size in points on this screen.
-    choice.pointSize = qRound(font.pixelSize() * 72.0 / m_textArea->logicalDpiY());
+    choice.pointSize = qRound(font.pixelSize() * 72.0 / m_textArea->widget().logicalDpiY());
   }
-  choice.colour = numberFromQColor(m_textArea->palette().color(QPalette::Text));
+  choice.colour = numberFromQColor(m_textArea->textColour());
   choice.styles = FontStyles{font.bold(), font.italic(), font.underline(), font.strikeOut()};
   return choice;
 }
 
 ColourNumber MainWindow::currentTextBackground() const {
-  return numberFromQColor(m_textArea->palette().color(QPalette::Base));
+  return numberFromQColor(m_textArea->backgroundColour());
 }
 
 } // namespace scrivlet

@@ -5,11 +5,9 @@
 
 #include "documents/transform_pause.h"
 #include "platform/busy_cursor.h"
-#include "platform/memo.h"
+#include "platform/text_view.h"
 #include "shell/main_window.h"
 #include "shell/work_progress.h"
-
-#include <QScrollBar>
 
 namespace scrivlet {
 namespace {
@@ -18,21 +16,6 @@ namespace {
 /// at once: a few thousand lines fill many screens.
 constexpr std::chrono::milliseconds kFirstSliceTime{20};
 
-/// Where the reader is in the text: the caret, the selection and the view.
-struct ReaderPlace {
-  int caret;
-  int anchor;
-  int verticalScroll;
-  int horizontalScroll;
-
-  friend bool operator==(const ReaderPlace&, const ReaderPlace&) = default;
-};
-
-ReaderPlace readerPlaceOf(const Memo& memo) {
-  const QTextCursor caret = memo.textCursor();
-  return {caret.position(), caret.anchor(), memo.verticalScrollBar()->value(), memo.horizontalScrollBar()->value()};
-}
-
 } // namespace
 
 void MainWindow::loadTextInSlices(std::string_view text, const TextFileFormat& format, TransformPause& pause,
@@ -40,21 +23,21 @@ void MainWindow::loadTextInSlices(std::string_view text, const TextFileFormat& f
                                   const std::function<void()>& recordDocument) {
   m_readingPositionToCome.reset();
   {
-    MemoLoader loader(*m_textArea, text, format);
-    loader.loadNextSlice(kFirstSliceTime);
+    const std::unique_ptr<TextLoader> loader = m_textArea->beginLoad(text, format);
+    loader->loadNextSlice(kFirstSliceTime);
     recordDocument();
-    progress.report(loader.loadedBytes(), loader.totalBytes());
+    progress.report(loader->loadedBytes(), loader->totalBytes());
     // The start of the document is on screen: the reader may read and move.
     busyCursor.showWorkInBackground();
-    const ReaderPlace shown = readerPlaceOf(*m_textArea);
-    while (!loader.isComplete()) {
+    const ReaderPlace shown = m_textArea->readerPlace();
+    while (!loader->isComplete()) {
       pause.letPendingMessagesRun();
       // A reader who has moved keeps their place: the reading position is given up.
-      if (readerPlaceOf(*m_textArea) != shown) {
+      if (m_textArea->readerPlace() != shown) {
         m_readingPositionToCome.reset();
       }
-      loader.loadNextSlice(TransformPause::kWorkBetweenPauses);
-      progress.report(loader.loadedBytes(), loader.totalBytes());
+      loader->loadNextSlice(TransformPause::kWorkBetweenPauses);
+      progress.report(loader->loadedBytes(), loader->totalBytes());
       restoreArrivedReadingPosition();
     }
   }
@@ -81,18 +64,18 @@ void MainWindow::restoreArrivedReadingPosition() {
 }
 
 void MainWindow::putCaretOnReadingPosition(int line) {
-  m_textArea->setFocus();
+  m_textArea->widget().setFocus();
   m_textArea->putCaretOnLine(line);
   m_textArea->setModified(false);
 }
 
 std::string MainWindow::takeFileBytesInSlices(TransformPause& pause, WorkProgress& progress) {
-  MemoTextReader reader(*m_textArea);
+  const std::unique_ptr<FileBytesReader> reader = m_textArea->beginFileBytesRead();
   for (;;) {
-    reader.readNextSlice(TransformPause::kWorkBetweenPauses);
-    progress.report(reader.readCharacters(), reader.totalCharacters());
-    if (reader.isComplete()) {
-      return reader.takeText();
+    reader->readNextSlice(TransformPause::kWorkBetweenPauses);
+    progress.report(reader->readCharacters(), reader->totalCharacters());
+    if (reader->isComplete()) {
+      return reader->takeBytes();
     }
     pause.letPendingMessagesRun();
   }

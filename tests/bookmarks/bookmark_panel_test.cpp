@@ -59,7 +59,7 @@ protected:
   /// Types a name into the name field and clicks "Добавить закладку" with the caret
   /// on line.
   void add(const QString& name, int line) {
-    form().m_textArea->putCaretOnLine(line);
+    textAreaOf(form())->putCaretOnLine(line);
     form().m_bookmarkNameField->setText(name);
     click(form().m_addBookmarkButton);
   }
@@ -70,7 +70,7 @@ protected:
     form().m_bookmarkList->setCurrentItem(found.front());
   }
 
-  int caretLine() { return form().m_textArea->caretLine(); }
+  int caretLine() { return textAreaOf(form())->caretLine(); }
 };
 
 TEST_F(BookmarkPanel, F2HidesAndShowsThePanelMovingTheFocus) {
@@ -78,8 +78,8 @@ TEST_F(BookmarkPanel, F2HidesAndShowsThePanelMovingTheFocus) {
   QTest::keyClick(form().m_bookmarkList, Qt::Key_F2);
   EXPECT_TRUE(form().m_bookmarkPanel->isHidden());
   EXPECT_FALSE(form().m_splitter->handle(1)->isVisible()) << "the splitter goes with the panel";
-  EXPECT_EQ(QApplication::focusWidget(), form().m_textArea);
-  QTest::keyClick(form().m_textArea, Qt::Key_F2);
+  EXPECT_EQ(QApplication::focusWidget(), textAreaOf(form()));
+  QTest::keyClick(textAreaOf(form()), Qt::Key_F2);
   EXPECT_FALSE(form().m_bookmarkPanel->isHidden());
   EXPECT_EQ(QApplication::focusWidget(), form().m_bookmarkList);
 }
@@ -92,7 +92,7 @@ TEST_F(BookmarkPanel, AddStoresTheCaretLineAndSelectsTheNewEntry) {
   EXPECT_EQ(form().m_bookmarkList->currentRow(), 1);
   EXPECT_TRUE(form().m_bookmarkList->currentItem()->isSelected());
   EXPECT_EQ(form().m_bookmarkNameField->text(), u"Эпилог"_s) << "the name stays after a successful Add";
-  EXPECT_EQ(QApplication::focusWidget(), form().m_textArea);
+  EXPECT_EQ(QApplication::focusWidget(), textAreaOf(form()));
   EXPECT_EQ(store().readInteger(path, cp1251FromQString(u"Глава"_s), -1), 2);
   EXPECT_EQ(store().readInteger(path, cp1251FromQString(u"Эпилог"_s), -1), 4);
   EXPECT_TRUE(dialogs.messages().empty());
@@ -123,7 +123,7 @@ TEST_F(BookmarkPanel, EndIsRefusedButEndWithACapitalIsTheReadingPosition) {
   EXPECT_EQ(listed(form().m_bookmarkList), QStringList{u"End"_s});
   EXPECT_EQ(store().readInteger(path, "end", -1), 3);
   // The next reading position replaces it in turn.
-  form().m_textArea->putCaretOnLine(1);
+  textAreaOf(form())->putCaretOnLine(1);
   form().saveReadingPosition();
   EXPECT_EQ(store().keyNames(path).size(), 1U);
   EXPECT_EQ(store().readInteger(path, "End", -1), 1);
@@ -144,7 +144,7 @@ TEST_F(BookmarkPanel, UpperCaseAfterLowerCaseIsTwoEntriesButOneKey) {
 
 TEST_F(BookmarkPanel, AddRefusalsInTheirOrder) {
   // A text typed but never saved.
-  form().m_textArea->setText(std::string(kSixLines));
+  textAreaOf(form())->setText(std::string(kSixLines));
   add(u"name"_s, 1);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kSaveTheFile});
   dialogs.clearMessages();
@@ -157,10 +157,10 @@ TEST_F(BookmarkPanel, AddRefusalsInTheirOrder) {
   dialogs.clearMessages();
 
   // Word wrap on is told first, before the missing file.
-  form().m_textArea->setScrollBars(ScrollBars::Vertical);
+  textAreaOf(form())->setScrollBars(ScrollBars::Vertical);
   add(u"name"_s, 1);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kTurnOffWordWrap});
-  form().m_textArea->setScrollBars(ScrollBars::Both);
+  textAreaOf(form())->setScrollBars(ScrollBars::Both);
   dialogs.clearMessages();
 
   // An empty name.
@@ -188,18 +188,18 @@ TEST_F(BookmarkPanel, AddDoesNothingSilentlyBelowThreeLines) {
 TEST_F(BookmarkPanel, OpenPutsTheCaretOnTheBookmarkedLineAndKeepsTheModifiedFlag) {
   openDocument("book.txt", kSixLines);
   add(u"four"_s, 4);
-  form().m_textArea->putCaretOnLine(0);
-  ASSERT_FALSE(form().m_textArea->isModified());
+  textAreaOf(form())->putCaretOnLine(0);
+  ASSERT_FALSE(textAreaOf(form())->isModified());
   click(form().m_openBookmarkButton);
   EXPECT_EQ(caretLine(), 4);
-  EXPECT_FALSE(form().m_textArea->isModified()) << "closing afterwards asks nothing";
+  EXPECT_FALSE(textAreaOf(form())->isModified()) << "closing afterwards asks nothing";
 
-  form().m_textArea->putCaretOnLine(0);
-  typeText(form().m_textArea, u"x"_s);
+  textAreaOf(form())->putCaretOnLine(0);
+  typeText(textAreaOf(form()), u"x"_s);
   QTest::keyClick(form().m_bookmarkList, Qt::Key_F6);
   EXPECT_EQ(caretLine(), 4);
-  EXPECT_TRUE(form().m_textArea->isModified());
-  EXPECT_EQ(QApplication::focusWidget(), form().m_textArea);
+  EXPECT_TRUE(textAreaOf(form())->isModified());
+  EXPECT_EQ(QApplication::focusWidget(), textAreaOf(form()));
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -207,12 +207,12 @@ TEST_F(BookmarkPanel, OpenBeyondTheEndOfAShorterTextOnlyMovesTheFocus) {
   const std::string path = openDocument("book.txt", kSixLines);
   add(u"last"_s, 5);
   // The document has become shorter since the bookmark was set.
-  form().m_textArea->setText("zero\r\none\r\ntwo");
-  form().m_textArea->putCaretOnLine(1);
+  textAreaOf(form())->setText("zero\r\none\r\ntwo");
+  textAreaOf(form())->putCaretOnLine(1);
   form().m_bookmarkList->setFocus();
   click(form().m_openBookmarkButton);
   EXPECT_EQ(caretLine(), 1);
-  EXPECT_EQ(QApplication::focusWidget(), form().m_textArea);
+  EXPECT_EQ(QApplication::focusWidget(), textAreaOf(form()));
 
   // A bookmark the store no longer holds moves nothing and says nothing.
   store().eraseSection(path);
@@ -226,14 +226,14 @@ TEST_F(BookmarkPanel, OpenBeyondTheEndOfAShorterTextOnlyMovesTheFocus) {
 TEST_F(BookmarkPanel, OpenRefusals) {
   const std::string path = openDocument("book.txt", kSixLines);
   add(u"mark"_s, 3);
-  form().m_textArea->putCaretOnLine(0);
+  textAreaOf(form())->putCaretOnLine(0);
 
   // Word wrap on: told even with no entry selected.
   form().m_bookmarkList->clearSelection();
-  form().m_textArea->setScrollBars(ScrollBars::Vertical);
+  textAreaOf(form())->setScrollBars(ScrollBars::Vertical);
   click(form().m_openBookmarkButton);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kTurnOffWordWrap});
-  form().m_textArea->setScrollBars(ScrollBars::Both);
+  textAreaOf(form())->setScrollBars(ScrollBars::Both);
   dialogs.clearMessages();
 
   // No entry selected: nothing.
@@ -255,7 +255,7 @@ TEST_F(BookmarkPanel, DeleteRemovesTheSelectedBookmarkOnceAndAlwaysWorks) {
   add(u"two"_s, 2);
   select(u"one"_s);
   // Neither word wrap nor a missing file stops a Delete.
-  form().m_textArea->setScrollBars(ScrollBars::Vertical);
+  textAreaOf(form())->setScrollBars(ScrollBars::Vertical);
   ASSERT_TRUE(QFile::remove(qStringFromPath(path)));
   click(form().m_deleteBookmarkButton);
   EXPECT_EQ(listed(form().m_bookmarkList), QStringList{u"two"_s});

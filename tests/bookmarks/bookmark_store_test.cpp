@@ -26,7 +26,7 @@ protected:
 
   /// A document on screen, as an open leaves it, caret on the first line.
   void showDocument(const std::string& path, std::string_view text) {
-    form().m_textArea->setText(text);
+    textAreaOf(form())->setText(text);
     form().document().setPath(path);
   }
 
@@ -36,14 +36,14 @@ protected:
 TEST_F(BookmarkStore, ReadingPositionIsTheCaretLine) {
   const std::string path = workDir.file("book.txt");
   showDocument(path, kFiveLines);
-  QTextCursor selection(form().m_textArea->document());
+  QTextCursor selection(textAreaOf(form())->document());
   selection.setPosition(7); // in "one"
   selection.setPosition(20, QTextCursor::KeepAnchor);
-  form().m_textArea->setTextCursor(selection);
+  textAreaOf(form())->setTextCursor(selection);
   form().saveReadingPosition();
   EXPECT_EQ(store().readInteger(path, "end", -1), 1);
   // The caret on the last, empty line is stored as it stands.
-  form().m_textArea->moveCursor(QTextCursor::End);
+  textAreaOf(form())->moveCursor(QTextCursor::End);
   form().saveReadingPosition();
   EXPECT_EQ(store().readInteger(path, "end", -1), 5);
 }
@@ -63,8 +63,8 @@ TEST_F(BookmarkStore, NoReadingPositionWithWordWrapNoFileOrNoText) {
   };
   for (const Case& c : cases) {
     showDocument(c.currentFile, c.text);
-    form().m_textArea->setScrollBars(c.scrollBars);
-    form().m_textArea->putCaretOnLine(2);
+    textAreaOf(form())->setScrollBars(c.scrollBars);
+    textAreaOf(form())->putCaretOnLine(2);
     form().saveReadingPosition();
     EXPECT_FALSE(fileExists(workDir.file("Bookmarks.ini"))) << c.what;
   }
@@ -78,19 +78,19 @@ TEST_F(BookmarkStore, LoadingListsTheKeysInFileOrderAndRestoresThePosition) {
   file.writeInteger(path, " spaced ", 1);
   file.writeInteger(workDir.file("other.txt"), "elsewhere", 0);
   showAndActivate();
-  form().m_textArea->clearFocus();
+  textAreaOf(form())->clearFocus();
   showDocument(path, kFiveLines);
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setModified(true);
 
   form().loadFileBookmarks(FillWhenWrapped::Yes);
 
   EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{QStringLiteral("Глава 2"), QStringLiteral("end"), QStringLiteral(" spaced ")}));
   EXPECT_EQ(form().m_bookmarkList->currentRow(), -1);
-  EXPECT_EQ(form().m_textArea->caretLine(), 3);
-  EXPECT_EQ(form().m_textArea->textCursor().positionInBlock(), 0);
-  EXPECT_TRUE(form().m_textArea->hasFocus());
-  EXPECT_FALSE(form().m_textArea->isModified());
-  EXPECT_EQ(form().m_textArea->text(), kFiveLines);
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 3);
+  EXPECT_EQ(textAreaOf(form())->textCursor().positionInBlock(), 0);
+  EXPECT_TRUE(textAreaOf(form())->hasFocus());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
+  EXPECT_EQ(textAreaOf(form())->text(), kFiveLines);
 }
 
 TEST_F(BookmarkStore, StoredPositionThatIsNoLineMovesNothing) {
@@ -102,18 +102,18 @@ TEST_F(BookmarkStore, StoredPositionThatIsNoLineMovesNothing) {
     form().m_bookmarkPanel->show();
     form().m_bookmarkNameField->setFocus();
     showDocument(path, kFiveLines);
-    form().m_textArea->putCaretOnLine(1);
-    form().m_textArea->setModified(true);
+    textAreaOf(form())->putCaretOnLine(1);
+    textAreaOf(form())->setModified(true);
     form().loadFileBookmarks(FillWhenWrapped::Yes);
-    EXPECT_EQ(form().m_textArea->caretLine(), 1) << value;
-    EXPECT_FALSE(form().m_textArea->hasFocus()) << value;
-    EXPECT_TRUE(form().m_textArea->isModified()) << value;
+    EXPECT_EQ(textAreaOf(form())->caretLine(), 1) << value;
+    EXPECT_FALSE(textAreaOf(form())->hasFocus()) << value;
+    EXPECT_TRUE(textAreaOf(form())->isModified()) << value;
     EXPECT_EQ(listed(form().m_bookmarkList), QStringList{QStringLiteral("end")}) << value;
   }
   // Hexadecimal is a number.
   store().writeString(path, "end", "0x4");
   form().loadFileBookmarks(FillWhenWrapped::Yes);
-  EXPECT_EQ(form().m_textArea->caretLine(), 4);
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 4);
 }
 
 TEST_F(BookmarkStore, WithWordWrapOnTheTextOpenListsAndTheEncryptedOpenDoesNot) {
@@ -121,16 +121,16 @@ TEST_F(BookmarkStore, WithWordWrapOnTheTextOpenListsAndTheEncryptedOpenDoesNot) 
   store().writeInteger(path, "end", 3);
   store().writeInteger(path, "mark", 1);
   showDocument(path, kFiveLines);
-  form().m_textArea->setScrollBars(ScrollBars::Vertical);
+  textAreaOf(form())->setScrollBars(ScrollBars::Vertical);
   form().m_bookmarkList->addItem(QStringLiteral("left over"));
 
   form().loadFileBookmarks(FillWhenWrapped::Yes);
   EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{QStringLiteral("end"), QStringLiteral("mark")}));
-  EXPECT_EQ(form().m_textArea->caretLine(), 0);
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 0);
 
   form().loadFileBookmarks(FillWhenWrapped::No);
   EXPECT_EQ(form().m_bookmarkList->count(), 0);
-  EXPECT_EQ(form().m_textArea->caretLine(), 0);
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 0);
 }
 
 TEST_F(BookmarkStore, SectionWithoutKeysCountsAsAbsent) {

@@ -46,7 +46,7 @@ protected:
     }
     form().activateWindow();
     EXPECT_TRUE(waitUntilActive(&form()));
-    QTest::keyClick(form().m_textArea, Qt::Key_F5);
+    QTest::keyClick(textAreaOf(form()), Qt::Key_F5);
     BookmarkedFilesWindow* window = form().m_bookmarkedFilesWindow;
     EXPECT_NE(window, nullptr);
     EXPECT_TRUE(waitUntilActive(window));
@@ -121,7 +121,7 @@ TEST_F(FilesWindow, TheFirstEntryIsSelectedAndEnterOpensIt) {
   EXPECT_EQ(QApplication::focusWidget(), window.m_fileList);
 
   QTest::keyClick(window.m_fileList, Qt::Key_Enter);
-  EXPECT_EQ(form().m_textArea->text(), "first document");
+  EXPECT_EQ(textAreaOf(form())->text(), "first document");
   EXPECT_EQ(form().document().path(), first);
   EXPECT_TRUE(openAsksForAFile());
   EXPECT_TRUE(waitUntilActive(&form())) << "the main window comes to the front";
@@ -130,7 +130,7 @@ TEST_F(FilesWindow, TheFirstEntryIsSelectedAndEnterOpensIt) {
   // The button opens the selected entry in the same way.
   window.m_fileList->setCurrentRow(1);
   QTest::mouseClick(window.m_openFileButton, Qt::LeftButton);
-  EXPECT_EQ(form().m_textArea->text(), "second document");
+  EXPECT_EQ(textAreaOf(form())->text(), "second document");
 }
 
 TEST_F(FilesWindow, OpenByExtensionAndAMissingFile) {
@@ -138,7 +138,7 @@ TEST_F(FilesWindow, OpenByExtensionAndAMissingFile) {
   store().writeInteger(gone, "end", 0);
   const std::string upper = bookmarkedDocument("upper.TXT", "upper");
   BookmarkedFilesWindow& window = openFilesWindow();
-  form().m_textArea->setText("on screen");
+  textAreaOf(form())->setText("on screen");
 
   // A listed document that no longer exists: told, and it stays listed and stored.
   window.m_fileList->setCurrentRow(0);
@@ -149,21 +149,21 @@ TEST_F(FilesWindow, OpenByExtensionAndAMissingFile) {
   // Its path is handed over all the same: once the file is back, Последний файл,
   // whose key the settings lack, falls back to it.
   writeBytes(gone, "back again");
-  form().m_textArea->setText("");
+  textAreaOf(form())->setText("");
   form().m_openLastFileAction->trigger();
-  EXPECT_EQ(form().m_textArea->text(), "back again");
-  form().m_textArea->setText("on screen");
+  EXPECT_EQ(textAreaOf(form())->text(), "back again");
+  textAreaOf(form())->setText("on screen");
 
   // Another extension (".TXT" is not ".txt") opens nothing.
   window.m_fileList->setCurrentRow(1);
   QTest::keyClick(window.m_fileList, Qt::Key_Return);
-  EXPECT_EQ(form().m_textArea->text(), "on screen");
+  EXPECT_EQ(textAreaOf(form())->text(), "on screen");
   EXPECT_TRUE(openAsksForAFile());
   // Its path is the one handed over now, and Последний файл does not open ".TXT"
   // either: it no longer falls back to gone.txt.
-  form().m_textArea->setText("");
+  textAreaOf(form())->setText("");
   form().m_openLastFileAction->trigger();
-  EXPECT_TRUE(form().m_textArea->isEmpty());
+  EXPECT_TRUE(textAreaOf(form())->isEmpty());
   EXPECT_EQ(dialogs.messages().size(), 1U);
 }
 
@@ -174,7 +174,7 @@ TEST_F(FilesWindow, OpenDoesNothingWhileATransformRuns) {
     const DocumentWorkScope busy(form().document(), DocumentWork::Opening);
     QTest::keyClick(window.m_fileList, Qt::Key_Return);
   }
-  EXPECT_TRUE(form().m_textArea->isEmpty());
+  EXPECT_TRUE(textAreaOf(form())->isEmpty());
   EXPECT_TRUE(openAsksForAFile());
 }
 
@@ -193,7 +193,7 @@ TEST_F(FilesWindow, DeleteErasesTheSectionAndLeavesNoSelection) {
   QTest::keyClick(window.m_fileList, Qt::Key_Return);
   EXPECT_EQ(window.m_fileList->count(), 1);
   EXPECT_TRUE(store().sectionExists(second));
-  EXPECT_TRUE(form().m_textArea->isEmpty());
+  EXPECT_TRUE(textAreaOf(form())->isEmpty());
 }
 
 TEST_F(FilesWindow, F5BringsTheOpenWindowForwardWithoutReadingTheStoreAgain) {
@@ -212,7 +212,7 @@ TEST_F(FilesWindow, F5BringsTheOpenWindowForwardWithoutReadingTheStoreAgain) {
 
   form().activateWindow();
   ASSERT_TRUE(waitUntilActive(&form()));
-  QTest::keyClick(form().m_textArea, Qt::Key_F5);
+  QTest::keyClick(textAreaOf(form()), Qt::Key_F5);
   EXPECT_EQ(form().m_bookmarkedFilesWindow, &window) << "never a second window";
   EXPECT_EQ(form().findChildren<BookmarkedFilesWindow*>().size(), 1);
   EXPECT_TRUE(waitUntilActive(&window));

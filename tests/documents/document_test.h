@@ -36,7 +36,7 @@ protected:
     runGuarded([this, &path] { form().openTextFile(path); });
   }
 
-  std::string shownText() { return form().m_textArea->text(); }
+  std::string shownText() { return textAreaOf(form())->text(); }
   std::string shownFileName() { return cp1251FromUtf8(form().m_fileNameLabel->text().toStdString()); }
 };
 

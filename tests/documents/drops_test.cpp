@@ -42,7 +42,7 @@ protected:
   /// the text area: the widget under the point, or the first of its parents that
   /// takes drops. Returns that widget.
   QWidget* dropOnTextArea(const std::vector<std::string>& paths) {
-    const QPoint inWindow = form().m_textArea->viewport()->mapTo(&form(), QPoint(20, 20));
+    const QPoint inWindow = textAreaOf(form())->viewport()->mapTo(&form(), QPoint(20, 20));
     QWidget* target = form().childAt(inWindow);
     while (target != nullptr && !target->acceptDrops()) {
       target = target->parentWidget();
@@ -92,8 +92,8 @@ protected:
 
   /// Unsaved text on screen.
   void typeUnsavedText() {
-    typeText(form().m_textArea, u"unsaved"_s);
-    ASSERT_TRUE(form().m_textArea->isModified());
+    typeText(textAreaOf(form()), u"unsaved"_s);
+    ASSERT_TRUE(textAreaOf(form())->isModified());
   }
 
   /// Closes the program and tells whether the save-changes prompt asked (it is
@@ -120,10 +120,10 @@ TEST_F(Drops, ADropOnTheTextAreaOpensTheFileAndInsertsNoText) {
   typeUnsavedText();
   const QWidget* target = dropOnTextArea({path});
   ASSERT_NE(target, nullptr);
-  EXPECT_TRUE(target == form().m_textArea->viewport() || target->isAncestorOf(form().m_textArea)) << target->objectName().toStdString();
-  EXPECT_EQ(form().m_textArea->text(), "dropped text\r\nsecond line") << "no question, and no address inserted";
+  EXPECT_TRUE(target == textAreaOf(form())->viewport() || target->isAncestorOf(textAreaOf(form()))) << target->objectName().toStdString();
+  EXPECT_EQ(textAreaOf(form())->text(), "dropped text\r\nsecond line") << "no question, and no address inserted";
   EXPECT_EQ(form().document().path(), path);
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_TRUE(openAsksForAFile());
   EXPECT_TRUE(closeProgram()) << "nothing left to ask about";
 }
@@ -132,9 +132,9 @@ TEST_F(Drops, ADropSentToTheTextAreasViewportItselfOpensTheFile) {
   const std::string path = document("dropped.txt", "dropped text");
   showAndActivate();
   typeUnsavedText();
-  sendDrop(form().m_textArea->viewport(), QPoint(20, 20), {path});
-  EXPECT_EQ(form().m_textArea->text(), "dropped text");
-  EXPECT_FALSE(form().m_textArea->isModified());
+  sendDrop(textAreaOf(form())->viewport(), QPoint(20, 20), {path});
+  EXPECT_EQ(textAreaOf(form())->text(), "dropped text");
+  EXPECT_FALSE(textAreaOf(form())->isModified());
 }
 
 // Wherever on the window a file lands, it opens, and no control takes its address as
@@ -146,7 +146,7 @@ TEST_F(Drops, EveryPartOfTheWindowOpensADroppedFile) {
   QWidget* bottomStrip = form().findChild<QWidget*>(u"BottomStrip"_s);
   ASSERT_NE(bottomStrip, nullptr);
   const std::pair<const char*, QWidget*> places[] = {
-      {"text area", form().m_textArea->viewport()},
+      {"text area", textAreaOf(form())->viewport()},
       {"bookmark list", form().m_bookmarkList->viewport()},
       {"bookmark name", form().m_bookmarkNameField},
       {"bottom strip", bottomStrip},
@@ -154,10 +154,10 @@ TEST_F(Drops, EveryPartOfTheWindowOpensADroppedFile) {
   for (const auto& [place, widget] : places) {
     for (const AlsoAsText alsoAsText : {AlsoAsText::No, AlsoAsText::Yes}) {
       SCOPED_TRACE(std::string(place) + (alsoAsText == AlsoAsText::Yes ? ", address also as text" : ""));
-      form().m_textArea->setText({});
+      textAreaOf(form())->setText({});
       form().document().setPath({});
       dropOnWidget(widget, path, alsoAsText);
-      EXPECT_EQ(form().m_textArea->text(), "dropped text");
+      EXPECT_EQ(textAreaOf(form())->text(), "dropped text");
       EXPECT_EQ(form().document().path(), path);
       EXPECT_EQ(form().m_bookmarkNameField->text(), QString());
       EXPECT_EQ(form().m_bookmarkList->count(), 0);
@@ -171,7 +171,7 @@ TEST_F(Drops, OnlyTheFirstOfSeveralFilesOpens) {
   const std::string third = document("third.zek5", "third");
   showAndActivate();
   dropOnTextArea({first, second, third});
-  EXPECT_EQ(form().m_textArea->text(), "first");
+  EXPECT_EQ(textAreaOf(form())->text(), "first");
   EXPECT_EQ(form().document().path(), first);
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -193,8 +193,8 @@ TEST_F(Drops, ADropThatOpensNothingKeepsUnsavedTextMarkedAsModified) {
   typeUnsavedText();
   for (const auto& c : cases) {
     form().openDroppedFiles({qStringFromPath(c.path)});
-    EXPECT_EQ(form().m_textArea->text(), "unsaved") << c.what;
-    EXPECT_TRUE(form().m_textArea->isModified()) << c.what;
+    EXPECT_EQ(textAreaOf(form())->text(), "unsaved") << c.what;
+    EXPECT_TRUE(textAreaOf(form())->isModified()) << c.what;
     EXPECT_TRUE(openAsksForAFile()) << c.what;
   }
   EXPECT_TRUE(dialogs.messages().empty());
@@ -207,8 +207,8 @@ TEST_F(Drops, AnEncryptedFileBeforeAnyCodeIsRefusedAndKeepsTheFlag) {
   typeUnsavedText();
   dropOnTextArea({path});
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoCode});
-  EXPECT_EQ(form().m_textArea->text(), "unsaved");
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_EQ(textAreaOf(form())->text(), "unsaved");
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_TRUE(openAsksForAFile());
   EXPECT_TRUE(closingAsks());
 }
@@ -227,9 +227,9 @@ TEST_F(Drops, APathIsCutAt255Characters) {
   writeBytes(tooLong, "too long");
 
   form().openDroppedFiles({qStringFromPath(tooLong)});
-  EXPECT_TRUE(form().m_textArea->isEmpty()) << "cut, the path names no file";
+  EXPECT_TRUE(textAreaOf(form())->isEmpty()) << "cut, the path names no file";
   form().openDroppedFiles({qStringFromPath(fits)});
-  EXPECT_EQ(form().m_textArea->text(), "fits");
+  EXPECT_EQ(textAreaOf(form())->text(), "fits");
 }
 
 // While a document opens or saves, a drop waits for the work and opens then, and
@@ -244,19 +244,19 @@ TEST_F(Drops, ADropWaitsForTheDocumentsWorkAndF3SaysItIsStillBusy) {
   } cases[] = {{DocumentWork::Opening, u"Документ ещё открывается"_s},
                {DocumentWork::Saving, u"Документ ещё сохраняется"_s}};
   for (const auto& c : cases) {
-    form().m_textArea->setText("");
+    textAreaOf(form())->setText("");
     {
       const DocumentWorkScope busy(form().document(), c.work);
       form().openDroppedFiles({qStringFromPath(path)});
       form().m_openLastFileAction->trigger();
-      EXPECT_TRUE(form().m_textArea->isEmpty());
+      EXPECT_TRUE(textAreaOf(form())->isEmpty());
       EXPECT_FALSE(notice.isHidden());
       EXPECT_EQ(notice.text(), c.note);
     }
     EXPECT_TRUE(notice.isHidden()) << "the note goes with the work";
     QCoreApplication::processEvents();
-    EXPECT_EQ(form().m_textArea->text(), "dropped");
-    EXPECT_FALSE(form().m_textArea->isModified());
+    EXPECT_EQ(textAreaOf(form())->text(), "dropped");
+    EXPECT_FALSE(textAreaOf(form())->isModified());
     EXPECT_TRUE(openAsksForAFile());
   }
   EXPECT_TRUE(dialogs.messages().empty());
@@ -301,8 +301,8 @@ TEST_F(Drops, DevicesAndFifosGiveAMessageAndChangeNothing) {
     // The last file opens only on an empty text area.
     const std::string& shownFirst = c.way == Way::LastFile ? empty : onScreen;
     runGuarded([this, &shownFirst] { form().openTextFile(shownFirst); });
-    form().m_textArea->setModified(true);
-    const std::string text = form().m_textArea->text();
+    textAreaOf(form())->setModified(true);
+    const std::string text = textAreaOf(form())->text();
     const QString label = form().m_fileNameLabel->text();
     const std::string pathBefore = form().document().path();
     const std::optional<std::string> savePathBefore = form().document().savePath();
@@ -329,8 +329,8 @@ TEST_F(Drops, DevicesAndFifosGiveAMessageAndChangeNothing) {
 
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Cannot open file \"" + c.path +
                                                            "\". Not a regular file: " + c.reason});
-    EXPECT_EQ(form().m_textArea->text(), text);
-    EXPECT_TRUE(form().m_textArea->isModified());
+    EXPECT_EQ(textAreaOf(form())->text(), text);
+    EXPECT_TRUE(textAreaOf(form())->isModified());
     EXPECT_EQ(form().m_fileNameLabel->text(), label);
     EXPECT_EQ(form().document().path(), pathBefore);
     EXPECT_EQ(form().document().savePath(), savePathBefore);
@@ -345,25 +345,25 @@ TEST_F(LastFile, F3OpensTheFileNamedInTheSettingsOnlyOnAnEmptyTextArea) {
   const std::string path = document("last.txt", "last document");
   settings().writeString("fon1", "ab9", path);
   showAndActivate();
-  form().m_textArea->setText("on screen");
-  QTest::keyClick(form().m_textArea, Qt::Key_F3);
-  EXPECT_EQ(form().m_textArea->text(), "on screen");
+  textAreaOf(form())->setText("on screen");
+  QTest::keyClick(textAreaOf(form()), Qt::Key_F3);
+  EXPECT_EQ(textAreaOf(form())->text(), "on screen");
   // It stops before reading the settings, so it keeps nothing of them: with the key
   // gone, F3 on an empty text area has no path to fall back to.
   ASSERT_TRUE(settings().deleteKey("fon1", "ab9"));
-  form().m_textArea->setText("");
-  QTest::keyClick(form().m_textArea, Qt::Key_F3);
-  EXPECT_TRUE(form().m_textArea->isEmpty()) << "it stops before reading the settings";
+  textAreaOf(form())->setText("");
+  QTest::keyClick(textAreaOf(form()), Qt::Key_F3);
+  EXPECT_TRUE(textAreaOf(form())->isEmpty()) << "it stops before reading the settings";
   settings().writeString("fon1", "ab9", path);
 
   // A line break alone is text too.
-  form().m_textArea->setText("\r\n");
-  QTest::keyClick(form().m_textArea, Qt::Key_F3);
-  EXPECT_EQ(form().m_textArea->text(), "\r\n");
+  textAreaOf(form())->setText("\r\n");
+  QTest::keyClick(textAreaOf(form()), Qt::Key_F3);
+  EXPECT_EQ(textAreaOf(form())->text(), "\r\n");
 
-  form().m_textArea->setText("");
-  QTest::keyClick(form().m_textArea, Qt::Key_F3);
-  EXPECT_EQ(form().m_textArea->text(), "last document");
+  textAreaOf(form())->setText("");
+  QTest::keyClick(textAreaOf(form()), Qt::Key_F3);
+  EXPECT_EQ(textAreaOf(form())->text(), "last document");
   EXPECT_EQ(form().document().path(), path);
   EXPECT_TRUE(openAsksForAFile());
 }
@@ -380,7 +380,7 @@ TEST_F(LastFile, AMissingOrUnopenableLastFileDoesNothingSilently) {
   for (const auto& c : cases) {
     settings().writeString("fon1", "ab9", c.path);
     form().m_openLastFileAction->trigger();
-    EXPECT_TRUE(form().m_textArea->isEmpty()) << c.what;
+    EXPECT_TRUE(textAreaOf(form())->isEmpty()) << c.what;
     EXPECT_EQ(form().document().path(), "") << c.what;
   }
   EXPECT_TRUE(dialogs.messages().empty());
@@ -391,14 +391,14 @@ TEST_F(LastFile, WithoutTheKeyThePathHandedOverLastIsOpened) {
   const std::string dropped = document("dropped.txt", "dropped");
   form().openDroppedFiles({qStringFromPath(dropped)});
   ASSERT_EQ(form().document().path(), dropped);
-  form().m_textArea->setText("");
+  textAreaOf(form())->setText("");
   form().m_openLastFileAction->trigger();
-  EXPECT_EQ(form().m_textArea->text(), "dropped");
+  EXPECT_EQ(textAreaOf(form())->text(), "dropped");
 
   // With an empty hand-over (a program just started), nothing.
   startProgram();
   form().m_openLastFileAction->trigger();
-  EXPECT_TRUE(form().m_textArea->isEmpty());
+  EXPECT_TRUE(textAreaOf(form())->isEmpty());
   EXPECT_EQ(form().document().path(), "");
 }
 

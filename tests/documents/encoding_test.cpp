@@ -116,12 +116,12 @@ TEST_F(Encodings, EveryDocumentIsShownInItsEncodingAndSavedBackByteForByte) {
     if (c.reopenIn) {
       chooseEncoding(*c.reopenIn);
     }
-    EXPECT_EQ(form().m_textArea->toPlainText(), c.shown) << c.name;
+    EXPECT_EQ(textAreaOf(form())->toPlainText(), c.shown) << c.name;
     EXPECT_EQ(checkedItem(), std::pair(c.encoding, true)) << c.name;
     EXPECT_EQ(shownFileName(), c.name);
     EXPECT_EQ(shownEncoding(), c.encoding == TextEncoding::Windows1251 ? QString() : encodingCaption(c.encoding))
         << c.name;
-    EXPECT_FALSE(form().m_textArea->isModified()) << c.name;
+    EXPECT_FALSE(textAreaOf(form())->isModified()) << c.name;
 
     form().m_saveTextFileAction->trigger();
     EXPECT_EQ(readBytes(path), c.bytes) << c.name;
@@ -142,9 +142,9 @@ TEST_F(Encodings, Utf8DocumentSavedEncryptedHoldsItsBytesAndIsToldAgainOnOpening
   ASSERT_EQ(deciphered.outcome, HeaderCheck::Good);
   EXPECT_EQ(deciphered.text, original);
 
-  form().m_textArea->setText({});
+  textAreaOf(form())->setText({});
   openEncrypted(sealed);
-  EXPECT_EQ(form().m_textArea->toPlainText(), u"Шифр и 中文\nвторая строка\n"_s);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Шифр и 中文\nвторая строка\n"_s);
   EXPECT_EQ(checkedItem(), std::pair(TextEncoding::Utf8, true));
   EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
   const std::string sealedBytes = readBytes(sealed);
@@ -163,7 +163,7 @@ TEST_F(Encodings, EncryptedDocumentIsDecipheredAgainInTheChosenEncoding) {
 
   chooseEncoding(TextEncoding::Koi8R);
 
-  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет, мир\nЦарь\n"_s);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Привет, мир\nЦарь\n"_s);
   EXPECT_TRUE(form().document().format().isEncrypted());
   form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(decryptDocument(key, readBytes(sealed)).text, kKoi8rText);
@@ -172,10 +172,10 @@ TEST_F(Encodings, EncryptedDocumentIsDecipheredAgainInTheChosenEncoding) {
 TEST_F(Encodings, CharactersOutside1251TypedIntoAUtf8DocumentAreSavedIntact) {
   const std::string path = document("notes.txt", "Заметки\n");
   openByHandOver(path);
-  form().m_textArea->moveCursor(QTextCursor::End);
-  typeText(form().m_textArea, u"Китай 中国"_s);
+  textAreaOf(form())->moveCursor(QTextCursor::End);
+  typeText(textAreaOf(form()), u"Китай 中国"_s);
   QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, u"😀"_s);
-  QApplication::sendEvent(form().m_textArea, &emoji);
+  QApplication::sendEvent(textAreaOf(form()), &emoji);
 
   form().m_saveTextFileAction->trigger();
   EXPECT_EQ(readBytes(path), "Заметки\nКитай 中国😀");
@@ -195,7 +195,7 @@ TEST_F(Encodings, NeverSavedTextIs1251AndTheMenuWorksOnlyForADocumentWithAFile) 
   }
   EXPECT_EQ(captions, (QStringList{u"Windows-1251"_s, u"UTF-8"_s, u"KOI8-R"_s, u"CP866"_s}));
 
-  typeText(form().m_textArea, u"Новый текст 中"_s);
+  typeText(textAreaOf(form()), u"Новый текст 中"_s);
   EXPECT_EQ(checkedItem(), std::pair(TextEncoding::Windows1251, false));
   chooseEncoding(TextEncoding::Utf8);
   EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
@@ -212,28 +212,28 @@ TEST_F(Encodings, ReadingAgainAsksBeforeUnsavedChangesAreLostAndKeepsTheCaretLin
   const std::string path = document("old.txt", kKoi8rText + "\xF4\xD2\xC5\xD4\xD8\xD1\n"); // "Третья"
   openByHandOver(path);
   form().m_toggleWordWrapAction->trigger(); // word wrap on: no reading position is kept, the caret line is
-  form().m_textArea->putCaretOnLine(2);
-  typeText(form().m_textArea, u"правка "_s);
+  textAreaOf(form())->putCaretOnLine(2);
+  typeText(textAreaOf(form()), u"правка "_s);
   const QString question = u"Текст был изменён. Перечитать файл в кодировке KOI8-R? Изменения будут потеряны."_s;
 
   answerDiscardQuestion(question, u"Отмена"_s);
   chooseEncoding(TextEncoding::Koi8R);
-  EXPECT_TRUE(form().m_textArea->toPlainText().contains(u"правка "_s));
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->toPlainText().contains(u"правка "_s));
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
 
   answerDiscardQuestion(question, u"Перечитать"_s);
   chooseEncoding(TextEncoding::Koi8R);
-  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет, мир\nЦарь\nТретья\n"_s);
-  EXPECT_FALSE(form().m_textArea->isModified());
-  EXPECT_EQ(form().m_textArea->caretLine(), 2);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Привет, мир\nЦарь\nТретья\n"_s);
+  EXPECT_FALSE(textAreaOf(form())->isModified());
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 2);
   EXPECT_EQ(checkedItem().first, TextEncoding::Koi8R);
   EXPECT_EQ(dialogs.modalCount(), 2);
 
   // Unchanged text is read again without a question; Windows-1251 reads it back.
   chooseEncoding(TextEncoding::Windows1251);
-  EXPECT_EQ(form().m_textArea->text(), crLf(readBytes(path)));
-  EXPECT_EQ(form().m_textArea->caretLine(), 2);
+  EXPECT_EQ(textAreaOf(form())->text(), crLf(readBytes(path)));
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 2);
   EXPECT_EQ(dialogs.modalCount(), 2);
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -243,35 +243,35 @@ TEST_F(Encodings, ReadingAgainRefusesWhatItCannotShowAndChangesNothing) {
   openByHandOver(path);
   chooseEncoding(TextEncoding::Utf8);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Этот файл не в кодировке UTF-8"});
-  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет\n"_s);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Привет\n"_s);
   EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
 
   ASSERT_EQ(::unlink(path.c_str()), 0);
   chooseEncoding(TextEncoding::Cp866);
   EXPECT_EQ(dialogs.messages().back(), "Этого файла нет");
-  EXPECT_EQ(form().m_textArea->toPlainText(), u"Привет\n"_s);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Привет\n"_s);
   EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
 }
 
 TEST_F(Encodings, EveryWayInTellsTheEncoding) {
   const std::string path = document("utf8.txt", "Ёлка\n");
   const auto cleared = [this] {
-    form().m_textArea->setText({});
+    textAreaOf(form())->setText({});
     form().document().setPath({});
   };
   // A drop.
   form().openDroppedFiles({qStringFromPath(path)});
-  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Ёлка\n"_s);
   // Последний файл (F3) on an empty text area.
   cleared();
   IniFile(form().state.settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", path);
   form().m_openLastFileAction->trigger();
-  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Ёлка\n"_s);
   EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
   // The open dialog.
   cleared();
   openByDialog(path);
-  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Ёлка\n"_s);
 }
 
 TEST_F(Encodings, MixedLineEndsAndBreakCharactersAreSavedBackByteForByte) {
@@ -351,7 +351,7 @@ TEST_F(Encodings, EveryWayInOpensADocumentInTheEncodingChosenForIt) {
       {"drop", [&] { form().openDroppedFiles({qStringFromPath(path)}); }},
       {"last file (F3)",
        [&] {
-         form().m_textArea->setText({});
+         textAreaOf(form())->setText({});
          IniFile(form().state.settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", path);
          form().m_openLastFileAction->trigger();
        }},
@@ -377,7 +377,7 @@ TEST_F(Encodings, EveryWayInOpensADocumentInTheEncodingChosenForIt) {
     openByHandOver(other);
     ASSERT_EQ(shownEncoding(), QString()) << way;
     open();
-    EXPECT_EQ(form().m_textArea->toPlainText(), russian) << way;
+    EXPECT_EQ(textAreaOf(form())->toPlainText(), russian) << way;
     EXPECT_EQ(checkedItem().first, TextEncoding::Koi8R) << way;
     EXPECT_EQ(shownEncoding(), u"KOI8-R"_s) << way;
   }
@@ -411,7 +411,7 @@ TEST_F(Encodings, AChosenEncodingTheFileNoLongerFitsGivesWayToWhatTheBytesTell) 
   // Another program writes the file as 1251 prose: it opens as 1251, without a word.
   writeBytes(path, cp1251FromUtf8("Ёлка и ель\r\n"));
   openByHandOver(path);
-  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка и ель\n"_s);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Ёлка и ель\n"_s);
   EXPECT_EQ(shownEncoding(), QString());
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -436,14 +436,14 @@ TEST_F(Encodings, ADocumentSavedUnderANewNameOpensThereInItsEncoding) {
 
   const QString russian = u"Привет, мир\nЦарь\n"_s;
   openByDialog(copy);
-  EXPECT_EQ(form().m_textArea->toPlainText(), russian);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), russian);
   EXPECT_EQ(shownEncoding(), u"KOI8-R"_s);
   openEncrypted(workDir.file("sealed.zek5"));
-  EXPECT_EQ(form().m_textArea->toPlainText(), russian);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), russian);
   EXPECT_EQ(shownEncoding(), u"KOI8-R"_s);
   // The bytes saved under the reused name tell their encoding: the old choice goes.
   openByDialog(reused);
-  EXPECT_EQ(form().m_textArea->toPlainText(), u"Ёлка\n"_s);
+  EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Ёлка\n"_s);
   EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
   EXPECT_TRUE(dialogs.messages().empty());
 }

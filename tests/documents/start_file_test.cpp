@@ -29,7 +29,7 @@ protected:
   };
   Shown shown() {
     MainWindow& f = form();
-    return {f.m_textArea->text(), f.document().path(), f.m_fileNameLabel->text(), f.document().format().isEncrypted(), f.m_textArea->isModified()};
+    return {textAreaOf(f)->text(), f.document().path(), f.m_fileNameLabel->text(), f.document().format().isEncrypted(), textAreaOf(f)->isModified()};
   }
 
   void expectNothingOpened() {
@@ -82,9 +82,9 @@ TEST_F(FileNamedAtStart, OpensAtItsReadingPositionAfterTheSettingsAreLoaded) {
   writeBytes(workDir.file("Scrivlet.ini"), "[fon1]\r\nred=1\r\n");
   startProgram();
   form().openFileNamedAtStart(qStringFromPath(path));
-  EXPECT_EQ(form().m_textArea->caretLine(), 30);
-  EXPECT_TRUE(form().m_textArea->isReadOnly()) << "the settings were loaded first";
-  EXPECT_EQ(form().m_textArea->text(), text);
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 30);
+  EXPECT_TRUE(textAreaOf(form())->isReadOnly()) << "the settings were loaded first";
+  EXPECT_EQ(textAreaOf(form())->text(), text);
 }
 
 TEST_F(FileNamedAtStart, EncryptedWithACodeInForceOpensAtOnce) {

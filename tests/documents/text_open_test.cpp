@@ -17,7 +17,7 @@ constexpr char kCyrillicText[] = "\xCF\xE5\xF0\xE2\xE0\xFF\r\n\xC2\xF2\xEE\xF0\x
 TEST_F(TextOpen, DialogSetsItsFilterAndTheDocumentTakesThePath) {
   const std::string path = document("\xEA\xED\xE8\xE3\xE0.txt", kCyrillicText); // книга.txt
   form().m_savedIndicator->show();
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setModified(true);
   form().document().setFormat(form().formats().openedBy(OpenCommand::Encrypted));
   form().m_openDialog.filter = QStringLiteral("Зашифрованные файлы|*.zek5|");
 
@@ -32,7 +32,7 @@ TEST_F(TextOpen, DialogSetsItsFilterAndTheDocumentTakesThePath) {
   EXPECT_FALSE(document.format().isEncrypted());
   EXPECT_EQ(shownFileName(), "\xEA\xED\xE8\xE3\xE0.txt");
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -48,7 +48,7 @@ TEST_F(TextOpen, HandOverShowsNoDialogAndLeavesNothingWaiting) {
 TEST_F(TextOpen, CancelOrANameThatIsNoFileChangesNothingButTheIndicator) {
   const std::string path = document("a.txt", "kept");
   openByHandOver(path);
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setModified(true);
   for (const std::optional<std::string>& answer : {std::optional<std::string>(), std::optional(workDir.file("typed.txt")),
                                                     std::optional(workDir.path())}) {
     form().m_savedIndicator->show();
@@ -57,7 +57,7 @@ TEST_F(TextOpen, CancelOrANameThatIsNoFileChangesNothingButTheIndicator) {
     EXPECT_TRUE(form().m_savedIndicator->isHidden());
     EXPECT_EQ(shownText(), "kept");
     EXPECT_EQ(form().document().path(), path);
-    EXPECT_TRUE(form().m_textArea->isModified());
+    EXPECT_TRUE(textAreaOf(form())->isModified());
   }
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -79,7 +79,7 @@ TEST_F(TextOpen, EveryLineEndBecomesOneLineAndEmptyFilesOpenEmpty) {
     const std::string path = document(c.name, c.bytes);
     openByHandOver(path);
     EXPECT_EQ(shownText(), c.shown) << c.name;
-    EXPECT_EQ(form().m_textArea->lineCount(), c.lineCount) << c.name;
+    EXPECT_EQ(textAreaOf(form())->lineCount(), c.lineCount) << c.name;
     EXPECT_EQ(form().document().path(), path);
     EXPECT_EQ(shownFileName(), c.name);
   }
@@ -112,21 +112,21 @@ TEST_F(TextOpen, LargeDocumentKeepsEveryLineEnd) {
     return normalised;
   };
   EXPECT_TRUE(shownText() == crLf(head) + "\r\n" + crLf(middle) + "\r\n" + crLf(tail));
-  EXPECT_EQ(static_cast<std::size_t>(form().m_textArea->lineCount()), countTextLines(head + "\n" + middle + "\n" + tail));
-  EXPECT_EQ(form().m_textArea->caretLine(), 0);
-  EXPECT_FALSE(form().m_textArea->isModified());
-  EXPECT_FALSE(form().m_textArea->document()->isUndoAvailable());
+  EXPECT_EQ(static_cast<std::size_t>(textAreaOf(form())->lineCount()), countTextLines(head + "\n" + middle + "\n" + tail));
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 0);
+  EXPECT_FALSE(textAreaOf(form())->isModified());
+  EXPECT_FALSE(textAreaOf(form())->document()->isUndoAvailable());
 }
 
 TEST_F(TextOpen, ReopeningTheDocumentOnScreenKeepsItsCaretLine) {
   const std::string path = document("book.txt", "zero\r\none\r\ntwo\r\nthree\r\nfour");
   openByHandOver(path);
-  form().m_textArea->putCaretOnLine(3);
+  textAreaOf(form())->putCaretOnLine(3);
 
   openByDialog(path);
 
-  EXPECT_EQ(form().m_textArea->caretLine(), 3);
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 3);
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_EQ(IniFile(form().state.bookmarksPath, SectionNames::AsFileNames).readInteger(path, "end", -1), 3);
 }
 
@@ -134,12 +134,12 @@ TEST_F(TextOpen, OpeningAnotherDocumentStoresThePositionInTheOneLeft) {
   const std::string first = document("first.txt", "a\r\nb\r\nc");
   const std::string second = document("second.txt", "x\r\ny");
   openByHandOver(first);
-  form().m_textArea->putCaretOnLine(2);
+  textAreaOf(form())->putCaretOnLine(2);
   openByHandOver(second);
   const IniFile store(form().state.bookmarksPath, SectionNames::AsFileNames);
   EXPECT_EQ(store.readInteger(first, "end", -1), 2);
   EXPECT_FALSE(store.sectionExists(second));
-  EXPECT_EQ(form().m_textArea->caretLine(), 0);
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 0);
 }
 
 // What a failed open must leave alone: the document on screen and all it carries.
@@ -156,7 +156,7 @@ struct ScreenSnapshot {
 };
 
 ScreenSnapshot snapshot(MainWindow& form) {
-  return {form.m_textArea->text(), form.m_textArea->isModified(), form.document().path(), form.document().savePath(),
+  return {textAreaOf(form)->text(), textAreaOf(form)->isModified(), form.document().path(), form.document().savePath(),
           form.document().format().isEncrypted(), form.m_fileNameLabel->text(), form.m_bookmarkList->count()};
 }
 
@@ -166,7 +166,7 @@ protected:
     m_onScreen = document("on screen.txt", "line one\r\nline two");
     IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames).writeInteger(m_onScreen, "mark", 0);
     openByHandOver(m_onScreen);
-    form().m_textArea->insertPlainText(QStringLiteral("edited "));
+    textAreaOf(form())->insertPlainText(QStringLiteral("edited "));
     ASSERT_EQ(form().m_bookmarkList->count(), 1);
   }
 

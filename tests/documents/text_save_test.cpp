@@ -22,8 +22,8 @@ protected:
   }
 
   void typeIntoDocument(const QString& text) {
-    form().m_textArea->moveCursor(QTextCursor::End);
-    form().m_textArea->insertPlainText(text);
+    textAreaOf(form())->moveCursor(QTextCursor::End);
+    textAreaOf(form())->insertPlainText(text);
   }
 
   /// Fills the bookmark panel as a document with bookmarks leaves it.
@@ -52,7 +52,7 @@ TEST_F(TextSave, SaveAsWritesTheTextAndMakesTheNewNameTheCurrentFile) {
   EXPECT_FALSE(document.format().isEncrypted());
   EXPECT_EQ(document.savePath(), opened);
   EXPECT_EQ(shownFileName(), "opened.txt");
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(form().m_bookmarkList->count(), 0);
   EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
@@ -66,7 +66,7 @@ TEST_F(TextSave, NamesGetTxtUnlessTheyEndInExactlyTxt) {
     const char* written;
   };
   const Case cases[] = {{"plain", "plain.txt"}, {"upper.TXT", "upper.TXT.txt"}, {"lower.txt", "lower.txt"}};
-  form().m_textArea->setText("text");
+  textAreaOf(form())->setText("text");
   for (const Case& c : cases) {
     dialogs.answerSave(workDir.file(c.chosen));
     form().m_saveTextFileAsAction->trigger();
@@ -94,7 +94,7 @@ TEST_F(TextSave, SaveAsRefusesEveryExistingNameAndChangesNothing) {
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{kExists, kExists}));
   EXPECT_EQ(readBytes(opened), "on disk");
   EXPECT_EQ(readBytes(workDir.file("taken.TXT.txt")), "other");
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_EQ(form().m_bookmarkList->count(), 1);
   EXPECT_EQ(lastFileSetting(), "<none>");
 }
@@ -104,8 +104,8 @@ TEST_F(TextSave, SaveAfterSaveAsWritesToTheFileLastOpened) {
   openByHandOver(opened);
   dialogs.answerSave(workDir.file("b"));
   form().m_saveTextFileAsAction->trigger();
-  form().m_textArea->setText("new");
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText("new");
+  textAreaOf(form())->setModified(true);
 
   form().m_saveTextFileAction->trigger();
 
@@ -114,12 +114,12 @@ TEST_F(TextSave, SaveAfterSaveAsWritesToTheFileLastOpened) {
   EXPECT_EQ(readBytes(workDir.file("b.txt")), "old");
   EXPECT_EQ(form().document().path(), opened);
   EXPECT_EQ(lastFileSetting(), opened);
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_TRUE(saveAsAsksForAName());
 }
 
 TEST_F(TextSave, WithNothingOpenedSaveAsksEveryTime) {
-  form().m_textArea->setText("typed");
+  textAreaOf(form())->setText("typed");
   dialogs.answerSave(workDir.file("b"));
   form().m_saveTextFileAction->trigger();
   dialogs.answerSave(workDir.file("b"));
@@ -130,13 +130,13 @@ TEST_F(TextSave, WithNothingOpenedSaveAsksEveryTime) {
 }
 
 TEST_F(TextSave, CancelledDialogOnlyHidesTheIndicator) {
-  form().m_textArea->setText("typed");
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText("typed");
+  textAreaOf(form())->setModified(true);
   form().m_savedIndicator->show();
   dialogs.answerSave(std::nullopt);
   EXPECT_EQ(form().saveTextFile(), SaveResult::NothingWritten);
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_TRUE(form().document().path().empty());
 }
 
@@ -200,7 +200,7 @@ TEST_F(TextSave, FailedWriteLosesNothing) {
     ASSERT_EQ(dialogs.messages().size(), 1U) << c.what;
     EXPECT_EQ(dialogs.messages()[0], "Cannot create file \"" + path + "\". Permission denied") << c.what;
     EXPECT_EQ(readBytes(path), "precious\r\ntext") << c.what;
-    EXPECT_TRUE(form().m_textArea->isModified()) << c.what;
+    EXPECT_TRUE(textAreaOf(form())->isModified()) << c.what;
     EXPECT_TRUE(form().m_savedIndicator->isHidden()) << c.what;
     EXPECT_EQ(form().document().path(), workDir.file("elsewhere.txt")) << c.what;
     EXPECT_EQ(lastFileSetting(), "<none>") << c.what;
@@ -212,7 +212,7 @@ TEST_F(TextSave, ReplacedFileKeepsItsPermissions) {
   const std::string path = document("private.txt", "old");
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   openByHandOver(path);
-  form().m_textArea->setText("new");
+  textAreaOf(form())->setText("new");
   form().m_saveTextFileAction->trigger();
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
@@ -224,8 +224,8 @@ TEST_F(TextSave, UnwritableSettingsStopTheSaveAfterTheText) {
   const std::string path = document("doc.txt", "old");
   const std::string settings = document("Scrivlet.ini", "[fon1]\r\n");
   openByHandOver(path);
-  form().m_textArea->setText("new");
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText("new");
+  textAreaOf(form())->setModified(true);
   form().document().setPath(workDir.file("elsewhere.txt"));
   form().document().setFormat(form().formats().openedBy(OpenCommand::Encrypted));
   {
@@ -236,7 +236,7 @@ TEST_F(TextSave, UnwritableSettingsStopTheSaveAfterTheText) {
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to write to " + settings});
   EXPECT_EQ(readBytes(path), "new");
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_EQ(form().document().path(), workDir.file("elsewhere.txt"));
   EXPECT_TRUE(form().document().format().isEncrypted());
   // The text went out, so a close now goes ahead without asking to save it.
@@ -272,7 +272,7 @@ TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
 }
 
 TEST_F(TextSave, IndicatorHidesOnClickAndAtTheStartOfTheNextOpenOrSave) {
-  form().m_textArea->setText("text");
+  textAreaOf(form())->setText("text");
   dialogs.answerSave(workDir.file("saved"));
   form().m_saveTextFileAsAction->trigger();
   ASSERT_FALSE(form().m_savedIndicator->isHidden());
@@ -285,7 +285,7 @@ TEST_F(TextSave, IndicatorHidesOnClickAndAtTheStartOfTheNextOpenOrSave) {
 TEST_F(TextSave, DocumentCommandsWaitWhileATransformRuns) {
   const std::string path = document("a.txt", "text");
   openByHandOver(path);
-  form().m_textArea->setText("changed");
+  textAreaOf(form())->setText("changed");
   {
     DocumentWorkScope busy(form().document(), DocumentWork::Saving);
     EXPECT_EQ(form().saveTextFile(), SaveResult::NothingWritten);

@@ -78,7 +78,7 @@ protected:
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (!ran && form().m_textArea->isLoading()) {
+      if (!ran && textAreaOf(form())->isLoading()) {
         ran = true;
         act();
       }
@@ -115,7 +115,7 @@ TEST_F(TextSlices, FiftyMegabytesOpenWithTheWindowAnsweringAndTheProgressOnlyGro
   clock.start();
   const auto tick = [&] {
     ticks.push_back({clock.nsecsElapsed(), threadCpuNanoseconds(), bar.isVisible(), bar.value(),
-                     !form().m_textArea->isEmpty() && form().m_fileNameLabel->text() == u"book.txt"_s, form().m_textArea->isLoading()});
+                     !textAreaOf(form())->isEmpty() && form().m_fileNameLabel->text() == u"book.txt"_s, textAreaOf(form())->isLoading()});
   };
   QTimer ticker;
   ticker.setInterval(50);
@@ -161,9 +161,9 @@ TEST_F(TextSlices, FiftyMegabytesOpenWithTheWindowAnsweringAndTheProgressOnlyGro
   EXPECT_TRUE(firstWithDocument->loading);
   EXPECT_TRUE(std::all_of(firstWithDocument, ticks.end(), [](const Tick& t) { return t.documentShown; }));
 
-  EXPECT_FALSE(form().m_textArea->isLoading());
-  EXPECT_FALSE(form().m_textArea->isModified());
-  EXPECT_EQ(static_cast<std::size_t>(form().m_textArea->lineCount()), countTextLines(text));
+  EXPECT_FALSE(textAreaOf(form())->isLoading());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
+  EXPECT_EQ(static_cast<std::size_t>(textAreaOf(form())->lineCount()), countTextLines(text));
   EXPECT_EQ(form().document().path(), path);
   EXPECT_FALSE(QGuiApplication::overrideCursor());
   EXPECT_TRUE(dialogs.messages().empty());
@@ -173,14 +173,14 @@ TEST_F(TextSlices, CommandsDuringAnOpenDoNothingAndACloseWaits) {
   const std::string text = proseText(std::size_t{16} << 20);
   const std::string path = document("book.txt", text);
   const std::string other = document("other.txt", cp1251FromUtf8("другой документ"));
-  form().m_textArea->setText("the text before");
+  textAreaOf(form())->setText("the text before");
   form().show();
   bool closeWentAhead = false;
 
   const std::size_t ran =
       runWithInterference([this, &path] { openByHandOver(path); },
                           {
-                              [this] { typeText(form().m_textArea, u"Ж"_s); },
+                              [this] { typeText(textAreaOf(form()), u"Ж"_s); },
                               [this] { form().m_saveTextFileAction->trigger(); },
                               [this] { form().m_saveTextFileAsAction->trigger(); },
                               [this] { form().m_openTextFileAction->trigger(); },
@@ -193,7 +193,7 @@ TEST_F(TextSlices, CommandsDuringAnOpenDoNothingAndACloseWaits) {
   ASSERT_EQ(ran, 9U) << "the open let pending messages run between its slices";
 
   EXPECT_TRUE(shownText() == text);
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_EQ(form().document().path(), path);
   EXPECT_EQ(form().document().savePath(), path);
   EXPECT_FALSE(form().document().format().isEncrypted());
@@ -204,7 +204,7 @@ TEST_F(TextSlices, CommandsDuringAnOpenDoNothingAndACloseWaits) {
   EXPECT_TRUE(dialogs.saveQuestions().empty());
   EXPECT_TRUE(saveAsAsksForAName());
   EXPECT_TRUE(dialogs.messages().empty());
-  EXPECT_FALSE(form().m_textArea->isReadOnly()) << "the text takes edits again";
+  EXPECT_FALSE(textAreaOf(form())->isReadOnly()) << "the text takes edits again";
   EXPECT_TRUE(openAsksForAFile());
 
   // The close waited for the open and runs now; nothing is unsaved, so no prompt.
@@ -236,7 +236,7 @@ TEST_F(TextSlices, ADropDuringAnOpenOpensAfterItAndF3SaysWhyItWaits) {
   QCoreApplication::processEvents();
   EXPECT_EQ(form().document().path(), other);
   EXPECT_EQ(shownText(), cp1251FromUtf8("другой документ"));
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -254,16 +254,16 @@ TEST_F(TextSlices, ReadingPositionIsRestoredWhenItsLineArrivesUnlessTheReaderHas
       {"line still to come", kFarLine, nullptr, kFarLine},
       {"last line, without a line break", kLines - 1, nullptr, kLines - 1},
       {"line beyond the text", kLines, nullptr, 0},
-      {"reader moved the caret", kFarLine, [](MainWindow& f) { QTest::keyClick(f.m_textArea, Qt::Key_Down); }, 1},
+      {"reader moved the caret", kFarLine, [](MainWindow& f) { QTest::keyClick(textAreaOf(f), Qt::Key_Down); }, 1},
       {"reader scrolled",
        kFarLine,
-       [](MainWindow& f) { f.m_textArea->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }, 0},
+       [](MainWindow& f) { textAreaOf(f)->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }, 0},
       {"word wrap turned on", kFarLine, [](MainWindow& f) { f.m_toggleWordWrapAction->trigger(); }, 0},
       // The auto-scroll waits for the reading position and goes on from there.
       {"auto-scroll tick",
        kFarLine,
        [](MainWindow& f) {
-         f.m_textArea->setFocus();
+         textAreaOf(f)->setFocus();
          f.scrollOneLine();
        },
        kFarLine},
@@ -271,7 +271,7 @@ TEST_F(TextSlices, ReadingPositionIsRestoredWhenItsLineArrivesUnlessTheReaderHas
   form().show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (form().m_textArea->isWordWrapOn()) {
+    if (textAreaOf(form())->isWordWrapOn()) {
       form().m_toggleWordWrapAction->trigger();
     }
     form().document().setPath({});
@@ -279,14 +279,14 @@ TEST_F(TextSlices, ReadingPositionIsRestoredWhenItsLineArrivesUnlessTheReaderHas
     storeReadingPosition(path, c.stored);
     whileLoading([this, &path] { openByHandOver(path); },
                  [this, &c] {
-                   EXPECT_EQ(form().m_textArea->caretLine(), 0) << "the line has not arrived yet";
+                   EXPECT_EQ(textAreaOf(form())->caretLine(), 0) << "the line has not arrived yet";
                    EXPECT_EQ(form().m_bookmarkList->count(), 1) << "the bookmarks are listed at once";
                    if (c.duringLoad) {
                      c.duringLoad(form());
                    }
                  });
-    EXPECT_EQ(form().m_textArea->caretLine(), c.caretLineAfter);
-    EXPECT_FALSE(form().m_textArea->isModified());
+    EXPECT_EQ(textAreaOf(form())->caretLine(), c.caretLineAfter);
+    EXPECT_FALSE(textAreaOf(form())->isModified());
   }
 }
 
@@ -296,11 +296,11 @@ TEST_F(TextSlices, ReadingPositionAlreadyInIsRestoredWithTheFirstSlice) {
   form().show();
   whileLoading([this, &path] { openByHandOver(path); },
                [this] {
-                 EXPECT_EQ(form().m_textArea->caretLine(), 3);
+                 EXPECT_EQ(textAreaOf(form())->caretLine(), 3);
                  // The reader reads on from there.
-                 QTest::keyClick(form().m_textArea, Qt::Key_Down);
+                 QTest::keyClick(textAreaOf(form()), Qt::Key_Down);
                });
-  EXPECT_EQ(form().m_textArea->caretLine(), 4);
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 4);
 }
 
 TEST_F(TextSlices, EditingModeChosenDuringAnOpenHoldsOnceTheTextIsIn) {
@@ -308,25 +308,25 @@ TEST_F(TextSlices, EditingModeChosenDuringAnOpenHoldsOnceTheTextIsIn) {
   form().show();
   whileLoading([this, &path] { openByHandOver(path); },
                [this] {
-                 typeText(form().m_textArea, u"Ж"_s);
+                 typeText(textAreaOf(form()), u"Ж"_s);
                  form().m_toggleEditingAction->trigger(); // Текст > Редактировать текст: off
                });
   EXPECT_TRUE(form().state.readOnlyMode);
   EXPECT_FALSE(form().m_toggleEditingAction->isChecked());
-  EXPECT_TRUE(form().m_textArea->isReadOnly());
+  EXPECT_TRUE(textAreaOf(form())->isReadOnly());
   EXPECT_TRUE(shownText() == numberedLines(200'000)) << "nothing was typed into the loading text";
 
   form().m_toggleEditingAction->trigger();
-  typeText(form().m_textArea, u"Ж"_s);
+  typeText(textAreaOf(form()), u"Ж"_s);
   EXPECT_EQ(shownText().substr(0, 1), cp1251FromUtf8("Ж"));
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
 }
 
 TEST_F(TextSlices, CommandsDuringASaveDoNothingAndEditsMadeMeanwhileStayUnsaved) {
   const std::string text = proseText(std::size_t{16} << 20);
   const std::string other = document("other.txt", cp1251FromUtf8("другой документ"));
-  form().m_textArea->setText(text);
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText(text);
+  textAreaOf(form())->setModified(true);
   form().show();
   bool closeWentAhead = false;
 
@@ -334,7 +334,7 @@ TEST_F(TextSlices, CommandsDuringASaveDoNothingAndEditsMadeMeanwhileStayUnsaved)
   const std::size_t ran =
       runWithInterference([this] { form().m_saveTextFileAsAction->trigger(); },
                           {
-                              [this] { typeText(form().m_textArea, u"Ж"_s); },
+                              [this] { typeText(textAreaOf(form()), u"Ж"_s); },
                               [this] { form().m_saveTextFileAction->trigger(); },
                               [this] { form().m_saveTextFileAsAction->trigger(); },
                               [this] { form().m_openTextFileAction->trigger(); },
@@ -349,7 +349,7 @@ TEST_F(TextSlices, CommandsDuringASaveDoNothingAndEditsMadeMeanwhileStayUnsaved)
   EXPECT_EQ(filesInWorkDir().filter(u"txt"_s), (QStringList{u"other.txt"_s, u"saved.txt"_s}));
   // The edit made meanwhile is on screen and still counts as unsaved.
   EXPECT_TRUE(shownText() == cp1251FromUtf8("Ж") + text);
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_EQ(form().document().path(), workDir.file("saved.txt"));
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);

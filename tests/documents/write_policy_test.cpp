@@ -182,7 +182,7 @@ protected:
         {"plain save", "old text\r\n", kNewText, true,
          [this](const std::string& target) {
            form().document().setSavePath(target);
-           form().m_textArea->setText(kNewText);
+           textAreaOf(form())->setText(kNewText);
            dialogs.clearMessages();
            form().m_saveTextFileAction->trigger();
            return messagesShown(dialogs.messages());
@@ -192,7 +192,7 @@ protected:
          [this](const std::string& target) {
            form().keys().takeKey(firstKey());
            form().document().setSavePath(target);
-           form().m_textArea->setText(kNewText);
+           textAreaOf(form())->setText(kNewText);
            dialogs.clearMessages();
            form().m_saveEncryptedFileAction->trigger();
            return messagesShown(dialogs.messages());

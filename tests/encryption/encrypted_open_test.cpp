@@ -27,7 +27,7 @@ const std::string kWrongCode = "С этим кодом файл не дешиф�
 const std::string kNotText = "ЭТО НЕ ТЕКСТОВЫЙ ФАЙЛ";
 
 TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
-  typeLines(form().m_textArea, {u"Первая строка"_s, u"вторая"_s, u"третья"_s, u"четвёртая"_s, u"пятая"_s});
+  typeLines(textAreaOf(form()), {u"Первая строка"_s, u"вторая"_s, u"третья"_s, u"четвёртая"_s, u"пятая"_s});
   const std::string typed = memoText();
   ASSERT_EQ(typed, cp1251("Первая строка\r\nвторая\r\nтретья\r\nчетвёртая\r\nпятая"));
   enterCode(firstCodeText());
@@ -35,7 +35,7 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   form().m_saveEncryptedFileAsAction->trigger();
   const std::string path = workDir.file("doc.zek5");
   ASSERT_EQ(readBytes(path), encryptDocument(firstKey(), typed));
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
 
   // The command-line tool writes the same bytes for the same text and code.
   writeBytes(workDir.file("code.txt"), firstCodeText());
@@ -49,7 +49,7 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   EXPECT_EQ(readBytes(workDir.file("tool.zek5")), readBytes(path));
 
   // Leave the document with the caret on line 3 for another one, then come back.
-  form().m_textArea->putCaretOnLine(3);
+  textAreaOf(form())->putCaretOnLine(3);
   openEncryptedByHandOver(writeEncrypted("other.zek5", "another document", firstKey()));
   ASSERT_EQ(memoText(), "another document");
   EXPECT_EQ(form().m_fileNameLabel->text(), u"other.zek5"_s);
@@ -63,8 +63,8 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   EXPECT_TRUE(form().document().savePath().has_value());
   EXPECT_EQ(form().m_fileNameLabel->text(), u"doc.zek5"_s);
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
-  EXPECT_EQ(form().m_textArea->caretLine(), 3);
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_EQ(textAreaOf(form())->caretLine(), 3);
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   ASSERT_EQ(form().m_bookmarkList->count(), 1);
   EXPECT_EQ(form().m_bookmarkList->item(0)->text(), u"end"_s);
   ASSERT_EQ(dialogs.openQuestions().size(), 1U);
@@ -80,7 +80,7 @@ TEST_F(EncryptedOpenTest, TextsOfEveryLengthClassRoundTrip) {
   for (const std::size_t length : {1U, 99U, 100U, 12288U, 12289U, 24576U, 40000U}) {
     SCOPED_TRACE(length);
     const std::string text = documentText(length);
-    form().m_textArea->setText(text);
+    textAreaOf(form())->setText(text);
     ASSERT_EQ(memoText(), text);
     const std::string name = "length" + std::to_string(length);
     dialogs.answerSave(workDir.file(name));
@@ -90,7 +90,7 @@ TEST_F(EncryptedOpenTest, TextsOfEveryLengthClassRoundTrip) {
     EXPECT_EQ(file.size(), kHeaderSize + length);
     EXPECT_EQ(file, encryptDocument(secondKey(), text));
 
-    form().m_textArea->setText("");
+    textAreaOf(form())->setText("");
     openEncryptedByHandOver(path);
     EXPECT_EQ(memoText(), text);
   }
@@ -100,8 +100,8 @@ TEST_F(EncryptedOpenTest, TextsOfEveryLengthClassRoundTrip) {
 class EncryptedOpenRefusalTest : public EncryptionWindowTest {
 protected:
   void SetUp() override {
-    form().m_textArea->setText("text on screen\r\nsecond line");
-    form().m_textArea->putCaretOnLine(1);
+    textAreaOf(form())->setText("text on screen\r\nsecond line");
+    textAreaOf(form())->putCaretOnLine(1);
     form().document().setPath(workDir.file("screen.txt"));
     form().document().setFormat(form().formats().openedBy(OpenCommand::PlainText));
     form().m_fileNameLabel->setText(u"screen.txt"_s);

@@ -25,7 +25,7 @@ const std::string kNoKey = "Нет кода, откройте окно - Код"
 const std::string kFileExists = "Файл с таким именем  уже существует. Замените имя файла";
 
 TEST_F(EncryptedSaveTest, WithoutACodeNothingIsWrittenAndTheKnownPathRequestIsDropped) {
-  form().m_textArea->setText("text");
+  textAreaOf(form())->setText("text");
   form().document().setSavePath(workDir.file("opened.txt"));
   form().m_savedIndicator->show();
   EXPECT_EQ(form().saveEncryptedFile(), SaveResult::NothingWritten);
@@ -46,8 +46,8 @@ TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
   EXPECT_EQ(form().saveEncryptedFileAs(), SaveResult::NothingWritten); // empty text: no dialog, no message
   EXPECT_TRUE(dialogs.saveQuestions().empty());
 
-  form().m_textArea->setText("text");
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText("text");
+  textAreaOf(form())->setModified(true);
   form().m_bookmarkList->addItem(u"mark"_s);
   dialogs.answerSave(std::nullopt);
   // Nothing opened yet: Save asks like Save As.
@@ -55,7 +55,7 @@ TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(filesInWorkDir().isEmpty());
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().document().format().isEncrypted());
   EXPECT_TRUE(form().document().path().empty());
   EXPECT_EQ(form().m_bookmarkList->count(), 1);
@@ -64,8 +64,8 @@ TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
 TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   enterCode(firstCodeText());
   const std::string text = "a document";
-  form().m_textArea->setText(text);
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText(text);
+  textAreaOf(form())->setModified(true);
   form().m_bookmarkList->addItem(u"mark"_s);
   form().m_bookmarkNameField->setText(u"name"_s);
 
@@ -77,7 +77,7 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_EQ(dialogs.saveQuestions()[0].fileName, QString());
   EXPECT_EQ(form().document().path(), workDir.file("doc.zek5"));
   EXPECT_TRUE(form().document().format().isEncrypted());
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(form().m_bookmarkList->count(), 0);
   EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
@@ -91,8 +91,8 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_TRUE(dialogs.messages().empty());
 
   // Choosing doc.zek5 again: doc.zek5.zek5 exists now, so it is refused.
-  form().m_textArea->setText("changed");
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText("changed");
+  textAreaOf(form())->setModified(true);
   form().m_bookmarkList->addItem(u"mark"_s);
   form().m_bookmarkNameField->setText(u"name"_s);
   dialogs.answerSave(workDir.file("doc.zek5"));
@@ -102,7 +102,7 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_EQ(form().m_saveDialog.fileName, workDir.file("doc.zek5.zek5"));
   EXPECT_EQ(form().m_bookmarkList->count(), 1);
   EXPECT_EQ(form().m_bookmarkNameField->text(), u"name"_s);
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"doc.zek5.zek5"_s}));
 }
@@ -118,7 +118,7 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   ASSERT_TRUE(form().document().savePath().has_value());
   enterCode(firstCodeText());
 
-  typeText(form().m_textArea, u"!"_s);
+  typeText(textAreaOf(form()), u"!"_s);
   const std::string text = memoText();
   form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), text));
@@ -130,7 +130,7 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   dialogs.answerSave(workDir.file("copy"));
   form().m_saveEncryptedFileAsAction->trigger();
   EXPECT_EQ(form().document().path(), workDir.file("copy.zek5"));
-  form().m_textArea->setText("third version");
+  textAreaOf(form())->setText("third version");
   form().m_saveEncryptedFileAction->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), "third version"));
   EXPECT_EQ(readBytes(workDir.file("copy.zek5")), encryptDocument(firstKey(), text));
@@ -169,8 +169,8 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   writeBytes(path, oldFile);
   form().document().setSavePath(path);
   form().document().setPath(path);
-  form().m_textArea->setText(std::string(100000, 'n'));
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText(std::string(100000, 'n'));
+  textAreaOf(form())->setModified(true);
   {
     const FileSizeLimit limit(50000);
     form().m_saveEncryptedFileAction->trigger();
@@ -179,7 +179,7 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(dialogs.messages()[0].rfind("Cannot write file \"" + path + "\".", 0), 0U) << dialogs.messages()[0];
   EXPECT_EQ(readBytes(path), oldFile);
   EXPECT_EQ(filesInWorkDir(), QStringList{u"doc.zek5"_s}) << "no temporary file left behind";
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().document().format().isEncrypted());
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_FALSE(form().isDocumentBusy());

@@ -87,7 +87,7 @@ protected:
     }
   }
 
-  std::string memoText() { return form().m_textArea->text(); }
+  std::string memoText() { return textAreaOf(form())->text(); }
 };
 
 } // namespace scrivlet::testing

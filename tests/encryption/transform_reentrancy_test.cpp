@@ -23,8 +23,8 @@ using TransformReentrancyTest = EncryptionWindowTest;
 TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTruthfulFlags) {
   enterCode(firstCodeText());
   const std::string text = documentText(3'000'000);
-  form().m_textArea->setText(text);
-  form().m_textArea->setModified(true);
+  textAreaOf(form())->setText(text);
+  textAreaOf(form())->setModified(true);
   form().document().setSavePath(workDir.file("opened.zek5")); // a second Save would write here
   const std::string otherPath = writeEncrypted("other.zek5", "another document", firstKey());
   form().show();
@@ -35,7 +35,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   SaveResult result = SaveResult::NothingWritten;
   const std::size_t ran = runWithInterference([this, &result] { result = form().saveEncryptedFileAs(); },
                                               {
-                                                  [this] { typeText(form().m_textArea, u"Ж"_s); },
+                                                  [this] { typeText(textAreaOf(form()), u"Ж"_s); },
                                                   [this] { form().m_saveEncryptedFileAction->trigger(); },
                                                   [this] { form().m_saveEncryptedFileAsAction->trigger(); },
                                                   [this, &otherPath] { openEncryptedByHandOver(otherPath); },
@@ -53,7 +53,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"other.zek5"_s}));
   // The edit made meanwhile is on screen and still counts as unsaved.
   EXPECT_EQ(memoText(), cp1251("Ж") + text);
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   // The file was written completely, so the save reports it; nothing else ran.
   EXPECT_EQ(result, SaveResult::Written);
   EXPECT_TRUE(form().document().format().isEncrypted());
@@ -79,7 +79,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   QCoreApplication::processEvents();
   EXPECT_EQ(dialogs.modalCount(), modalWindowsBefore + 1);
   EXPECT_EQ(readBytes(workDir.file("opened.zek5")), encryptDocument(secondKey(), memoText()));
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().isVisible());
 }
 
@@ -88,7 +88,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
   const std::string text = documentText(3'000'000);
   const std::string path = writeEncrypted("doc.zek5", text, firstKey());
   const std::string otherPath = writeEncrypted("other.zek5", "another document", firstKey());
-  form().m_textArea->setText("the old text");
+  textAreaOf(form())->setText("the old text");
   form().document().setSavePath(workDir.file("opened.zek5"));
   form().show();
   bool closeWentAhead = false;
@@ -105,7 +105,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
                                               });
   ASSERT_EQ(ran, 6U);
   EXPECT_EQ(memoText(), text);
-  EXPECT_FALSE(form().m_textArea->isModified());
+  EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_EQ(form().document().path(), path);
   EXPECT_EQ(form().document().savePath(), path);
   EXPECT_TRUE(form().document().format().isEncrypted());

@@ -234,7 +234,7 @@ TEST(MemoTextReader, Utf8PiecesKeepSurrogatePairsWholeAndTheMarkFirst) {
   while (!reader.isComplete()) {
     reader.readNextSlice(kOnePiece);
   }
-  EXPECT_TRUE(reader.takeText() == std::string(kUtf8ByteOrderMark) + body);
+  EXPECT_TRUE(reader.takeBytes() == std::string(kUtf8ByteOrderMark) + body);
 }
 
 TEST(MemoTextReader, SlicesGiveTheTextAsItWasWhenTheReaderWasMade) {
@@ -255,7 +255,7 @@ TEST(MemoTextReader, SlicesGiveTheTextAsItWasWhenTheReaderWasMade) {
   }
   EXPECT_EQ(slices, 3);
   EXPECT_EQ(reader.readCharacters(), reader.totalCharacters());
-  EXPECT_TRUE(reader.takeText() == text);
+  EXPECT_TRUE(reader.takeBytes() == text);
 }
 
 /// A file's bytes put into a text area as an open does: in the encoding its bytes
@@ -409,7 +409,7 @@ TEST(MemoLoader, LineEndsAreKeptAcrossPiecesAndSlices) {
     while (!reader.isComplete()) {
       reader.readNextSlice(kOnePiece);
     }
-    EXPECT_TRUE(reader.takeText() == bytes) << encodingName(format.encoding);
+    EXPECT_TRUE(reader.takeBytes() == bytes) << encodingName(format.encoding);
   }
 }
 

@@ -83,41 +83,41 @@ TEST_F(Appearance, ARestartShowsTheSameFontAndBackground) {
     dialogs.answerColour(colourNumber(250, 240, 200));
     f.chooseBackgroundColour();
     EXPECT_EQ(settingsInteger("ab5"), colourNumber(250, 240, 200));
-    EXPECT_EQ(f.m_textArea->palette().color(QPalette::Base), QColor(250, 240, 200));
-    return f.m_textArea->font();
+    EXPECT_EQ(textAreaOf(f)->palette().color(QPalette::Base), QColor(250, 240, 200));
+    return textAreaOf(f)->font();
   }();
   ASSERT_TRUE(closeProgram());
 
   MainWindow& f = startProgram();
-  const QFont after = f.m_textArea->font();
+  const QFont after = textAreaOf(f)->font();
   EXPECT_EQ(after.family(), before.family());
   EXPECT_EQ(after.pointSize(), 15);
   EXPECT_TRUE(after.bold());
   EXPECT_TRUE(after.underline());
   EXPECT_FALSE(after.italic());
   EXPECT_FALSE(after.strikeOut());
-  EXPECT_EQ(f.m_textArea->palette().color(QPalette::Text), QColor(0, 100, 0));
-  EXPECT_EQ(f.m_textArea->palette().color(QPalette::Base), QColor(250, 240, 200));
+  EXPECT_EQ(textAreaOf(f)->palette().color(QPalette::Text), QColor(0, 100, 0));
+  EXPECT_EQ(textAreaOf(f)->palette().color(QPalette::Base), QColor(250, 240, 200));
 }
 
 TEST_F(Appearance, CancelledDialogsChangeAndWriteNothing) {
   MainWindow& f = form();
-  const QFont font = f.m_textArea->font();
-  const QPalette palette = f.m_textArea->palette();
+  const QFont font = textAreaOf(f)->font();
+  const QPalette palette = textAreaOf(f)->palette();
   dialogs.answerFont(std::nullopt);
   f.chooseFont();
   dialogs.answerColour(std::nullopt);
   f.chooseBackgroundColour();
-  EXPECT_EQ(f.m_textArea->font(), font);
-  EXPECT_EQ(f.m_textArea->palette(), palette);
+  EXPECT_EQ(textAreaOf(f)->font(), font);
+  EXPECT_EQ(textAreaOf(f)->palette(), palette);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(workDir.file("Scrivlet.ini"))));
 }
 
 TEST_F(Appearance, AFailedSettingsWriteLeavesTheTextAreaAsItWas) {
   blockSettingsFile();
   MainWindow& f = form();
-  const QFont font = f.m_textArea->font();
-  const QPalette palette = f.m_textArea->palette();
+  const QFont font = textAreaOf(f)->font();
+  const QPalette palette = textAreaOf(f)->palette();
 
   dialogs.answerFont(FontChoice{installedFamily(), 30, colourNumber(255, 0, 0), {.bold = true}});
   f.m_chooseFontAction->trigger();
@@ -126,28 +126,28 @@ TEST_F(Appearance, AFailedSettingsWriteLeavesTheTextAreaAsItWas) {
 
   const std::string failure = "Unable to write to " + workDir.file("Scrivlet.ini");
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{failure, failure}));
-  EXPECT_EQ(f.m_textArea->font(), font);
-  EXPECT_EQ(f.m_textArea->palette(), palette);
+  EXPECT_EQ(textAreaOf(f)->font(), font);
+  EXPECT_EQ(textAreaOf(f)->palette(), palette);
 }
 
 TEST_F(Appearance, WordWrapTwiceKeepsTheTextAndItsModifiedFlag) {
   showAndActivate();
   MainWindow& f = form();
   for (const bool modified : {false, true}) {
-    f.m_textArea->setText("a rather long first line\r\nsecond");
-    f.m_textArea->setModified(modified);
-    f.m_textArea->setFocus();
-    QTest::keyClick(f.m_textArea, Qt::Key_F7);
-    EXPECT_TRUE(f.m_textArea->isWordWrapOn());
+    textAreaOf(f)->setText("a rather long first line\r\nsecond");
+    textAreaOf(f)->setModified(modified);
+    textAreaOf(f)->setFocus();
+    QTest::keyClick(textAreaOf(f), Qt::Key_F7);
+    EXPECT_TRUE(textAreaOf(f)->isWordWrapOn());
     EXPECT_TRUE(f.m_toggleWordWrapAction->isChecked());
-    EXPECT_EQ(f.m_textArea->text(), "a rather long first line\r\nsecond");
-    EXPECT_EQ(f.m_textArea->isModified(), modified);
+    EXPECT_EQ(textAreaOf(f)->text(), "a rather long first line\r\nsecond");
+    EXPECT_EQ(textAreaOf(f)->isModified(), modified);
 
-    QTest::keyClick(f.m_textArea, Qt::Key_F7);
-    EXPECT_EQ(f.m_textArea->scrollBars(), ScrollBars::Both);
+    QTest::keyClick(textAreaOf(f), Qt::Key_F7);
+    EXPECT_EQ(textAreaOf(f)->scrollBars(), ScrollBars::Both);
     EXPECT_FALSE(f.m_toggleWordWrapAction->isChecked());
-    EXPECT_EQ(f.m_textArea->text(), "a rather long first line\r\nsecond");
-    EXPECT_EQ(f.m_textArea->isModified(), modified);
+    EXPECT_EQ(textAreaOf(f)->text(), "a rather long first line\r\nsecond");
+    EXPECT_EQ(textAreaOf(f)->isModified(), modified);
   }
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(workDir.file("Scrivlet.ini"))));
@@ -155,11 +155,11 @@ TEST_F(Appearance, WordWrapTwiceKeepsTheTextAndItsModifiedFlag) {
 
 TEST_F(Appearance, WordWrapIsOffAfterARestart) {
   showAndActivate();
-  QTest::keyClick(form().m_textArea, Qt::Key_F7);
-  ASSERT_TRUE(form().m_textArea->isWordWrapOn());
+  QTest::keyClick(textAreaOf(form()), Qt::Key_F7);
+  ASSERT_TRUE(textAreaOf(form())->isWordWrapOn());
   ASSERT_TRUE(closeProgram());
   MainWindow& f = startProgram();
-  EXPECT_EQ(f.m_textArea->scrollBars(), ScrollBars::Both);
+  EXPECT_EQ(textAreaOf(f)->scrollBars(), ScrollBars::Both);
   EXPECT_FALSE(f.m_toggleWordWrapAction->isChecked());
 }
 
@@ -167,69 +167,69 @@ TEST_F(Appearance, CtrlRTwiceReturnsToTheFormerModeAndARestartKeepsTheLast) {
   showAndActivate();
   {
     MainWindow& f = form();
-    f.m_textArea->setFocus();
-    QTest::keyClick(f.m_textArea, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_TRUE(f.m_textArea->isReadOnly());
+    textAreaOf(f)->setFocus();
+    QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(textAreaOf(f)->isReadOnly());
     EXPECT_TRUE(f.state.readOnlyMode);
     EXPECT_FALSE(f.m_toggleEditingAction->isChecked());
-    QTest::keyClick(f.m_textArea, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_FALSE(f.m_textArea->isReadOnly());
+    QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(textAreaOf(f)->isReadOnly());
     EXPECT_FALSE(f.state.readOnlyMode);
     EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
-    QTest::keyClick(f.m_textArea, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(closeProgram());
   }
   {
     MainWindow& f = startProgram();
-    EXPECT_TRUE(f.m_textArea->isReadOnly());
+    EXPECT_TRUE(textAreaOf(f)->isReadOnly());
     EXPECT_TRUE(f.state.readOnlyMode);
     EXPECT_FALSE(f.m_toggleEditingAction->isChecked());
     f.toggleEditing();
     ASSERT_TRUE(closeProgram());
   }
   MainWindow& f = startProgram();
-  EXPECT_FALSE(f.m_textArea->isReadOnly());
+  EXPECT_FALSE(textAreaOf(f)->isReadOnly());
   EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
 }
 
 TEST_F(Appearance, ReadOnlyLetsTheCaretMoveAndSelectAllButRefusesTyping) {
   showAndActivate();
   MainWindow& f = form();
-  f.m_textArea->setText("zero\r\none\r\ntwo");
-  f.m_textArea->putCaretOnLine(0);
-  f.m_textArea->setFocus();
-  QTest::keyClick(f.m_textArea, Qt::Key_R, Qt::ControlModifier);
-  ASSERT_TRUE(f.m_textArea->isReadOnly());
+  textAreaOf(f)->setText("zero\r\none\r\ntwo");
+  textAreaOf(f)->putCaretOnLine(0);
+  textAreaOf(f)->setFocus();
+  QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(textAreaOf(f)->isReadOnly());
 
-  QTest::keyClick(f.m_textArea, Qt::Key_Down);
-  EXPECT_EQ(f.m_textArea->caretLine(), 1);
-  typeText(f.m_textArea, u"xyz"_s);
-  QTest::keyClick(f.m_textArea, Qt::Key_Return);
-  QTest::keyClick(f.m_textArea, Qt::Key_Delete);
-  EXPECT_EQ(f.m_textArea->text(), "zero\r\none\r\ntwo");
-  EXPECT_FALSE(f.m_textArea->isModified());
+  QTest::keyClick(textAreaOf(f), Qt::Key_Down);
+  EXPECT_EQ(textAreaOf(f)->caretLine(), 1);
+  typeText(textAreaOf(f), u"xyz"_s);
+  QTest::keyClick(textAreaOf(f), Qt::Key_Return);
+  QTest::keyClick(textAreaOf(f), Qt::Key_Delete);
+  EXPECT_EQ(textAreaOf(f)->text(), "zero\r\none\r\ntwo");
+  EXPECT_FALSE(textAreaOf(f)->isModified());
 
-  QTest::keyClick(f.m_textArea, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(f.m_textArea->textCursor().selectedText(), u"zero\u2029one\u2029two"_s);
+  QTest::keyClick(textAreaOf(f), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"zero\u2029one\u2029two"_s);
 }
 
 TEST_F(Appearance, SelectAllGivesTheTextAreaTheFocus) {
   showAndActivate();
   MainWindow& f = form();
-  f.m_textArea->setText("first\r\nsecond");
+  textAreaOf(f)->setText("first\r\nsecond");
   f.m_bookmarkPanel->show();
   f.m_bookmarkList->setFocus();
   QTest::keyClick(f.m_bookmarkList, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_TRUE(f.m_textArea->hasFocus());
-  EXPECT_EQ(f.m_textArea->textCursor().selectedText(), u"first\u2029second"_s);
+  EXPECT_TRUE(textAreaOf(f)->hasFocus());
+  EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"first\u2029second"_s);
 
   // In the editable text area too, where the text area would take Ctrl+A itself.
-  QTextCursor cursor = f.m_textArea->textCursor();
+  QTextCursor cursor = textAreaOf(f)->textCursor();
   cursor.clearSelection();
-  f.m_textArea->setTextCursor(cursor);
-  QTest::keyClick(f.m_textArea, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(f.m_textArea->textCursor().selectedText(), u"first\u2029second"_s);
-  EXPECT_FALSE(f.m_textArea->isModified());
+  textAreaOf(f)->setTextCursor(cursor);
+  QTest::keyClick(textAreaOf(f), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"first\u2029second"_s);
+  EXPECT_FALSE(textAreaOf(f)->isModified());
 }
 
 } // namespace

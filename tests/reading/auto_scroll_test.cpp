@@ -43,29 +43,29 @@ protected:
 TEST_F(AutoScroll, F4SwitchesTheScrollOnlyOverText) {
   showAndActivate();
   MainWindow& f = form();
-  QTest::keyClick(f.m_textArea, Qt::Key_F4);
+  QTest::keyClick(textAreaOf(f), Qt::Key_F4);
   EXPECT_FALSE(isScrolling());
   EXPECT_FALSE(isDotShown());
 
-  f.m_textArea->setText(numberedLines(3));
+  textAreaOf(f)->setText(numberedLines(3));
   f.m_bookmarkList->setFocus();
   QTest::keyClick(f.m_bookmarkList, Qt::Key_F4);
   EXPECT_TRUE(isScrolling());
   EXPECT_TRUE(isDotShown());
-  EXPECT_TRUE(f.m_textArea->hasFocus());
+  EXPECT_TRUE(textAreaOf(f)->hasFocus());
 
-  QTest::keyClick(f.m_textArea, Qt::Key_F4);
+  QTest::keyClick(textAreaOf(f), Qt::Key_F4);
   EXPECT_FALSE(isScrolling());
   EXPECT_FALSE(isDotShown());
 
   // Emptied while it runs, the text cannot stop the scroll until it holds text again.
-  QTest::keyClick(f.m_textArea, Qt::Key_F4);
-  f.m_textArea->setText("");
-  QTest::keyClick(f.m_textArea, Qt::Key_F4);
+  QTest::keyClick(textAreaOf(f), Qt::Key_F4);
+  textAreaOf(f)->setText("");
+  QTest::keyClick(textAreaOf(f), Qt::Key_F4);
   EXPECT_TRUE(isScrolling());
   EXPECT_TRUE(isDotShown());
   f.scrollOneLine();
-  EXPECT_TRUE(f.m_textArea->isEmpty());
+  EXPECT_TRUE(textAreaOf(f)->isEmpty());
 }
 
 TEST_F(AutoScroll, TickMovesTheCaretOnlyWhileTheTextAreaHasTheFocus) {
@@ -85,57 +85,57 @@ TEST_F(AutoScroll, TickMovesTheCaretOnlyWhileTheTextAreaHasTheFocus) {
   // "another window" follows "text area", so that the text area is still the
   // focused control of the main window while the other window is active.
   const Case cases[] = {
-      {"text area", f.m_textArea, 3},
+      {"text area", textAreaOf(f), 3},
       {"another window", otherField, 2},
       {"bookmark list", f.m_bookmarkList, 2},
       {"bookmark name", f.m_bookmarkNameField, 2},
   };
   for (const Case& c : cases) {
-    f.m_textArea->setText(numberedLines(6));
-    f.m_textArea->putCaretOnLine(2);
+    textAreaOf(f)->setText(numberedLines(6));
+    textAreaOf(f)->putCaretOnLine(2);
     QWidget* window = c.widget->window();
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; })) << c.focus;
     c.widget->setFocus();
     f.scrollOneLine();
-    EXPECT_EQ(f.m_textArea->caretLine(), c.caretLineAfterTick) << c.focus;
+    EXPECT_EQ(textAreaOf(f)->caretLine(), c.caretLineAfterTick) << c.focus;
     EXPECT_EQ(f.m_bookmarkList->currentRow(), 0) << c.focus;
-    EXPECT_FALSE(f.m_textArea->isModified()) << c.focus;
+    EXPECT_FALSE(textAreaOf(f)->isModified()) << c.focus;
   }
 }
 
 TEST_F(AutoScroll, TicksGoOnWithoutEffectAtTheLastLine) {
   showAndActivate();
   MainWindow& f = form();
-  f.m_textArea->setText("one\r\ntwo");
-  f.m_textArea->putCaretOnLine(1);
-  f.m_textArea->setFocus();
+  textAreaOf(f)->setText("one\r\ntwo");
+  textAreaOf(f)->putCaretOnLine(1);
+  textAreaOf(f)->setFocus();
   f.scrollOneLine();
   f.scrollOneLine();
-  EXPECT_EQ(f.m_textArea->caretLine(), 1);
-  EXPECT_EQ(f.m_textArea->text(), "one\r\ntwo");
+  EXPECT_EQ(textAreaOf(f)->caretLine(), 1);
+  EXPECT_EQ(textAreaOf(f)->text(), "one\r\ntwo");
 }
 
 TEST_F(AutoScroll, TheRunningTimerMovesTheCaretInReadOnlyModeToo) {
   showAndActivate();
   MainWindow& f = form();
-  f.m_textArea->setText(numberedLines(20));
-  f.m_textArea->putCaretOnLine(0);
-  QTest::keyClick(f.m_textArea, Qt::Key_R, Qt::ControlModifier);
-  ASSERT_TRUE(f.m_textArea->isReadOnly());
+  textAreaOf(f)->setText(numberedLines(20));
+  textAreaOf(f)->putCaretOnLine(0);
+  QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(textAreaOf(f)->isReadOnly());
   chooseInterval(1);
-  QTest::keyClick(f.m_textArea, Qt::Key_F4);
+  QTest::keyClick(textAreaOf(f), Qt::Key_F4);
   ASSERT_TRUE(isScrolling());
   EXPECT_EQ(f.m_autoScrollTimer->interval(), 1000);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return f.m_textArea->caretLine() >= 2; }, 10000));
-  EXPECT_FALSE(f.m_textArea->isModified());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return textAreaOf(f)->caretLine() >= 2; }, 10000));
+  EXPECT_FALSE(textAreaOf(f)->isModified());
 }
 
 TEST_F(AutoScroll, ChoosingAnIntervalWhileOffDoesNotStartTheScroll) {
   MainWindow& f = form();
   EXPECT_EQ(checkedIntervals(), std::vector<int>{3});
-  f.m_textArea->setText(numberedLines(3));
+  textAreaOf(f)->setText(numberedLines(3));
   chooseInterval(10);
   EXPECT_FALSE(isScrolling());
   EXPECT_FALSE(isDotShown());
@@ -147,8 +147,8 @@ TEST_F(AutoScroll, ChoosingAnIntervalWhileOffDoesNotStartTheScroll) {
 TEST_F(AutoScroll, OnlyANewIntervalRestartsTheCount) {
   showAndActivate();
   MainWindow& f = form();
-  f.m_textArea->setText(numberedLines(3));
-  QTest::keyClick(f.m_textArea, Qt::Key_F4);
+  textAreaOf(f)->setText(numberedLines(3));
+  QTest::keyClick(textAreaOf(f), Qt::Key_F4);
   ASSERT_TRUE(isScrolling());
   QTest::qWait(600);
   chooseInterval(3);
@@ -165,11 +165,11 @@ TEST_F(AutoScroll, TheIntervalSurvivesARestartButTheScrollDoesNot) {
   {
     showAndActivate();
     MainWindow& f = form();
-    f.m_textArea->setText(numberedLines(3));
+    textAreaOf(f)->setText(numberedLines(3));
     chooseInterval(13);
-    QTest::keyClick(f.m_textArea, Qt::Key_F4);
+    QTest::keyClick(textAreaOf(f), Qt::Key_F4);
     ASSERT_TRUE(isScrolling());
-    f.m_textArea->setModified(false);
+    textAreaOf(f)->setModified(false);
     ASSERT_TRUE(closeProgram());
   }
   MainWindow& f = startProgram();
@@ -185,19 +185,19 @@ TEST_F(AutoScroll, TheScrollGoesOnOverANewlyOpenedDocument) {
   writeBytes(workDir.file("next.txt"), numberedLines(8));
   showAndActivate();
   MainWindow& f = form();
-  f.m_textArea->setText(numberedLines(3));
-  QTest::keyClick(f.m_textArea, Qt::Key_F4);
+  textAreaOf(f)->setText(numberedLines(3));
+  QTest::keyClick(textAreaOf(f), Qt::Key_F4);
   ASSERT_TRUE(isScrolling());
 
   dialogs.answerOpen(workDir.file("next.txt"));
   f.openTextFile();
-  ASSERT_EQ(f.m_textArea->text(), numberedLines(8));
+  ASSERT_EQ(textAreaOf(f)->text(), numberedLines(8));
   EXPECT_TRUE(isScrolling());
   EXPECT_TRUE(isDotShown());
-  f.m_textArea->setFocus();
-  const int before = f.m_textArea->caretLine();
+  textAreaOf(f)->setFocus();
+  const int before = textAreaOf(f)->caretLine();
   f.scrollOneLine();
-  EXPECT_EQ(f.m_textArea->caretLine(), before + 1);
+  EXPECT_EQ(textAreaOf(f)->caretLine(), before + 1);
 }
 
 } // namespace

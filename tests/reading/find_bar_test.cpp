@@ -5,7 +5,6 @@
 
 #include "platform/code_page.h"
 #include "reading/find_bar.h"
-#include "reading/text_search.h"
 #include "support/main_window_fixture.h"
 
 #include <QAction>
@@ -15,10 +14,8 @@
 #include <QTextBlock>
 
 #include <QApplication>
-#include <QClipboard>
 
 #include <optional>
-#include <random>
 
 namespace scrivlet::testing {
 namespace {
@@ -30,13 +27,13 @@ const QColor kNoMatchColour(255, 204, 204);
 class FindBarTest : public MainWindowTest {
 protected:
   /// Puts text (UTF-8, lines joined by CR LF) in the text area as an open would.
-  void putText(const std::string& utf8) { form().m_textArea->setText(cp1251FromUtf8(utf8)); }
+  void putText(const std::string& utf8) { textAreaOf(form())->setText(cp1251FromUtf8(utf8)); }
 
   /// Shows the window and opens the find bar with Ctrl+F from the text area.
   void openFindBar() {
     showAndActivate();
-    form().m_textArea->setFocus();
-    QTest::keyClick(form().m_textArea, Qt::Key_F, Qt::ControlModifier);
+    textAreaOf(form())->setFocus();
+    QTest::keyClick(textAreaOf(form()), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(bar().isVisible());
     ASSERT_TRUE(QTest::qWaitFor([this] { return bar().field()->hasFocus(); }));
   }
@@ -55,11 +52,11 @@ protected:
     QTest::keyClick(&field(), Qt::Key_Return, modifiers);
   }
 
-  QString selected() { return form().m_textArea->textCursor().selectedText(); }
-  int selectionLine() { return form().m_textArea->caretLine(); }
+  QString selected() { return textAreaOf(form())->textCursor().selectedText(); }
+  int selectionLine() { return textAreaOf(form())->caretLine(); }
   int selectionColumn() {
-    const QTextCursor cursor = form().m_textArea->textCursor();
-    return cursor.selectionStart() - form().m_textArea->document()->findBlock(cursor.selectionStart()).position();
+    const QTextCursor cursor = textAreaOf(form())->textCursor();
+    return cursor.selectionStart() - textAreaOf(form())->document()->findBlock(cursor.selectionStart()).position();
   }
   bool fieldIsPaleRed() { return field().palette().color(QPalette::Base) == kNoMatchColour; }
 };
@@ -157,8 +154,8 @@ TEST_F(FindBarTest, EnterAndShiftEnterGoRoundTheEndsAndSaySo) {
 
 TEST_F(FindBarTest, TypingSearchesFromTheCaretAndKeepsAMatchThatStillFits) {
   putText("слово один\r\nслово два\r\nслон три");
-  const QTextBlock second = form().m_textArea->document()->findBlockByNumber(1);
-  form().m_textArea->setTextCursor(QTextCursor(second));
+  const QTextBlock second = textAreaOf(form())->document()->findBlockByNumber(1);
+  textAreaOf(form())->setTextCursor(QTextCursor(second));
   openFindBar();
   typeText(&field(), u"сло"_s);
   EXPECT_EQ(selectionLine(), 1) << "from the caret, not from the top";
@@ -200,12 +197,12 @@ TEST_F(FindBarTest, EscHidesTheBarAndGivesTheTextTheFocusWithTheMatchSelected) {
   typeWord(u"чудом"_s);
   QTest::keyClick(&field(), Qt::Key_Escape);
   EXPECT_FALSE(bar().isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form().m_textArea->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return textAreaOf(form())->hasFocus(); }));
   EXPECT_EQ(selected(), u"Чудом"_s);
   EXPECT_EQ(selectionLine(), 1);
 
   // Ctrl+F again shows the word selected, so typing replaces it; Enter goes on.
-  QTest::keyClick(form().m_textArea, Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(textAreaOf(form()), Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(bar().isVisible());
   EXPECT_EQ(field().selectedText(), u"чудом"_s);
   pressEnter();
@@ -227,26 +224,26 @@ TEST_F(FindBarTest, WorksReadOnlyAndWrappedAndChangesNothing) {
       startProgram();
       MainWindow& f = form();
       putText(text);
-      f.m_textArea->setModified(modified);
+      textAreaOf(f)->setModified(modified);
       f.m_toggleEditingAction->trigger(); // read-only
-      ASSERT_TRUE(f.m_textArea->isReadOnly());
+      ASSERT_TRUE(textAreaOf(f)->isReadOnly());
       if (wrap) {
         f.m_toggleWordWrapAction->trigger();
       }
-      const std::string before = f.m_textArea->text();
+      const std::string before = textAreaOf(f)->text();
       openFindBar();
       typeWord(u"закладкой"_s);
       EXPECT_EQ(selected(), u"ЗАКЛАДКОЙ"_s) << wrap;
-      EXPECT_EQ(f.m_textArea->document()->findBlock(f.m_textArea->textCursor().position()).blockNumber(), 2500) << wrap;
-      const QRect caret = f.m_textArea->cursorRect();
-      EXPECT_TRUE(f.m_textArea->viewport()->rect().contains(caret)) << wrap << " the match is in view";
+      EXPECT_EQ(textAreaOf(f)->document()->findBlock(textAreaOf(f)->textCursor().position()).blockNumber(), 2500) << wrap;
+      const QRect caret = textAreaOf(f)->cursorRect();
+      EXPECT_TRUE(textAreaOf(f)->viewport()->rect().contains(caret)) << wrap << " the match is in view";
       pressEnter();
       pressEnter(Qt::ShiftModifier);
       QTest::keyClick(&field(), Qt::Key_Escape);
-      EXPECT_EQ(f.m_textArea->text(), before) << wrap;
-      EXPECT_EQ(f.m_textArea->isModified(), modified) << wrap;
-      EXPECT_TRUE(f.m_textArea->isReadOnly()) << wrap;
-      EXPECT_EQ(f.m_textArea->isWordWrapOn(), wrap);
+      EXPECT_EQ(textAreaOf(f)->text(), before) << wrap;
+      EXPECT_EQ(textAreaOf(f)->isModified(), modified) << wrap;
+      EXPECT_TRUE(textAreaOf(f)->isReadOnly()) << wrap;
+      EXPECT_EQ(textAreaOf(f)->isWordWrapOn(), wrap);
       EXPECT_EQ(f.state.readOnlyMode, true);
       EXPECT_EQ(selected(), u"ЗАКЛАДКОЙ"_s) << wrap;
       // Typing in the field never reached the text.
@@ -265,105 +262,6 @@ TEST_F(FindBarTest, SearchesTheTextAsItIsNow) {
   pressEnter();
   EXPECT_EQ(std::pair(selectionLine(), selectionColumn()), std::pair(1, 9));
   EXPECT_EQ(selected(), u"КОТ"_s);
-}
-
-// The bar keeps its own copy of the text in step with the text area; whatever
-// happens to the text, the copy must read as the text does.
-TEST(FindBarCopy, StaysInStepWithLoadsEditsUndoAndPastes) {
-  Memo textArea;
-  FindBar bar(textArea, nullptr);
-  QTextDocument& document = *textArea.document();
-  const auto lineBreaksAsNewLines = [](QStringView text) {
-    return text.toString().replace(QChar(QChar::ParagraphSeparator), u'\n');
-  };
-  const auto expectInStep = [&](const char* step) {
-    EXPECT_TRUE(lineBreaksAsNewLines(bar.search().textOf(document)) == lineBreaksAsNewLines(document.toRawText()))
-        << step;
-  };
-  // A load of several slices, with a CR LF across a slice end.
-  std::string loaded = std::string(MemoLoader::kPieceBytes - 1, '\xE0') + "\r\n";
-  for (int line = 0; line < 5000; ++line) {
-    loaded += cp1251FromUtf8("Строка номер ") + std::to_string(line) + "\r\n";
-  }
-  textArea.setText(loaded);
-  expectInStep("load");
-
-  std::mt19937 random(20261215);
-  const auto anywhere = [&] { return static_cast<int>(random() % static_cast<unsigned>(document.characterCount())); };
-  const QString pieces[] = {u"ё"_s, u"x"_s, u"две\nстроки"_s, QString(), u"\u00A0Ж"_s, u"конец\n"_s};
-  for (int round = 0; round < 300; ++round) {
-    QTextCursor cursor(&document);
-    cursor.setPosition(anywhere());
-    switch (random() % 7) {
-    case 0: // typing at the caret, then a backspace
-      textArea.setTextCursor(cursor);
-      QTest::keyClicks(&textArea, u"abc"_s);
-      QTest::keyClick(&textArea, Qt::Key_Backspace);
-      break;
-    case 1: // a selection replaced by a piece that may hold line breaks
-      cursor.setPosition(anywhere(), QTextCursor::KeepAnchor);
-      cursor.insertText(pieces[random() % std::size(pieces)]);
-      break;
-    case 2: // a deletion across lines
-      cursor.setPosition(std::min(anywhere(), cursor.position() + 200), QTextCursor::KeepAnchor);
-      cursor.removeSelectedText();
-      break;
-    case 3:
-      document.undo();
-      break;
-    case 4:
-      document.redo();
-      break;
-    case 5: // at the very end of the text
-      cursor.movePosition(QTextCursor::End);
-      cursor.insertText(pieces[random() % std::size(pieces)]);
-      break;
-    case 6: // a paste of text with line breaks
-      textArea.setTextCursor(cursor);
-      QApplication::clipboard()->setText(u"вставка\nещё"_s);
-      textArea.paste();
-      break;
-    }
-    // Searches come now and then, so that edits pile up between them too.
-    if (random() % 5 == 0) {
-      expectInStep("edit");
-    }
-  }
-  expectInStep("edits");
-  EXPECT_EQ(bar.search().copiesTaken(), 0U) << "the copy was kept in step, never taken again";
-  textArea.setPlainText(u"всё заменено\nсразу"_s);
-  expectInStep("setPlainText");
-  textArea.setText(cp1251FromUtf8("новый\r\nдокумент"));
-  expectInStep("second load");
-  document.undo();
-  textArea.clear();
-  expectInStep("clear");
-  EXPECT_EQ(bar.search().copiesTaken(), 0U);
-}
-
-TEST(CaseBlindNeedle, FindsAtTheEdgesOfTheText) {
-  const QString text = u"Абв где абв"_s;
-  const CaseBlindNeedle needle(u"АБВ"_s);
-  struct Case {
-    SearchDirection direction;
-    qsizetype from;
-    std::optional<qsizetype> found;
-  };
-  const Case cases[] = {
-      {SearchDirection::Forward, 0, 0},       {SearchDirection::Forward, 1, 8},
-      {SearchDirection::Forward, 8, 8},       {SearchDirection::Forward, 9, std::nullopt},
-      {SearchDirection::Forward, 99, std::nullopt}, {SearchDirection::Forward, -1, std::nullopt},
-      {SearchDirection::Backward, 11, 8},     {SearchDirection::Backward, 99, 8},
-      {SearchDirection::Backward, 8, 0},      {SearchDirection::Backward, 0, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const auto found = c.direction == SearchDirection::Forward ? needle.findForward(text, c.from)
-                                                               : needle.findBackward(text, c.from);
-    EXPECT_EQ(found, c.found) << static_cast<int>(c.direction) << " from " << c.from;
-  }
-  EXPECT_EQ(CaseBlindNeedle(QString()).findForward(text, 0), std::nullopt);
-  EXPECT_EQ(CaseBlindNeedle(u"абв где абв и ещё"_s).findForward(text, 0), std::nullopt);
-  EXPECT_EQ(CaseBlindNeedle(u"абв где абв и ещё"_s).findBackward(text, 11), std::nullopt);
 }
 
 } // namespace

@@ -47,32 +47,32 @@ protected:
 
   /// Types at the end of the text, which marks it as modified.
   void typeAtEnd(const QString& text) {
-    form().m_textArea->moveCursor(QTextCursor::End);
-    typeText(form().m_textArea, text);
-    ASSERT_TRUE(form().m_textArea->isModified());
+    textAreaOf(form())->moveCursor(QTextCursor::End);
+    typeText(textAreaOf(form()), text);
+    ASSERT_TRUE(textAreaOf(form())->isModified());
   }
 
   IniFile bookmarkStore() { return IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames); }
 };
 
 TEST_F(ClosingTest, TextThatNeedsNoSavingClosesWithoutAPrompt) {
-  form().m_textArea->setText("opened, not changed");
+  textAreaOf(form())->setText("opened, not changed");
   EXPECT_TRUE(closeProgram());
   EXPECT_EQ(dialogs.modalCount(), 0);
   EXPECT_TRUE(fileExists(workDir.file("Scrivlet.ini"))) << "the settings are written at close";
 
   // An empty text area asks nothing even when its modified flag is set.
   startProgram();
-  typeText(form().m_textArea, u"a"_s);
-  QTest::keyClick(form().m_textArea, Qt::Key_Backspace);
-  ASSERT_TRUE(form().m_textArea->isEmpty());
-  ASSERT_TRUE(form().m_textArea->isModified());
+  typeText(textAreaOf(form()), u"a"_s);
+  QTest::keyClick(textAreaOf(form()), Qt::Key_Backspace);
+  ASSERT_TRUE(textAreaOf(form())->isEmpty());
+  ASSERT_TRUE(textAreaOf(form())->isModified());
   EXPECT_TRUE(closeProgram());
   EXPECT_EQ(dialogs.modalCount(), 0);
 }
 
 TEST_F(ClosingTest, PromptAsDesigned) {
-  typeText(form().m_textArea, u"новый текст"_s);
+  typeText(textAreaOf(form()), u"новый текст"_s);
   dialogs.answerModal([](QDialog& dialog) {
     auto& prompt = dynamic_cast<SavePrompt&>(dialog);
     EXPECT_EQ(prompt.windowTitle(), u"Scrivlet"_s);
@@ -113,7 +113,7 @@ TEST_F(ClosingTest, PromptAsDesigned) {
 }
 
 TEST_F(ClosingTest, CancelAndThePromptsCloseBoxKeepTheWindowOpen) {
-  typeText(form().m_textArea, u"unsaved"_s);
+  typeText(textAreaOf(form()), u"unsaved"_s);
   answerPrompt(u"cancelButton"_s);
   EXPECT_FALSE(closeProgram());
   EXPECT_EQ(dialogs.modalCount(), 1);
@@ -129,8 +129,8 @@ TEST_F(ClosingTest, CancelAndThePromptsCloseBoxKeepTheWindowOpen) {
 
   EXPECT_EQ(dialogs.modalCount(), 3);
   EXPECT_TRUE(dialogs.messages().empty());
-  EXPECT_EQ(form().m_textArea->text(), "unsaved");
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_EQ(textAreaOf(form())->text(), "unsaved");
+  EXPECT_TRUE(textAreaOf(form())->isModified());
 }
 
 TEST_F(ClosingTest, ThePromptRunsItsOwnModalLoopToTheEnd) {
@@ -157,7 +157,7 @@ TEST_F(ClosingTest, ThePromptRunsItsOwnModalLoopToTheEnd) {
     });
     guard.start();
   };
-  typeText(form().m_textArea, u"unsaved"_s);
+  typeText(textAreaOf(form()), u"unsaved"_s);
 
   answerWith([](SavePrompt& prompt) {
     QTest::keyClick(&prompt, Qt::Key_Escape);
@@ -173,13 +173,13 @@ TEST_F(ClosingTest, ThePromptRunsItsOwnModalLoopToTheEnd) {
 }
 
 TEST_F(ClosingTest, YesWithTheSaveDialogCancelledKeepsTheWindowAndAsksAgain) {
-  typeText(form().m_textArea, u"typed from scratch"_s);
+  typeText(textAreaOf(form()), u"typed from scratch"_s);
   answerPrompt(u"saveButton"_s);
   dialogs.answerSave(std::nullopt);
   EXPECT_FALSE(closeProgram());
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNotSaved});
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_TRUE(textAreaOf(form())->isModified());
 
   answerPrompt(u"cancelButton"_s);
   EXPECT_FALSE(closeProgram());
@@ -188,7 +188,7 @@ TEST_F(ClosingTest, YesWithTheSaveDialogCancelledKeepsTheWindowAndAsksAgain) {
 }
 
 TEST_F(ClosingTest, YesSavesATextToTheChosenFileAndCloses) {
-  typeText(form().m_textArea, u"keep me"_s);
+  typeText(textAreaOf(form()), u"keep me"_s);
   const std::string target = workDir.file("kept.txt");
   answerPrompt(u"saveButton"_s);
   dialogs.answerSave(target);
@@ -238,8 +238,8 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentKeepsTheWindowWhenTextWasTypedDuring
   ASSERT_TRUE(typed) << "the save let pending messages run";
   EXPECT_TRUE(form().isVisible());
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNotSaved});
-  EXPECT_EQ(qStringFromCp1251(form().m_textArea->text()).right(2), u"bЖ"_s);
-  EXPECT_TRUE(form().m_textArea->isModified());
+  EXPECT_EQ(qStringFromCp1251(textAreaOf(form())->text()).right(2), u"bЖ"_s);
+  EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_EQ(decryptDocument(firstKey(), readBytes(path)).text, text + "b") << "the file holds the text as the save found it";
 }
 
@@ -257,8 +257,8 @@ TEST_F(ClosingTest, YesOnAnEncryptedDocumentWithoutACodeKeepsTheWindow) {
 TEST_F(ClosingTest, NoClosesWithoutSavingAndStillStoresTheReadingPosition) {
   const std::string text = "zero\r\none\r\ntwo\r\nthree\r\nfour";
   const std::string path = openTextDocument("doc.txt", text);
-  form().m_textArea->putCaretOnLine(3);
-  typeText(form().m_textArea, u"x"_s);
+  textAreaOf(form())->putCaretOnLine(3);
+  typeText(textAreaOf(form()), u"x"_s);
   answerPrompt(u"discardButton"_s);
   EXPECT_TRUE(closeProgram());
   EXPECT_EQ(readBytes(path), text) << "the changes are given up";
@@ -269,8 +269,8 @@ TEST_F(ClosingTest, WithWordWrapOnNoReadingPositionIsStored) {
   const std::string path = workDir.file("doc.txt");
   bookmarkStore().writeInteger(path, "end", 4);
   openTextDocument("doc.txt", "zero\r\none\r\ntwo\r\nthree\r\nfour");
-  form().m_textArea->putCaretOnLine(1);
-  form().m_textArea->setScrollBars(ScrollBars::Vertical);
+  textAreaOf(form())->putCaretOnLine(1);
+  textAreaOf(form())->setScrollBars(ScrollBars::Vertical);
   EXPECT_TRUE(closeProgram());
   EXPECT_EQ(bookmarkStore().readInteger(path, "end", -1), 4) << "the earlier position stays";
 }
@@ -290,7 +290,7 @@ TEST_F(ClosingTest, UnwritableSettingsAndStoreAreReportedAndTheProgramStillClose
 
 TEST_F(ClosingTest, ACloseDuringATransformWaitsForItToFinish) {
   showAndActivate();
-  typeText(form().m_textArea, u"unsaved"_s);
+  typeText(textAreaOf(form()), u"unsaved"_s);
   {
     const DocumentWorkScope busy(form().document(), DocumentWork::Opening);
     EXPECT_FALSE(form().close());

@@ -43,7 +43,7 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   // файл, which no settings file names, has no path to fall back to.
   EXPECT_TRUE(openAsksForAFile());
   f.m_openLastFileAction->trigger();
-  EXPECT_TRUE(f.m_textArea->isEmpty());
+  EXPECT_TRUE(textAreaOf(f)->isEmpty());
   EXPECT_EQ(f.document().path(), "");
 }
 
@@ -72,10 +72,10 @@ TEST_F(MainWindowAtStart, LayoutAsDesigned) {
   EXPECT_EQ(f.minimumSize(), QSize(715, 400));
   EXPECT_FALSE(f.isMaximized());
 
-  EXPECT_TRUE(f.m_textArea->isVisible());
-  EXPECT_TRUE(f.m_textArea->isEmpty());
-  EXPECT_FALSE(f.m_textArea->isReadOnly());
-  EXPECT_EQ(f.m_textArea->scrollBars(), ScrollBars::Both);
+  EXPECT_TRUE(textAreaOf(f)->isVisible());
+  EXPECT_TRUE(textAreaOf(f)->isEmpty());
+  EXPECT_FALSE(textAreaOf(f)->isReadOnly());
+  EXPECT_EQ(textAreaOf(f)->scrollBars(), ScrollBars::Both);
   EXPECT_FALSE(f.m_bookmarkPanel->isVisible());
   EXPECT_FALSE(f.m_savedIndicator->isVisible());
   EXPECT_FALSE(f.m_autoScrollDot->isVisible());

@@ -56,9 +56,9 @@ TEST_F(Settings, WithoutAFileStartUpReadsAndWritesNothing) {
   EXPECT_EQ(markedInterval(), 3);
   EXPECT_EQ(f.m_autoScrollTimer->interval(), 3000);
   EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
-  EXPECT_FALSE(f.m_textArea->isReadOnly());
-  EXPECT_EQ(f.m_textArea->font().family(), u"MS Sans Serif"_s);
-  EXPECT_EQ(f.m_textArea->font().pixelSize(), 13);
+  EXPECT_FALSE(textAreaOf(f)->isReadOnly());
+  EXPECT_EQ(textAreaOf(f)->font().family(), u"MS Sans Serif"_s);
+  EXPECT_EQ(textAreaOf(f)->font().pixelSize(), 13);
   EXPECT_FALSE(fileExists(settingsPath()));
   EXPECT_TRUE(f.acceptDrops());
 }
@@ -67,12 +67,12 @@ TEST_F(Settings, FileWithOnlyAnIntervalGivesDefaultsForTheRest) {
   MainWindow& f = startWith("prok=7\r\n");
   EXPECT_EQ(markedInterval(), 7);
   EXPECT_EQ(f.m_autoScrollTimer->interval(), 7000);
-  const QFont font = f.m_textArea->font();
+  const QFont font = textAreaOf(f)->font();
   EXPECT_EQ(font.family(), u"MS Sans Serif"_s);
   EXPECT_EQ(font.pointSizeF(), QApplication::font().pointSizeF());
   EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
-  EXPECT_EQ(f.m_textArea->palette().color(QPalette::Text), QColor(Qt::black));
-  EXPECT_EQ(f.m_textArea->palette().color(QPalette::Base), QColor(Qt::white));
+  EXPECT_EQ(textAreaOf(f)->palette().color(QPalette::Text), QColor(Qt::black));
+  EXPECT_EQ(textAreaOf(f)->palette().color(QPalette::Base), QColor(Qt::white));
   EXPECT_EQ(f.size(), QSize(715, 400));
   EXPECT_EQ(settings().readInteger("fon1", "sak1", 0), 1);
 }
@@ -107,7 +107,7 @@ TEST_F(Settings, ReadOnlyCountsModuloTwoHundredFiftySix) {
     MainWindow& f = startWith(std::string("red=") + c.stored + "\r\n");
     EXPECT_EQ(f.state.readOnlyMode, c.readOnly) << c.stored;
     EXPECT_EQ(f.state.readOnlyAtStart, c.readOnly) << c.stored;
-    EXPECT_EQ(f.m_textArea->isReadOnly(), c.readOnly) << c.stored;
+    EXPECT_EQ(textAreaOf(f)->isReadOnly(), c.readOnly) << c.stored;
     EXPECT_EQ(f.m_toggleEditingAction->isChecked(), !c.readOnly) << c.stored;
     // Written back only when it changed during the run.
     EXPECT_EQ(writtenAtClose("red"), std::optional<std::string>(c.stored)) << c.stored;
@@ -154,7 +154,7 @@ TEST_F(Settings, SizesBeyondTheScreenAndTheFontDialogAreLimited) {
   MainWindow& f = startWith("ab1=100000\r\nab7=99999999\r\nab8=99999999\r\n");
   const QSize available = f.screen()->availableGeometry().size();
   EXPECT_EQ(f.size(), available.expandedTo(QSize(715, 400)));
-  EXPECT_EQ(f.m_textArea->font().pointSize(), kLargestFontSize);
+  EXPECT_EQ(textAreaOf(f)->font().pointSize(), kLargestFontSize);
   f.writeSettingsAtClose();
   EXPECT_EQ(settings().readInteger("fon1", "ab7", 0), f.width());
   EXPECT_EQ(settings().readInteger("fon1", "ab8", 0), f.height());
@@ -165,7 +165,7 @@ TEST_F(Settings, SizesBeyondTheScreenAndTheFontDialogAreLimited) {
 TEST_F(Settings, EverySizeTheFontDialogTakesComesBack) {
   for (const int size : {kSmallestFontSize, 5, 73, 200, kLargestFontSize}) {
     MainWindow& f = startWith("ab1=" + std::to_string(size) + "\r\n");
-    EXPECT_EQ(f.m_textArea->font().pointSize(), size);
+    EXPECT_EQ(textAreaOf(f)->font().pointSize(), size);
   }
 }
 
@@ -189,15 +189,15 @@ TEST_F(Settings, FirstCloseWithoutAFileWritesSizeIntervalAndLastFile) {
 
 TEST_F(Settings, FontAndColoursAreApplied) {
   MainWindow& f = startWith("ab1=14\r\nab2=255\r\nab3=Times New Roman\r\nab4=11\r\nab5=65280\r\n");
-  const QFont font = f.m_textArea->font();
+  const QFont font = textAreaOf(f)->font();
   EXPECT_EQ(font.family(), u"Times New Roman"_s);
   EXPECT_EQ(font.pointSize(), 14);
   EXPECT_TRUE(font.bold());
   EXPECT_TRUE(font.italic());
   EXPECT_FALSE(font.underline());
   EXPECT_TRUE(font.strikeOut());
-  EXPECT_EQ(f.m_textArea->palette().color(QPalette::Text), QColor(255, 0, 0));
-  EXPECT_EQ(f.m_textArea->palette().color(QPalette::Base), QColor(0, 255, 0));
+  EXPECT_EQ(textAreaOf(f)->palette().color(QPalette::Text), QColor(255, 0, 0));
+  EXPECT_EQ(textAreaOf(f)->palette().color(QPalette::Base), QColor(0, 255, 0));
   const FontChoice current = f.currentTextFont();
   EXPECT_EQ(current.name, u"Times New Roman"_s);
   EXPECT_EQ(current.pointSize, 14);
@@ -209,12 +209,12 @@ TEST_F(Settings, FontAndColoursAreApplied) {
 TEST_F(Settings, StyleCodesOutsideTheTableApplyNoStyle) {
   for (const char* code : {"0", "17", "-6"}) {
     MainWindow& f = startWith(std::string("ab4=") + code + "\r\n");
-    const QFont font = f.m_textArea->font();
+    const QFont font = textAreaOf(f)->font();
     EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut()) << code;
   }
   MainWindow& f = startWith("ab4=6\r\n");
-  EXPECT_TRUE(f.m_textArea->font().bold() && f.m_textArea->font().italic() && f.m_textArea->font().underline() &&
-              f.m_textArea->font().strikeOut());
+  EXPECT_TRUE(textAreaOf(f)->font().bold() && textAreaOf(f)->font().italic() && textAreaOf(f)->font().underline() &&
+              textAreaOf(f)->font().strikeOut());
 }
 
 // Another window of the program, in another process, is changing a file of the
@@ -248,9 +248,9 @@ TEST_F(Settings, UnwritableFileStopsTheStartUpAfterTheInterval) {
   }
   MainWindow& f = form();
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to write to " + settingsPath()});
-  EXPECT_TRUE(f.m_textArea->isReadOnly());
+  EXPECT_TRUE(textAreaOf(f)->isReadOnly());
   EXPECT_EQ(markedInterval(), 5);
-  EXPECT_NE(f.m_textArea->font().pointSize(), 20);
+  EXPECT_NE(textAreaOf(f)->font().pointSize(), 20);
   EXPECT_EQ(f.size(), QSize(715, 400));
   f.showAtStart();
   EXPECT_FALSE(f.isMaximized());

@@ -51,15 +51,15 @@ using Shortcuts = MainWindowTest;
 TEST_F(Shortcuts, F6WithTheBookmarkPanelHiddenReachesNothing) {
   showAndActivate();
   MainWindow& f = form();
-  f.m_textArea->setText("abc\r\ndef");
-  f.m_textArea->setFocus();
-  F6Recorder recorder(f.m_textArea);
+  textAreaOf(f)->setText("abc\r\ndef");
+  textAreaOf(f)->setFocus();
+  F6Recorder recorder(textAreaOf(f));
   for (const Qt::KeyboardModifiers modifiers : kModifierSets) {
-    QTest::keyClick(f.m_textArea, Qt::Key_F6, modifiers);
+    QTest::keyClick(textAreaOf(f), Qt::Key_F6, modifiers);
   }
   EXPECT_EQ(recorder.count, 0);
-  EXPECT_EQ(f.m_textArea->text(), "abc\r\ndef");
-  EXPECT_FALSE(f.m_textArea->isModified());
+  EXPECT_EQ(textAreaOf(f)->text(), "abc\r\ndef");
+  EXPECT_FALSE(textAreaOf(f)->isModified());
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -106,14 +106,14 @@ protected:
     MainWindow& f = form();
     dialogs.answerOpen(workDir.file("book.txt"));
     f.openTextFile();
-    ASSERT_EQ(f.m_textArea->lineCount(), 10);
+    ASSERT_EQ(textAreaOf(f)->lineCount(), 10);
     f.toggleBookmarkPanel();
     ASSERT_FALSE(f.m_bookmarkPanel->isHidden());
-    f.m_textArea->putCaretOnLine(6);
+    textAreaOf(f)->putCaretOnLine(6);
     f.m_bookmarkNameField->setText(u"mark"_s);
     f.addBookmark();
     ASSERT_TRUE(dialogs.messages().empty());
-    f.m_textArea->putCaretOnLine(1);
+    textAreaOf(f)->putCaretOnLine(1);
     const QList<QListWidgetItem*> marks = f.m_bookmarkList->findItems(u"mark"_s, Qt::MatchExactly);
     ASSERT_EQ(marks.size(), 1);
     f.m_bookmarkList->setCurrentItem(marks.front());
@@ -125,9 +125,9 @@ TEST_F(BookmarkShortcuts, ShiftF6WithThePanelShownOpensTheSelectedBookmark) {
   MainWindow& f = form();
   f.m_bookmarkList->setFocus();
   QTest::keyClick(f.m_bookmarkList, Qt::Key_F6, Qt::ShiftModifier);
-  EXPECT_EQ(f.m_textArea->caretLine(), 6);
-  EXPECT_TRUE(f.m_textArea->hasFocus());
-  EXPECT_FALSE(f.m_textArea->isModified());
+  EXPECT_EQ(textAreaOf(f)->caretLine(), 6);
+  EXPECT_TRUE(textAreaOf(f)->hasFocus());
+  EXPECT_FALSE(textAreaOf(f)->isModified());
 }
 
 TEST_F(BookmarkShortcuts, F6InTheBookmarkedFilesWindowOpensTheMainWindowsBookmark) {
@@ -138,22 +138,22 @@ TEST_F(BookmarkShortcuts, F6InTheBookmarkedFilesWindowOpensTheMainWindowsBookmar
   QWidget* filesWindow = f.m_bookmarkedFilesWindow;
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == filesWindow; }));
   QTest::keyClick(filesWindow->focusWidget() ? filesWindow->focusWidget() : filesWindow, Qt::Key_F6);
-  EXPECT_EQ(f.m_textArea->caretLine(), 6);
+  EXPECT_EQ(textAreaOf(f)->caretLine(), 6);
   EXPECT_TRUE(f.state.filesWindowOpen) << "F6 must not reach the bookmarked-files window";
 }
 
 TEST_F(Shortcuts, MenuShortcutsComeBeforeTheFocusedControl) {
   showAndActivate();
   MainWindow& f = form();
-  f.m_textArea->setText("one\r\ntwo");
+  textAreaOf(f)->setText("one\r\ntwo");
   f.m_bookmarkPanel->show();
   f.m_bookmarkNameField->setText(u"name"_s);
   f.m_bookmarkNameField->setFocus();
   // The name field has a select-all of its own; the menu's Ctrl+A selects the
   // document instead.
   QTest::keyClick(f.m_bookmarkNameField, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_TRUE(f.m_textArea->hasFocus());
-  EXPECT_EQ(f.m_textArea->textCursor().selectedText(), u"one\u2029two"_s);
+  EXPECT_TRUE(textAreaOf(f)->hasFocus());
+  EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"one\u2029two"_s);
   EXPECT_FALSE(f.m_bookmarkNameField->hasSelectedText());
 }
 
@@ -170,14 +170,14 @@ struct Observed {
 
 Observed observe(const MainWindow& f) {
   return {!f.m_bookmarkPanel->isHidden(),        f.m_autoScrollTimer->isActive(),
-          f.m_textArea->isWordWrapOn(),      f.m_textArea->isReadOnly(),
-          f.m_textArea->textCursor().hasSelection(), f.state.filesWindowOpen};
+          textAreaOf(f)->isWordWrapOn(),      textAreaOf(f)->isReadOnly(),
+          textAreaOf(f)->textCursor().hasSelection(), f.state.filesWindowOpen};
 }
 
 TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
   showAndActivate();
   MainWindow& f = form();
-  f.m_textArea->setText("one\r\ntwo\r\nthree");
+  textAreaOf(f)->setText("one\r\ntwo\r\nthree");
   const Observed before = observe(f);
   const QKeyCombination keys[] = {
       Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7,
@@ -203,7 +203,7 @@ TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
     help.close();
     EXPECT_FALSE(help.isVisible());
   });
-  QTest::keyClick(f.m_textArea, Qt::Key_F1);
+  QTest::keyClick(textAreaOf(f), Qt::Key_F1);
   EXPECT_TRUE(helpWasOpen);
   EXPECT_EQ(dialogs.modalCount(), 1);
   EXPECT_EQ(observe(f), before);
@@ -211,9 +211,9 @@ TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
   // Back in the main window the shortcuts work again.
   f.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-  f.m_textArea->setFocus();
-  QTest::keyClick(f.m_textArea, Qt::Key_F7);
-  EXPECT_TRUE(f.m_textArea->isWordWrapOn());
+  textAreaOf(f)->setFocus();
+  QTest::keyClick(textAreaOf(f), Qt::Key_F7);
+  EXPECT_TRUE(textAreaOf(f)->isWordWrapOn());
 }
 
 TEST_F(Shortcuts, EnterAndEscDoNotEndTheHelpWindowsModalLoop) {
@@ -300,7 +300,7 @@ TEST_F(Shortcuts, TextTypedIntoTheHelpWindowIsGoneAtTheNextF1) {
     EXPECT_EQ(text->toPlainText(), u"Заметка"_s);
     help.close();
   });
-  QTest::keyClick(f.m_textArea, Qt::Key_F1);
+  QTest::keyClick(textAreaOf(f), Qt::Key_F1);
 
   QString secondText;
   dialogs.answerModal([&](QDialog& help) {
@@ -309,7 +309,7 @@ TEST_F(Shortcuts, TextTypedIntoTheHelpWindowIsGoneAtTheNextF1) {
   });
   f.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-  QTest::keyClick(f.m_textArea, Qt::Key_F1);
+  QTest::keyClick(textAreaOf(f), Qt::Key_F1);
   EXPECT_EQ(dialogs.modalCount(), 2);
   EXPECT_EQ(secondText, fixedText);
 }

@@ -3,6 +3,7 @@
 // A fresh main window per test, built in a fresh temporary working folder with the
 // dialogs answered from a script.
 
+#include "platform/memo.h"
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
 #include "support/scripted_dialog_host.h"
@@ -23,6 +24,12 @@
 #include <vector>
 
 namespace scrivlet::testing {
+
+/// The main window's text area as the Memo it is: the tests check the platform's
+/// text area beneath the TextView the window reaches it through.
+inline Memo* textAreaOf(const MainWindow& window) {
+  return window.findChild<Memo*>(QStringLiteral("textArea"));
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:

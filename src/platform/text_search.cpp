@@ -1,4 +1,4 @@
-#include "reading/text_search.h"
+#include "platform/text_search.h"
 
 #include <QChar>
 #include <QTextCursor>
