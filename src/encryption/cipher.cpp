@@ -12,7 +12,6 @@ namespace scrivlet {
 namespace {
 
 constexpr std::size_t kCodeCheckSize = format::CodeCheck.size();
-constexpr std::size_t kSignatureOffset = 17;
 constexpr std::size_t kTypeFieldOffset = 10;
 constexpr std::size_t kTypeFieldSize = 7;
 constexpr std::size_t kSealedPrefixSize = 17; // offsets 0 to 16: code check and type
@@ -119,22 +118,15 @@ Header SealHeader(const KeyMaterial& key, bool isShort) {
   header[16] = 't';
   header[15] = 'x';
   header[14] = 't';
-  std::copy(format::FileSignature.begin(), format::FileSignature.end(), header.begin() + kSignatureOffset);
+  std::copy(format::FileSignature.begin(), format::FileSignature.end(), header.begin() + format::FileSignatureOffset);
   toggleSealedPrefix(key, header, isShort);
   return header;
-}
-
-bool hasEncryptedSignature(std::span<const unsigned char> header) {
-  if (header.size() < kHeaderSize) {
-    return false;
-  }
-  return std::equal(format::FileSignature.begin(), format::FileSignature.end(), header.begin() + kSignatureOffset);
 }
 
 HeaderCheck CheckHeader(const KeyMaterial& key, std::span<const unsigned char> header, bool isShort) {
   // Bytes beyond the end of a short file count as 0, and 0 bytes never complete the
   // signature, so a file shorter than the header is not encrypted.
-  if (!hasEncryptedSignature(header)) {
+  if (!format::carriesFileSignature(header)) {
     return HeaderCheck::NotEncrypted;
   }
   Header unsealed{};

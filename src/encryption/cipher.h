@@ -35,9 +35,6 @@ enum class HeaderCheck { NotEncrypted, WrongCode, NotText, Good };
 /// comes from the file size: size - 25 < 100.
 HeaderCheck CheckHeader(const KeyMaterial& key, std::span<const unsigned char> header, bool isShort);
 
-/// True when the bytes carry the signature of an encrypted document, whatever the code.
-bool hasEncryptedSignature(std::span<const unsigned char> header);
-
 /// One body transform (enciphering or deciphering; they are the same). Construction
 /// is the start of the body; it keeps its own cursor and the key material as it
 /// stood at the start, so a new derivation or another transform meanwhile changes

@@ -12,9 +12,11 @@
 // for a few texts with recorded values, so any change to a constant or to the
 // algorithm fails the build's tests.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace scrivlet::format {
 
@@ -57,5 +59,17 @@ inline constexpr std::size_t TypeSealStart = 59741;
 inline constexpr std::array<unsigned char, 8> FileSignature = {
     0xDD, 0x6A, 0x97, 0x2C, 0xF3, 0x9E, 0x6D, 0xA8,
 };
+
+/// Where the plain signature starts in the header.
+inline constexpr std::size_t FileSignatureOffset = 17;
+
+/// True when the first bytes of a file carry the plain signature, whatever code
+/// sealed the rest of the header; bytes that end before the signature does never do.
+inline bool carriesFileSignature(std::span<const unsigned char> head) {
+  if (head.size() < FileSignatureOffset + FileSignature.size()) {
+    return false;
+  }
+  return std::equal(FileSignature.begin(), FileSignature.end(), head.begin() + FileSignatureOffset);
+}
 
 } // namespace scrivlet::format

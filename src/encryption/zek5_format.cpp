@@ -2,6 +2,7 @@
 
 #include "documents/format_names.h"
 #include "encryption/cipher.h"
+#include "encryption/format_constants.h"
 
 namespace scrivlet {
 
@@ -20,7 +21,7 @@ std::size_t Zek5Format::signatureSize() const {
 }
 
 bool Zek5Format::claimsContent(std::span<const unsigned char> head) const {
-  return hasEncryptedSignature(head);
+  return format::carriesFileSignature(head);
 }
 
 bool Zek5Format::isEncrypted() const {

@@ -130,7 +130,7 @@ TEST(Cipher, HeaderCheckOutcomes) {
     const bool isShort = c.file.size() < kHeaderSize + 100;
     EXPECT_EQ(CheckHeader(*key, bytesOf(c.file), isShort), c.expected);
     EXPECT_EQ(decryptDocument(key, c.file).outcome, c.expected);
-    EXPECT_EQ(hasEncryptedSignature(bytesOf(c.file)), c.expected != HeaderCheck::NotEncrypted);
+    EXPECT_EQ(format::carriesFileSignature(bytesOf(c.file)), c.expected != HeaderCheck::NotEncrypted);
   }
 }
 
