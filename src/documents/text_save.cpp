@@ -8,7 +8,7 @@
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
 #include "shell/stored_files.h"
-#include "shell/work_progress.h"
+#include "platform/work_progress.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -14,7 +14,7 @@
 #include "platform/qt_text.h"
 #include "platform/text_file_form.h"
 #include "shell/main_window.h"
-#include "shell/work_progress.h"
+#include "platform/work_progress.h"
 
 #include <QLabel>
 

@@ -11,7 +11,7 @@
 #include "platform/file_names.h"
 #include "platform/window_lock_wait.h"
 #include "shell/main_window.h"
-#include "shell/work_progress.h"
+#include "platform/work_progress.h"
 
 #include <QLabel>
 #include <QLineEdit>

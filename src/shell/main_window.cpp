@@ -11,7 +11,7 @@
 #include "platform/shape.h"
 #include "platform/window_look.h"
 #include "reading/find_bar.h"
-#include "shell/work_progress.h"
+#include "platform/work_progress.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/text_view.h"
 #include "shell/main_window.h"
-#include "shell/work_progress.h"
+#include "platform/work_progress.h"
 
 namespace scrivlet {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/work_progress.h"
+#include "platform/work_progress.h"
 
 #include <QProgressBar>
 #include <QTest>
