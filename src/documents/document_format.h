@@ -1,15 +1,80 @@
 #pragma once
 
 // What the program knows of one kind of document file: which files are of that kind,
-// what extension a new file of it gets, and which open command reads it. No widgets;
-// the open and save commands of the window do the reading and writing.
+// what extension a new file of it gets, which open command reads it, and how a file
+// of it is read and written. No widgets: the window's open and save commands pace a
+// transfer and show what it says.
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace scrivlet {
+
+class LockWait;
+
+/// Paces a long read or write of a document file: it reports how far the transfer
+/// has come and lets the window answer between two steps.
+class TransferPace {
+public:
+  /// How long a transfer works between two pauses: short enough that the window
+  /// answers without a noticeable wait, long enough that the pauses cost little.
+  static constexpr std::chrono::milliseconds kWorkBetweenPauses{100};
+
+  virtual ~TransferPace() = default;
+  /// done of total bytes are read or written.
+  virtual void report(std::uint64_t done, std::uint64_t total) = 0;
+  /// Lets the window answer; throws to abandon the transfer when it cannot go on.
+  virtual void letPendingMessagesRun() = 0;
+  /// How a write waits for the lock of its target's folder.
+  virtual const LockWait& lockWait() const = 0;
+
+protected:
+  TransferPace() = default;
+  TransferPace(const TransferPace&) = default;
+  TransferPace& operator=(const TransferPace&) = default;
+};
+
+/// Whether a file is to be read, decided before the document on screen changes.
+struct ReadCheck {
+  bool readable = true;
+  std::string refusal; ///< why not, a sentence (UTF-8) for the user; empty: nothing is said
+};
+
+/// One open or save in a format, begun as its command starts: it holds what the
+/// format took then (an encrypted format's key), so that a change meanwhile reaches
+/// no file being read or written. Errors of the file system are thrown as
+/// ScrivletError.
+class DocumentTransfer {
+public:
+  virtual ~DocumentTransfer() = default;
+
+  /// Looks at the file at path, which read then reads.
+  virtual ReadCheck checkFile(const std::string& path) = 0;
+  /// Of the time an open takes, the share that reading the file takes; the rest
+  /// goes to putting the text on screen.
+  virtual double readShare() const = 0;
+  /// The document in the file checked last: its text in its own encoding.
+  virtual std::string read(TransferPace& pace) = 0;
+  /// Writes a document, its text in its own encoding, to path: into a file with no
+  /// name yet that takes the old one's place only when complete.
+  virtual void write(const std::string& path, std::string_view text, TransferPace& pace) = 0;
+
+protected:
+  DocumentTransfer() = default;
+  DocumentTransfer(const DocumentTransfer&) = default;
+  DocumentTransfer& operator=(const DocumentTransfer&) = default;
+};
+
+/// A transfer begun, or why it could not begin.
+struct TransferStart {
+  std::unique_ptr<DocumentTransfer> transfer; ///< none when refused
+  std::string refusal;                        ///< why not, a sentence (UTF-8) for the user
+};
 
 /// The open command of the main window that reads a format's files.
 enum class OpenCommand {
@@ -60,6 +125,9 @@ public:
 
   /// The command of the main window that opens this format's files.
   virtual OpenCommand openCommand() const = 0;
+
+  /// Begins an open or a save in this format.
+  virtual TransferStart beginTransfer() const = 0;
 
 protected:
   DocumentFormat() = default;

@@ -22,6 +22,8 @@ public:
   std::string nameWithExtension(std::string_view chosenName) const override;
   std::u16string_view dialogFilter() const override;
   OpenCommand openCommand() const override;
+  /// Always begins: plain text needs nothing but its file.
+  TransferStart beginTransfer() const override;
 };
 
 } // namespace scrivlet

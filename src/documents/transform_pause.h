@@ -6,7 +6,11 @@
 // painted and its menus stay live.
 
 #include "documents/document.h"
+#include "documents/document_format.h"
 #include "platform/error.h"
+#include "platform/file_lock.h"
+#include "platform/window_lock_wait.h"
+#include "platform/work_progress.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -22,10 +26,8 @@ namespace scrivlet {
 /// do nothing.
 class TransformPause {
 public:
-  /// How long work sliced by time goes on between two pauses: short enough that the
-  /// window answers without a noticeable wait, long enough that the pauses, and the
-  /// painting they let happen, cost little beside the work.
-  static constexpr std::chrono::milliseconds kWorkBetweenPauses{100};
+  /// How long work sliced by time goes on between two pauses.
+  static constexpr std::chrono::milliseconds kWorkBetweenPauses = TransferPace::kWorkBetweenPauses;
 
   /// The document of window is busy with work while the pause lives.
   TransformPause(QWidget& window, Document& document, DocumentWork work)
@@ -51,6 +53,23 @@ public:
 private:
   QPointer<QWidget> m_window;
   std::unique_ptr<DocumentWorkScope> m_busy;
+};
+
+/// Paces a format's read or write in the window: pauses that let the window answer,
+/// progress on its bar, and lock waits that keep it painting.
+class WindowTransferPace final : public TransferPace {
+public:
+  WindowTransferPace(TransformPause& pause, WorkProgress& progress)
+      : m_pause(pause), m_progress(progress), m_lockWait(windowLockWait()) {}
+
+  void report(std::uint64_t done, std::uint64_t total) override { m_progress.report(done, total); }
+  void letPendingMessagesRun() override { m_pause.letPendingMessagesRun(); }
+  const LockWait& lockWait() const override { return m_lockWait; }
+
+private:
+  TransformPause& m_pause;
+  WorkProgress& m_progress;
+  LockWait m_lockWait;
 };
 
 } // namespace scrivlet

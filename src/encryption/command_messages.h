@@ -13,11 +13,6 @@ inline QString sentence(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-/// The encrypted open and save refuse while no key material is in force.
-inline QString noCodeMessage() {
-  return QStringLiteral("Нет кода, откройте окно - Код");
-}
-
 /// The code window's save and the encrypted Save As never write over an existing
 /// file. The two blanks after "именем" belong to the sentence.
 inline QString fileExistsMessage() {

@@ -4,8 +4,8 @@
 
 namespace scrivlet {
 
-void addEncryptedFormats(DocumentFormats& formats) {
-  formats.add(std::make_unique<Zek5Format>());
+void addEncryptedFormats(DocumentFormats& formats, const KeyStore& keys) {
+  formats.add(std::make_unique<Zek5Format>(keys));
 }
 
 } // namespace scrivlet

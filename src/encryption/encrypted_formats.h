@@ -6,7 +6,10 @@
 
 namespace scrivlet {
 
-/// Adds every encrypted format to the registry.
-void addEncryptedFormats(DocumentFormats& formats);
+class KeyStore;
+
+/// Adds every encrypted format to the registry, each reading and writing under the
+/// key in force in keys.
+void addEncryptedFormats(DocumentFormats& formats, const KeyStore& keys);
 
 } // namespace scrivlet

@@ -17,4 +17,7 @@ std::string_view derivationMessage(Derivation outcome);
 /// The sentence for a header check that failed; empty for HeaderCheck::Good.
 std::string_view headerCheckMessage(HeaderCheck outcome);
 
+/// The encrypted open and save refuse while no key is in force.
+inline constexpr std::string_view kNoCodeMessage = "Нет кода, откройте окно - Код";
+
 } // namespace scrivlet

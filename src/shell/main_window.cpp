@@ -35,10 +35,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Plain text, and every encrypted format after it.
-DocumentFormats documentFormats() {
+/// Plain text, and every encrypted format after it, under the window's keys.
+DocumentFormats documentFormats(const KeyStore& keys) {
   DocumentFormats formats(std::make_unique<PlainTextFormat>());
-  addEncryptedFormats(formats);
+  addEncryptedFormats(formats, keys);
   return formats;
 }
 
@@ -95,7 +95,7 @@ std::string workingDirectoryPath() {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_formats(documentFormats()) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_formats(documentFormats(m_keys)) {
   setObjectName(u"MainWindow"_s);
   setWindowTitle(u"Scrivlet"_s);
   setMinimumSize(kDesignedWidth, kDesignedHeight);

@@ -282,25 +282,20 @@ private:
   /// dialog is cancelled or names no existing file.
   std::optional<std::string> askForFileToOpen(OpenCommand command);
   /// Writes the text on screen as plain text to target, or to a name asked for in
-  /// the save dialog when there is no target (documents/text_save.cpp).
+  /// the save dialog when there is no target (shell/text_save.cpp).
   SaveResult saveText(const std::optional<std::string>& target);
   /// Writes the text on screen as an encrypted document to target, or to a name
-  /// asked for in the save dialog when there is no target (encryption/encrypted_save.cpp).
+  /// asked for in the save dialog when there is no target (shell/encrypted_save.cpp).
   SaveResult saveEncrypted(const std::optional<std::string>& target);
-  /// The plain open's work once it has its path (documents/text_open.cpp).
-  void readTextDocument(const std::string& path);
-  /// The key an encrypted open deciphers with, taken once as it starts; nothing when
-  /// the open may not start: the document is busy, or no code is in force (which a
-  /// message says).
-  std::shared_ptr<const KeyMaterial> keyForEncryptedOpen();
-  /// The encrypted open's work once it has its path and key (encryption/encrypted_open.cpp).
-  void readEncryptedDocument(const std::string& path, std::shared_ptr<const KeyMaterial> key);
+  /// Opens the file at path, or one asked for in the open dialog when there is no
+  /// path, in the format the open command reads (shell/document_open.cpp).
+  void openDocument(OpenCommand command, std::optional<std::string> path);
 
+  /// The key derived from the code text; none is in force at start.
+  KeyStore m_keys;
   /// Every format the program reads and writes, asked which one a file belongs to.
   DocumentFormats m_formats;
   Document m_document{m_formats.openedBy(OpenCommand::PlainText)};
-  /// The key derived from the code text; none is in force at start.
-  KeyStore m_keys;
 
   /// The document is no longer busy: its note goes, and a close or a drop that
   /// waited for it runs.

@@ -3,6 +3,7 @@
 
 #include "documents/document.h"
 #include "documents/plain_text_format.h"
+#include "encryption/key_store.h"
 #include "encryption/zek5_format.h"
 
 #include <QSignalSpy>
@@ -16,7 +17,8 @@ namespace {
 
 TEST(DocumentOnItsOwn, StartsWithoutAFileAndTellsEachChangeOfPath) {
   const PlainTextFormat plain;
-  const Zek5Format zek5;
+  const KeyStore keys;
+  const Zek5Format zek5(keys);
   Document document(plain);
   EXPECT_EQ(document.path(), "");
   EXPECT_EQ(document.savePath(), std::nullopt);

@@ -66,6 +66,7 @@ public:
   }
   std::u16string_view dialogFilter() const override { return u"Test|*.sec|"; }
   OpenCommand openCommand() const override { return OpenCommand::Encrypted; }
+  TransferStart beginTransfer() const override { return {nullptr, "only its names and signature are tested"}; }
 
 private:
   static std::string lowered(std::string_view text) {

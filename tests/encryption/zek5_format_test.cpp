@@ -7,6 +7,9 @@
 #include "encryption/cipher.h"
 #include "encryption/document_crypt.h"
 #include "encryption/encrypted_formats.h"
+#include "encryption/key_store.h"
+#include "encryption/messages.h"
+#include "platform/file_lock.h"
 #include "encryption/zek5_format.h"
 
 #include "test_keys.h"
@@ -36,7 +39,8 @@ TEST(Zek5Format, ClaimsItsExtensionExactlyOrInAnyCaseAsAsked) {
       {"/home/a/notes.zek", false, false},      {"/home/a.zek5/notes", false, false},
       {"/home/a/notes.txt", false, false},      {"/home/a/notes", false, false},
   };
-  const Zek5Format zek5;
+  const KeyStore keys;
+  const Zek5Format zek5(keys);
   for (const Case& c : cases) {
     EXPECT_EQ(zek5.claimsName(c.path, NameCase::Exact), c.exact) << c.path;
     EXPECT_EQ(zek5.claimsName(c.path, NameCase::Any), c.anyCase) << c.path;
@@ -44,7 +48,8 @@ TEST(Zek5Format, ClaimsItsExtensionExactlyOrInAnyCaseAsAsked) {
 }
 
 TEST(Zek5Format, ClaimsEveryRealHeaderWhateverTheCodeAndNothingShortOfIt) {
-  const Zek5Format zek5;
+  const KeyStore keys;
+  const Zek5Format zek5(keys);
   ASSERT_EQ(zek5.signatureSize(), kHeaderSize);
   for (const auto& key : {firstKey(), secondKey()}) {
     for (const bool isShort : {true, false}) {
@@ -62,7 +67,8 @@ TEST(Zek5Format, ClaimsEveryRealHeaderWhateverTheCodeAndNothingShortOfIt) {
 }
 
 TEST(Zek5Format, ItsSaveAddsTheExtensionToWhateverWasChosen) {
-  const Zek5Format zek5;
+  const KeyStore keys;
+  const Zek5Format zek5(keys);
   EXPECT_EQ(zek5.nameWithExtension("/home/a/notes"), "/home/a/notes.zek5");
   EXPECT_EQ(zek5.nameWithExtension("/home/a/notes.zek5"), "/home/a/notes.zek5.zek5");
   EXPECT_EQ(zek5.dialogFilter(), std::u16string_view(u"Зашифрованные файлы|*.zek5|"));
@@ -74,7 +80,7 @@ TEST(Zek5Format, ItsSaveAddsTheExtensionToWhateverWasChosen) {
 class ProgramFormats : public ::testing::Test {
 protected:
   ProgramFormats() : formats(std::make_unique<PlainTextFormat>()) {
-    addEncryptedFormats(formats);
+    addEncryptedFormats(formats, keys);
     std::string pattern = (std::filesystem::temp_directory_path() / "zek5-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error("no temporary folder");
@@ -92,6 +98,7 @@ protected:
     return path;
   }
 
+  KeyStore keys;
   DocumentFormats formats;
   std::string folder;
 };
@@ -111,6 +118,70 @@ TEST_F(ProgramFormats, EachWayInFindsTheOpenCommandItFoundBefore) {
   EXPECT_EQ(formats.claimingName("/a/notes.ZEK5", NameCase::Exact), nullptr);
   EXPECT_EQ(formats.forFileNamedAtStart("/a/notes.ZEK5").openCommand(), OpenCommand::Encrypted);
   EXPECT_EQ(formats.forFileNamedAtStart("/a/notes.md").openCommand(), OpenCommand::PlainText);
+}
+
+/// Paces a transfer without a window: counts the pauses, sleeps through lock waits.
+class CountingPace final : public TransferPace {
+public:
+  void report(std::uint64_t done, std::uint64_t total) override { lastReport = {done, total}; }
+  void letPendingMessagesRun() override { ++pauses; }
+  const LockWait& lockWait() const override { return m_wait; }
+
+  std::pair<std::uint64_t, std::uint64_t> lastReport;
+  int pauses = 0;
+
+private:
+  LockWait m_wait;
+};
+
+std::string readBack(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ProgramFormats, EachFormatWritesAndReadsItsFilesWithoutAWindow) {
+  const std::string text = "line one\r\n" + std::string(3 * kCipherBlockSize, 'x') + "\r\nend";
+  keys.takeKey(firstKey());
+  for (const OpenCommand command : {OpenCommand::PlainText, OpenCommand::Encrypted}) {
+    SCOPED_TRACE(static_cast<int>(command));
+    const DocumentFormat& format = formats.openedBy(command);
+    const std::string path = folder + "/doc";
+    CountingPace pace;
+    format.beginTransfer().transfer->write(path, text, pace);
+    EXPECT_EQ(readBack(path), command == OpenCommand::Encrypted ? encryptDocument(firstKey(), text) : text);
+    EXPECT_GT(pace.pauses, 0);
+
+    const TransferStart start = format.beginTransfer();
+    ASSERT_TRUE(start.transfer);
+    EXPECT_TRUE(start.transfer->checkFile(path).readable);
+    EXPECT_EQ(start.transfer->read(pace), text);
+    EXPECT_EQ(pace.lastReport.second, text.size());
+  }
+}
+
+TEST_F(ProgramFormats, TheEncryptedFormatWorksUnderTheKeyInForceWhenItBegan) {
+  const DocumentFormat& encrypted = formats.openedBy(OpenCommand::Encrypted);
+  const TransferStart refused = encrypted.beginTransfer();
+  EXPECT_FALSE(refused.transfer);
+  EXPECT_EQ(refused.refusal, kNoCodeMessage);
+
+  keys.takeKey(firstKey());
+  const TransferStart start = encrypted.beginTransfer();
+  keys.takeKey(secondKey());
+  CountingPace pace;
+  const std::string path = folder + "/sealed.zek5";
+  start.transfer->write(path, "the secret", pace);
+  EXPECT_EQ(readBack(path), encryptDocument(firstKey(), "the secret"));
+
+  // Read under the second key: refused with the header check's sentence; an empty
+  // file is left unread without a word.
+  const TransferStart second = encrypted.beginTransfer();
+  const ReadCheck wrongCode = second.transfer->checkFile(path);
+  EXPECT_FALSE(wrongCode.readable);
+  EXPECT_EQ(wrongCode.refusal, headerCheckMessage(HeaderCheck::WrongCode));
+  const ReadCheck empty = second.transfer->checkFile(file("empty.zek5", ""));
+  EXPECT_FALSE(empty.readable);
+  EXPECT_TRUE(empty.refusal.empty());
 }
 
 } // namespace

@@ -1,20 +1,16 @@
 // Файл > Сохранить and Сохранить как, and the saved-text indicator.
 #include "documents/transform_pause.h"
 #include "platform/busy_cursor.h"
-#include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
-#include "platform/window_lock_wait.h"
+#include "platform/work_progress.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
 #include "shell/stored_files.h"
-#include "platform/work_progress.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-
-#include <algorithm>
 
 namespace scrivlet {
 
@@ -25,24 +21,6 @@ namespace {
 /// Of the time a save takes, the share that goes to taking the text from the text
 /// area; the rest goes to writing it.
 constexpr double kTakingTextShare = 0.5;
-
-/// Writes the text through the program's file writer (a file with no name yet in the
-/// target's folder) a slice at a time, letting pending messages run between slices,
-/// and puts it in place only when it is complete: a failed write leaves the old file
-/// as it was.
-void writeTextDocument(const std::string& path, std::string_view text, TransformPause& pause,
-                       WorkProgress& progress) {
-  constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
-  AtomicFileWriter writer(path);
-  for (std::size_t done = 0; done < text.size();) {
-    const std::size_t length = std::min(kSliceBytes, text.size() - done);
-    writer.write(text.substr(done, length));
-    done += length;
-    progress.report(done, text.size());
-    pause.letPendingMessagesRun();
-  }
-  writer.commit(windowLockWait());
-}
 
 } // namespace
 
@@ -90,17 +68,20 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
   // The old file stays whole until the new one is complete. The document keeps the
   // encoding and line ends its file had. The window paints and answers meanwhile;
   // the text is the one on screen now.
+  const DocumentFormat& format = m_formats.openedBy(OpenCommand::PlainText);
+  const TransferStart start = format.beginTransfer();
   bool editedMeanwhile = false;
   std::string bytes;
   {
     const BusyCursor busy;
     TransformPause pause(*this, m_document, DocumentWork::Saving);
     WorkProgress progress(*m_progressBar);
+    WindowTransferPace pace(pause, progress);
     const TextChangeWatch editWatch(*m_textArea);
     progress.beginStage(kTakingTextShare);
     bytes = takeFileBytesInSlices(pause, progress);
     progress.beginStage(1 - kTakingTextShare);
-    writeTextDocument(name, bytes, pause, progress);
+    start.transfer->write(name, bytes, pace);
     editedMeanwhile = editWatch.textChanged();
   }
   // Text typed while the save ran is not in the file: it stays unsaved.
@@ -110,7 +91,7 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
   }
   settingsFile(state).writeString(kSettingsSection, kLastFileKey, name);
   m_document.setPath(name);
-  m_document.setFormat(m_formats.openedBy(OpenCommand::PlainText));
+  m_document.setFormat(format);
   keepEncodingForReopening(name, bytes);
   return SaveResult::Written;
 }

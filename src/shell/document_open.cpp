@@ -1,0 +1,100 @@
+// Файл > Открыть and Шифрование > Открыть: a document onto the screen, read by the
+// format its command opens.
+#include "documents/transform_pause.h"
+#include "encryption/command_messages.h"
+#include "platform/busy_cursor.h"
+#include "platform/dialogs.h"
+#include "platform/file_names.h"
+#include "platform/text_file_form.h"
+#include "platform/work_progress.h"
+#include "shell/main_window.h"
+
+#include <QLabel>
+
+namespace scrivlet {
+
+// Файл > Открыть
+void MainWindow::openTextFile() {
+  openDocument(OpenCommand::PlainText, std::nullopt);
+}
+
+void MainWindow::openTextFile(const std::string& path) {
+  openDocument(OpenCommand::PlainText, path);
+}
+
+// Шифрование > Открыть
+void MainWindow::openEncryptedFile() {
+  openDocument(OpenCommand::Encrypted, std::nullopt);
+}
+
+void MainWindow::openEncryptedFile(const std::string& path) {
+  openDocument(OpenCommand::Encrypted, path);
+}
+
+std::optional<std::string> MainWindow::askForFileToOpen(OpenCommand command) {
+  m_openDialog.filter = QStringView(m_formats.openedBy(command).dialogFilter()).toString();
+  if (!m_openDialog.execute() || !fileExists(m_openDialog.fileName)) {
+    return std::nullopt;
+  }
+  return m_openDialog.fileName;
+}
+
+void MainWindow::openDocument(OpenCommand command, std::optional<std::string> path) {
+  if (isDocumentBusy()) {
+    return;
+  }
+  // A new document: the saved-text indicator goes, even when the open stops.
+  m_savedIndicator->hide();
+  // What the format needs (an encrypted format, its key) is taken once, now: a new
+  // key meanwhile does not change this open.
+  const DocumentFormat& format = m_formats.openedBy(command);
+  const TransferStart start = format.beginTransfer();
+  if (!start.transfer) {
+    ShowMessage(sentence(start.refusal));
+    return;
+  }
+  DocumentTransfer& transfer = *start.transfer;
+  if (!path) {
+    path = askForFileToOpen(command);
+    if (!path) {
+      return;
+    }
+  }
+  // A file the format will not read leaves everything as it was.
+  if (const ReadCheck check = transfer.checkFile(*path); !check.readable) {
+    if (!check.refusal.empty()) {
+      ShowMessage(sentence(check.refusal));
+    }
+    return;
+  }
+  // The reading position of the document being left.
+  saveReadingPosition();
+  // Under the busy cursor, which ends on every way out, errors included.
+  BusyCursor busy;
+  TransformPause pause(*this, m_document, DocumentWork::Opening);
+  WorkProgress progress(*m_progressBar);
+  WindowTransferPace pace(pause, progress);
+  // The file is read whole before the text on screen changes: a failure here leaves
+  // the document on screen as it was. Its bytes are read in the encoding chosen for
+  // the document, or else in the one they tell.
+  progress.beginStage(transfer.readShare());
+  const std::string bytes = transfer.read(pace);
+  const std::optional<DocumentBytes> document = readableDocument(*path, bytes);
+  if (!document) {
+    return;
+  }
+  // The text goes in a slice at a time: the document is recorded as soon as its
+  // start is on screen, and the reader can read while the rest comes in. The
+  // encrypted open lists no bookmarks while words wrap.
+  progress.beginStage(1 - transfer.readShare());
+  const FillWhenWrapped fill = command == OpenCommand::PlainText ? FillWhenWrapped::Yes : FillWhenWrapped::No;
+  loadTextInSlices(document->text, document->format, pause, busy, progress, [this, &path, &format, fill] {
+    m_document.setSavePath(*path);
+    m_document.setPath(*path);
+    loadFileBookmarks(fill);
+    m_document.setFormat(format);
+  });
+  m_textArea->setModified(false);
+}
+
+} // namespace scrivlet
