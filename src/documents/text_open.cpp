@@ -70,7 +70,7 @@ std::optional<std::string> MainWindow::askForFileToOpen(OpenCommand command) {
 
 void MainWindow::readTextDocument(const std::string& path) {
   // The reading position of the document being left.
-  saveReadingPosition();
+  m_bookmarkPanel->saveReadingPosition();
   // Under the busy cursor, which ends on every way out, errors included.
   BusyCursor busy;
   TransformPause pause(*this, m_document, DocumentWork::Opening);
@@ -90,7 +90,7 @@ void MainWindow::readTextDocument(const std::string& path) {
   loadTextInSlices(document->text, document->format, pause, busy, progress, [this, &path] {
     m_document.setSavePath(path);
     m_document.setPath(path);
-    loadFileBookmarks(FillWhenWrapped::Yes);
+    m_bookmarkPanel->loadFileBookmarks(FillWhenWrapped::Yes);
     m_document.setFormat(m_formats.openedBy(OpenCommand::PlainText));
   });
   m_textArea->setModified(false);

@@ -118,7 +118,7 @@ void MainWindow::readEncryptedDocument(const std::string& path, std::shared_ptr<
   if (bodyLength > kMemoCapacity) {
     throw ScrivletError("Text exceeds memo capacity");
   }
-  saveReadingPosition();
+  m_bookmarkPanel->saveReadingPosition();
   BusyCursor busyCursor;
   TransformPause pause(*this, m_document, DocumentWork::Opening);
   WorkProgress progress(*m_progressBar);
@@ -141,7 +141,7 @@ void MainWindow::readEncryptedDocument(const std::string& path, std::shared_ptr<
   loadTextInSlices(document->text, document->format, pause, busyCursor, progress, [this, &path] {
     m_document.setSavePath(path);
     m_document.setPath(path);
-    loadFileBookmarks(FillWhenWrapped::No);
+    m_bookmarkPanel->loadFileBookmarks(FillWhenWrapped::No);
     m_document.setFormat(m_formats.openedBy(OpenCommand::Encrypted));
   });
 }
