@@ -88,11 +88,11 @@ bool openWithTheCommand(MainWindow& form, const std::string& path) {
 /// The open as it was before it loaded a slice at a time: the file read whole, the
 /// text put in at once, then the same steps as the command.
 bool openAtOnce(MainWindow& form, const std::string& path) {
-  form.saveReadingPosition();
+  form.bookmarkPanel().saveReadingPosition();
   form.m_textArea->setText(readTextForTextArea(path), TextFileFormat{});
   form.document().setSavePath(path);
   form.document().setPath(path);
-  form.loadFileBookmarks(FillWhenWrapped::Yes);
+  form.bookmarkPanel().loadFileBookmarks(FillWhenWrapped::Yes);
   form.document().setFormat(form.formats().openedBy(OpenCommand::PlainText));
   form.m_textArea->setModified(false);
   return form.document().path() == path;

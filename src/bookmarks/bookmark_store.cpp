@@ -2,14 +2,11 @@
 // section per document path in Bookmarks.ini, and its occasional purge at start-up,
 // which also forgets the encodings chosen for documents that are gone.
 #include "bookmarks/bookmark_store.h"
+
 #include "platform/file_names.h"
-#include "platform/ini_file.h"
-#include "platform/qt_text.h"
-#include "shell/main_window.h"
+#include "platform/window_lock_wait.h"
 #include "shell/settings_keys.h"
 #include "shell/stored_files.h"
-
-#include <QListWidget>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,66 +43,75 @@ bool isDocumentGone(const std::string& path) {
 
 } // namespace
 
-void MainWindow::saveReadingPosition() {
-  // Lines count only with word wrap off.
-  if (m_textArea->isWordWrapOn()) {
-    return;
-  }
-  if (m_document.path().empty()) {
-    return;
-  }
-  if (m_textArea->isEmpty()) {
-    return;
-  }
-  bookmarkStore(state).writeInteger(m_document.path(), kReadingPositionKey, m_textArea->caretLine());
+BookmarkStore::BookmarkStore(std::string path, LockWait lockWait)
+    : m_file(std::move(path), SectionNames::AsFileNames, std::move(lockWait)) {}
+
+bool BookmarkStore::hasDocument(std::string_view document) const {
+  return m_file.sectionExists(document);
 }
 
-void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
-  m_bookmarkList->clear();
-  if (fillWhenWrapped == FillWhenWrapped::No && m_textArea->isWordWrapOn()) {
-    return;
+std::vector<std::string> BookmarkStore::bookmarkNames(std::string_view document) const {
+  if (!m_file.sectionExists(document)) {
+    return {};
   }
-  const IniFile store = bookmarkStore(state);
-  if (!store.sectionExists(m_document.path())) {
-    return;
-  }
-  // Every key, the reading position "end" included, in file order.
-  for (const std::string& name : store.keyNames(m_document.path())) {
-    m_bookmarkList->addItem(qStringFromCp1251(name));
-  }
-  m_bookmarkList->setCurrentRow(-1);
-  // A value that is not a whole number reads as -1, which is no line.
-  if (m_textArea->isWordWrapOn()) {
-    return;
-  }
-  if (!store.valueExists(m_document.path(), kReadingPositionKey)) {
-    return;
-  }
-  const int line = store.readInteger(m_document.path(), kReadingPositionKey, -1);
-  // Only a line of the text; a last empty line does not count. While the text
-  // is still loading, a line yet to come is restored when it arrives.
-  if (!m_textArea->holdsLine(line)) {
-    if (m_textArea->isLoading() && line >= 0) {
-      m_readingPositionToCome = line;
-    }
-    return;
-  }
-  putCaretOnReadingPosition(line);
+  return m_file.keyNames(document);
 }
 
-void MainWindow::purgeBookmarkStore() {
+std::optional<int> BookmarkStore::bookmarkLine(std::string_view document, std::string_view name) const {
+  if (!m_file.sectionExists(document) || !m_file.valueExists(document, name)) {
+    return std::nullopt;
+  }
+  return m_file.readInteger(document, name, -1);
+}
+
+void BookmarkStore::writeBookmarkLine(std::string_view document, std::string_view name, int line) {
+  m_file.writeInteger(document, name, line);
+}
+
+void BookmarkStore::deleteBookmark(std::string_view document, std::string_view name) {
+  if (m_file.sectionExists(document) && m_file.valueExists(document, name)) {
+    m_file.deleteKey(document, name);
+  }
+}
+
+std::optional<int> BookmarkStore::readingPosition(std::string_view document) const {
+  return bookmarkLine(document, kReadingPositionKey);
+}
+
+void BookmarkStore::writeReadingPosition(std::string_view document, int line) {
+  m_file.writeInteger(document, kReadingPositionKey, line);
+}
+
+std::vector<std::string> BookmarkStore::documents() const {
+  return m_file.sectionNames();
+}
+
+void BookmarkStore::forgetDocument(std::string_view document) {
+  m_file.eraseSection(document);
+}
+
+void BookmarkStore::forgetDocumentsGone() {
+  // One rewrite of the store for all of them, however many there are.
+  m_file.eraseSectionsWhere(isDocumentGone);
+}
+
+BookmarkStore bookmarkStore(const ProgramState& state) {
+  return BookmarkStore(state.bookmarksPath, windowLockWait());
+}
+
+StartPurge countStartAndPurgeStores(const ProgramState& state) {
   IniFile settings = settingsFile(state);
-  int counter = settings.readInteger(kSettingsSection, kStartCounterKey, 0);
-  // Sections of documents that are gone.
-  if (counter > kStartsBetweenPurges) {
-    // One rewrite of the store for all of them, however many there are.
-    bookmarkStore(state).eraseSectionsWhere(isDocumentGone);
-    // The encodings chosen for documents that are gone, by the same rule.
-    chosenEncodings(state).forgetDocuments(isDocumentGone);
-    counter = 0;
-    m_bookmarkList->clear();
+  const int counter = settings.readInteger(kSettingsSection, kStartCounterKey, 0);
+  if (counter <= kStartsBetweenPurges) {
+    settings.writeInteger(kSettingsSection, kStartCounterKey, counter + 1);
+    return StartPurge::NotDue;
   }
-  settings.writeInteger(kSettingsSection, kStartCounterKey, counter + 1);
+  // Sections of documents that are gone, and the encodings chosen for them, by the
+  // same rule.
+  bookmarkStore(state).forgetDocumentsGone();
+  chosenEncodings(state).forgetDocuments(isDocumentGone);
+  settings.writeInteger(kSettingsSection, kStartCounterKey, 1);
+  return StartPurge::Done;
 }
 
 } // namespace scrivlet

@@ -1,14 +1,13 @@
 #include "bookmarks/files_window.h"
 
+#include "bookmarks/bookmark_store.h"
+#include "documents/document.h"
 #include "platform/dialogs.h"
 #include "platform/file_names.h"
 #include "platform/guard.h"
-#include "platform/ini_file.h"
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
 #include "platform/window_look.h"
-#include "shell/main_window.h"
-#include "shell/stored_files.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -47,7 +46,8 @@ bool isWindowKey(int key) {
 
 } // namespace
 
-BookmarkedFilesWindow::BookmarkedFilesWindow(MainWindow& owner) : QWidget(&owner, Qt::Window), m_owner(owner) {
+BookmarkedFilesWindow::BookmarkedFilesWindow(BookmarkStore& store, const Document& document, QWidget& owner)
+    : QWidget(&owner, Qt::Window), m_store(store), m_document(document), m_owner(owner) {
   setObjectName(u"BookmarkedFilesWindow"_s);
   setWindowTitle(u"Файлы с закладками"_s);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -87,8 +87,6 @@ BookmarkedFilesWindow::BookmarkedFilesWindow(MainWindow& owner) : QWidget(&owner
   connect(m_openFileButton, &PanelButton::clicked, this, [this] { runGuarded([this] { openSelectedFile(); }); });
   connect(m_forgetFileButton, &PanelButton::clicked, this, [this] { runGuarded([this] { forgetSelectedFile(); }); });
   connect(m_closeButton, &PanelButton::clicked, this, [this] { runGuarded([this] { closeWindow(); }); });
-
-  runGuarded([this] { markOpen(); });
 }
 
 void BookmarkedFilesWindow::placeControls() {
@@ -102,11 +100,6 @@ void BookmarkedFilesWindow::placeControls() {
   m_closeButton->setGeometry(closeLeft, top, kButtonWidth, kButtonHeight);
 }
 
-// Creation.
-void BookmarkedFilesWindow::markOpen() {
-  m_owner.state.filesWindowOpen = true;
-}
-
 // Showing: the list is read once, here.
 void BookmarkedFilesWindow::fillList() {
   // Text is measured with a 10-point font.
@@ -114,7 +107,7 @@ void BookmarkedFilesWindow::fillList() {
   measuringFont.setPointSize(10);
   const QFontMetrics measure(measuringFont);
   const QFontMetrics drawn(m_fileList->font());
-  const std::vector<std::string> sections = bookmarkStore(m_owner.state).sectionNames();
+  const std::vector<std::string> sections = m_store.documents();
   m_fileList->clear();
   int widest = 0;
   for (const std::string& section : sections) {
@@ -140,10 +133,7 @@ void BookmarkedFilesWindow::fillList() {
 
 // Closing, however it happens (button, End, the close box, the main window).
 void BookmarkedFilesWindow::markClosed() {
-  m_owner.state.filesWindowOpen = false;
-  if (m_owner.m_bookmarkedFilesWindow == this) {
-    m_owner.m_bookmarkedFilesWindow = nullptr;
-  }
+  emit closed();
 }
 
 bool BookmarkedFilesWindow::handleShortcut(int key) {
@@ -170,7 +160,7 @@ std::optional<std::string> BookmarkedFilesWindow::selectedPath() const {
 
 // Открыть (also Enter)
 void BookmarkedFilesWindow::openSelectedFile() {
-  if (m_owner.isDocumentBusy()) {
+  if (m_document.isBusy()) {
     return;
   }
   const std::optional<std::string> path = selectedPath();
@@ -178,13 +168,13 @@ void BookmarkedFilesWindow::openSelectedFile() {
     return;
   }
   // Handed over even when it opens nothing: Последний файл may fall back to it.
-  m_owner.rememberPathHandedOver(*path);
+  emit documentHandedOver(*path);
   // The entry stays in the list and in the store.
   if (!fileExists(*path)) {
     ShowMessage(u"Этого файла нет"_s);
     return;
   }
-  m_owner.openByExtension(*path);
+  emit openRequested(*path);
   // The main window comes to the front; this window stays open.
   m_owner.raise();
   m_owner.activateWindow();
@@ -197,7 +187,7 @@ void BookmarkedFilesWindow::forgetSelectedFile() {
     return;
   }
   // Should the store refuse, the entry stays in the list.
-  bookmarkStore(m_owner.state).eraseSection(*path);
+  m_store.forgetDocument(*path);
   delete m_fileList->takeItem(m_fileList->row(m_fileList->selectedItems().front()));
   m_fileList->clearSelection();
   m_fileList->setCurrentRow(-1);
@@ -244,22 +234,6 @@ bool BookmarkedFilesWindow::eventFilter(QObject* watched, QEvent* event) {
   runGuarded([this, key] { handleShortcut(key->key()); });
   key->accept();
   return true;
-}
-
-// Файлы с закладками
-void MainWindow::showBookmarkedFiles() {
-  if (state.filesWindowOpen && m_bookmarkedFilesWindow != nullptr) {
-    // Brought forward; its list is not read again.
-    if (m_bookmarkedFilesWindow->isMinimized()) {
-      m_bookmarkedFilesWindow->showNormal();
-    }
-    m_bookmarkedFilesWindow->raise();
-    m_bookmarkedFilesWindow->activateWindow();
-    return;
-  }
-  m_bookmarkedFilesWindow = new BookmarkedFilesWindow(*this);
-  m_bookmarkedFilesWindow->show();
-  m_bookmarkedFilesWindow->activateWindow();
 }
 
 } // namespace scrivlet

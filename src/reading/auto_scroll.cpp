@@ -51,7 +51,7 @@ void MainWindow::scrollOneLine() {
   }
   // While an opening document's reading position waits for its line, the scroll
   // waits too, and goes on from there.
-  if (m_readingPositionToCome) {
+  if (m_bookmarkPanel->isReadingPositionToCome()) {
     return;
   }
   // As if the reader pressed Down: the caret goes one line down (a display line with

@@ -76,7 +76,7 @@ CloseVerdict MainWindow::confirmClose() {
   writeKeepingClosable([this] { writeSettingsAtClose(); });
   // Only with word wrap off, a current file and some text (saveReadingPosition
   // tests all three).
-  writeKeepingClosable([this] { saveReadingPosition(); });
+  writeKeepingClosable([this] { m_bookmarkPanel->saveReadingPosition(); });
   // The bookmarked-files window belongs to the main window and ends with it.
   if (m_bookmarkedFilesWindow != nullptr) {
     m_bookmarkedFilesWindow->close();

@@ -68,7 +68,7 @@ void MainWindow::openDocument(OpenCommand command, std::optional<std::string> pa
     return;
   }
   // The reading position of the document being left.
-  saveReadingPosition();
+  m_bookmarkPanel->saveReadingPosition();
   // Under the busy cursor, which ends on every way out, errors included.
   BusyCursor busy;
   TransformPause pause(*this, m_document, DocumentWork::Opening);
@@ -91,7 +91,7 @@ void MainWindow::openDocument(OpenCommand command, std::optional<std::string> pa
   loadTextInSlices(document->text, document->format, pause, busy, progress, [this, &path, &format, fill] {
     m_document.setSavePath(*path);
     m_document.setPath(*path);
-    loadFileBookmarks(fill);
+    m_bookmarkPanel->loadFileBookmarks(fill);
     m_document.setFormat(format);
   });
   m_textArea->setModified(false);

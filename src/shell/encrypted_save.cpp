@@ -73,8 +73,7 @@ SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
       return SaveResult::NothingWritten;
     }
     path = m_saveDialog.fileName;
-    m_bookmarkList->clear();
-    m_bookmarkNameField->clear();
+    m_bookmarkPanel->clearBookmarks();
   }
   m_document.setPath(path);
   BusyCursor busyCursor;

@@ -6,7 +6,6 @@
 #include "platform/file_names.h"
 #include "platform/guard.h"
 #include "platform/memo.h"
-#include "platform/panel_button.h"
 #include "platform/qt_text.h"
 #include "platform/shape.h"
 #include "platform/window_look.h"
@@ -21,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
@@ -48,15 +46,6 @@ constexpr int kBottomStripHeight = 17;
 constexpr int kBookmarkPanelWidth = 140;
 const QColor kPanelColour(0, 232, 232);
 const QColor kBottomStripColour(0, 92, 92);
-const QColor kPanelButtonColour(0, 255, 255);
-
-PanelButton* makePanelButton(const QString& name, const QString& caption, QWidget* parent) {
-  auto* button = new PanelButton(caption, PressedLook::OuterLowered, parent);
-  button->setObjectName(name);
-  button->setColour(kPanelButtonColour);
-  button->setFont(msSansSerif(13));
-  return button;
-}
 
 /// Local files of a drag, as native names in the order the platform lists them.
 QStringList droppedFiles(const QMimeData* mimeData) {
@@ -129,8 +118,6 @@ void MainWindow::buildLayout() {
   m_splitter->setChildrenCollapsible(false);
   contentLayout->addWidget(m_splitter);
 
-  buildBookmarkPanel();
-
   m_textPanel = new QWidget(m_splitter);
   m_textPanel->setObjectName(u"textPanel"_s);
   paintBackground(m_textPanel, kPanelColour);
@@ -143,6 +130,10 @@ void MainWindow::buildLayout() {
   textArea->viewport()->installEventFilter(this);
   textLayout->addWidget(textArea);
   m_textArea = textArea;
+
+  m_bookmarkPanel = new BookmarkPanel(m_bookmarkStore, m_document, *m_textArea, m_splitter);
+  // A line edit takes the address of a dropped file as text; files go to the window.
+  m_bookmarkPanel->nameField()->installEventFilter(this);
 
   m_splitter->addWidget(m_bookmarkPanel);
   m_splitter->addWidget(m_textPanel);
@@ -169,48 +160,6 @@ void MainWindow::buildLayout() {
   m_keepAwakeTimer->setObjectName(u"keepAwakeTimer"_s);
   m_keepAwakeTimer->setInterval(58000);
   m_keepAwakeTimer->start();
-}
-
-void MainWindow::buildBookmarkPanel() {
-  m_bookmarkPanel = new QWidget(m_splitter);
-  m_bookmarkPanel->setObjectName(u"bookmarkPanel"_s);
-  m_bookmarkPanel->setMinimumWidth(kBookmarkPanelWidth);
-  paintBackground(m_bookmarkPanel, kPanelColour);
-  auto* layout = new QVBoxLayout(m_bookmarkPanel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-
-  m_bookmarkButtonBar = new QWidget(m_bookmarkPanel);
-  m_bookmarkButtonBar->setObjectName(u"bookmarkButtonBar"_s);
-  paintBackground(m_bookmarkButtonBar, kPanelColour);
-  auto* bar = new QHBoxLayout(m_bookmarkButtonBar);
-  bar->setContentsMargins(0, 0, 0, 0);
-  bar->setSpacing(0);
-  m_openBookmarkButton = makePanelButton(u"openBookmarkButton"_s, u"Открыть"_s, m_bookmarkButtonBar);
-  m_openBookmarkButton->setToolTip(u"Открыть закладку - F6"_s);
-  m_deleteBookmarkButton = makePanelButton(u"deleteBookmarkButton"_s, u"Удалить"_s, m_bookmarkButtonBar);
-  m_openBookmarkButton->setFixedHeight(20);
-  m_deleteBookmarkButton->setFixedHeight(20);
-  bar->addWidget(m_openBookmarkButton);
-  bar->addWidget(m_deleteBookmarkButton);
-
-  m_bookmarkList = new QListWidget(m_bookmarkPanel);
-  m_bookmarkList->setObjectName(u"bookmarkList"_s);
-  m_bookmarkList->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_bookmarkList->setSortingEnabled(false);
-
-  m_bookmarkNameField = new QLineEdit(m_bookmarkPanel);
-  m_bookmarkNameField->setObjectName(u"bookmarkNameField"_s);
-  // A line edit takes the address of a dropped file as text; files go to the window.
-  m_bookmarkNameField->installEventFilter(this);
-
-  m_addBookmarkButton = makePanelButton(u"addBookmarkButton"_s, u"Добавить закладку"_s, m_bookmarkPanel);
-  m_addBookmarkButton->setFixedHeight(20);
-
-  layout->addWidget(m_bookmarkButtonBar);
-  layout->addWidget(m_bookmarkList, 1);
-  layout->addWidget(m_bookmarkNameField);
-  layout->addWidget(m_addBookmarkButton);
 }
 
 void MainWindow::buildBottomStrip(QWidget* strip) {
@@ -406,9 +355,6 @@ void MainWindow::connectCommands() {
     connect(m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)], &QAction::triggered, this,
             [this, seconds] { runGuarded([this, seconds] { chooseScrollInterval(seconds); }); });
   }
-  connect(m_openBookmarkButton, &PanelButton::clicked, this, [this] { runGuarded([this] { openSelectedBookmark(); }); });
-  connect(m_deleteBookmarkButton, &PanelButton::clicked, this, [this] { runGuarded([this] { deleteSelectedBookmark(); }); });
-  connect(m_addBookmarkButton, &PanelButton::clicked, this, [this] { runGuarded([this] { addBookmark(); }); });
   connect(m_autoScrollTimer, &QTimer::timeout, this, [this] { runGuarded([this] { scrollOneLine(); }); });
   connect(m_keepAwakeTimer, &QTimer::timeout, this, [this] { runGuarded([this] { keepSessionAwake(); }); });
   // The bottom strip names the file opened last; the encoding menu works only for a
@@ -426,7 +372,6 @@ void MainWindow::connectCommands() {
 void MainWindow::setUp() {
   // The bottom strip keeps its 17 pixels by layout.
   // Fixed start-up values.
-  state.filesWindowOpen = false;
   state.scrollSeconds = 3;
   state.readOnlyMode = false;
   // Paths.
@@ -434,6 +379,7 @@ void MainWindow::setUp() {
   state.bookmarksPath = state.programDir + "/Bookmarks.ini";
   state.encodingsPath = state.programDir + "/Encodings.ini";
   state.settingsPath = state.programDir + "/Scrivlet.ini";
+  m_bookmarkStore = bookmarkStore(state);
   // Hand-overs.
   m_pathHandedOverLast.clear();
   // Empty text area.
@@ -492,10 +438,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     runGuarded([this] { hideSavedIndicator(); });
     return true;
   }
-  if (watched == m_bookmarkNameField && !isFileDrag(event)) {
+  // The filters are installed while the window is being built, before the panel is.
+  const QObject* bookmarkNameField = m_bookmarkPanel != nullptr ? m_bookmarkPanel->nameField() : nullptr;
+  if (watched == bookmarkNameField && !isFileDrag(event)) {
     return QMainWindow::eventFilter(watched, event);
   }
-  if (watched != &m_textArea->textSurface() && watched != m_bookmarkNameField) {
+  if (watched != &m_textArea->textSurface() && watched != bookmarkNameField) {
     return QMainWindow::eventFilter(watched, event);
   }
   // A drop on the text area or the bookmark name opens the file like a drop anywhere

@@ -5,6 +5,8 @@
 // subsystem defines the handlers it owns in its own folder (the text open in
 // documents/, the encrypted open in encryption/, and so on).
 
+#include "bookmarks/bookmark_panel.h"
+#include "bookmarks/bookmark_store.h"
 #include "documents/document.h"
 #include "documents/document_formats.h"
 #include "encryption/key_store.h"
@@ -46,9 +48,6 @@ class BookmarkedFilesWindow;
 class TransformPause;
 class WorkProgress;
 
-/// Whether loadFileBookmarks fills the bookmark list while word wrap is on.
-enum class FillWhenWrapped { No, Yes };
-
 /// Whether a close request may go ahead.
 enum class CloseVerdict { Refuse, Proceed };
 
@@ -76,17 +75,15 @@ public:
   const DocumentFormats& formats() const { return m_formats; }
   /// The key the encrypted commands use, derived in the code window.
   KeyStore& keys() { return m_keys; }
+  /// The bookmark panel beside the text area, hidden at start.
+  BookmarkPanel& bookmarkPanel() { return *m_bookmarkPanel; }
+  const BookmarkPanel& bookmarkPanel() const { return *m_bookmarkPanel; }
+  /// The bookmarked-files window while it is open; nullptr otherwise.
+  BookmarkedFilesWindow* bookmarkedFilesWindow() const { return m_bookmarkedFilesWindow; }
 
   // Controls.
   QWidget* m_contentPanel = nullptr; ///< everything above the bottom strip
   QSplitter* m_splitter = nullptr;
-  QWidget* m_bookmarkPanel = nullptr;            ///< bookmark panel, hidden at start
-  QWidget* m_bookmarkButtonBar = nullptr;        ///< the bookmark panel's bar with its Открыть and Удалить buttons
-  PanelButton* m_openBookmarkButton = nullptr;   ///< "Открыть" (bookmark)
-  PanelButton* m_deleteBookmarkButton = nullptr; ///< "Удалить" (bookmark)
-  PanelButton* m_addBookmarkButton = nullptr;    ///< "Добавить закладку"
-  QListWidget* m_bookmarkList = nullptr;
-  QLineEdit* m_bookmarkNameField = nullptr;
   QWidget* m_textPanel = nullptr; ///< holds the text area
   TextView* m_textArea = nullptr; ///< the document's text
   QLabel* m_fileNameLabel = nullptr;   ///< file name of the document last opened
@@ -131,8 +128,6 @@ public:
   QAction* m_showBookmarkedFilesAction = nullptr; ///< Файлы с закладками (F5)
   QAction* m_showHelpAction = nullptr;            ///< Справка (F1)
 
-  BookmarkedFilesWindow* m_bookmarkedFilesWindow = nullptr; ///< the bookmarked-files window while filesWindowOpen
-
   // Window events.
   void setUp();
   CloseVerdict confirmClose();
@@ -171,19 +166,15 @@ public:
   void showFindBar();                     // Текст > Найти
   void showHelp();                        // Справка
 
-  // Bookmark panel and bottom strip.
-  void openSelectedBookmark();   // Открыть (bookmark)
-  void deleteSelectedBookmark(); // Удалить (bookmark)
-  void addBookmark();            // Добавить закладку
-  void hideSavedIndicator();     // the saved-text indicator
+  // Bottom strip.
+  void hideSavedIndicator(); // the saved-text indicator
 
   // Timers.
   void scrollOneLine();
   void keepSessionAwake();
 
   // Operations shared by several commands.
-  void saveReadingPosition();
-  void loadFileBookmarks(FillWhenWrapped fillWhenWrapped);
+  /// Counts the start in the settings file, with the occasional purge of the stores.
   void purgeBookmarkStore();
   /// Hands an existing file to the open command of the format that claims its
   /// extension byte for byte. True when an open command ran.
@@ -248,7 +239,6 @@ protected:
 
 private:
   void buildLayout();
-  void buildBookmarkPanel();
   void buildBottomStrip(QWidget* strip);
   void buildMenu();
   void connectCommands();
@@ -270,10 +260,6 @@ private:
   /// The text on screen as the bytes of its file, taken a slice at a time with
   /// pending messages running between slices; edits made meanwhile do not reach it.
   std::string takeFileBytesInSlices(TransformPause& pause, WorkProgress& progress);
-  /// Gives the text area the focus and puts the caret on a reading position.
-  void putCaretOnReadingPosition(int line);
-  /// Restores a reading position that waited for its line, once the line is in.
-  void restoreArrivedReadingPosition();
 
   /// Hands path to the open command that reads a format's files, and remembers it
   /// as the path handed over last.
@@ -313,8 +299,11 @@ private:
   bool m_closeWhenIdle = false; ///< a close was refused while the document was busy
   KeepAwake* m_keepAwake = nullptr; ///< made at the first keep-awake tick
   QProgressBar* m_progressBar = nullptr; ///< progress of a long open or save, in the bottom strip
-  /// The reading position of a document still loading, until its line arrives.
-  std::optional<int> m_readingPositionToCome;
+  /// The bookmark store in the program folder, placed there once the folder is known
+  /// (setUp).
+  BookmarkStore m_bookmarkStore{std::string()};
+  BookmarkPanel* m_bookmarkPanel = nullptr;
+  BookmarkedFilesWindow* m_bookmarkedFilesWindow = nullptr; ///< while it is open
 };
 
 } // namespace scrivlet

@@ -1,7 +1,7 @@
 #pragma once
 
-// The values all windows of the program share: the paths fixed at start-up, the
-// windows open beside the main one and the values loaded from the settings file.
+// The values all windows of the program share: the paths fixed at start-up and
+// the values loaded from the settings file.
 // One instance, owned by the main window; the other windows reach it through their
 // owner.
 
@@ -15,9 +15,6 @@ struct ProgramState {
   std::string settingsPath;  ///< programDir + "/Scrivlet.ini"
   std::string bookmarksPath; ///< programDir + "/Bookmarks.ini"
   std::string encodingsPath; ///< programDir + "/Encodings.ini": the encodings chosen for documents
-
-  // Windows open beside the main window.
-  bool filesWindowOpen = false;
 
   // Loaded from the settings file at start-up, compared or written back at close.
   bool readOnlyMode = false;

@@ -101,7 +101,7 @@ bool MainWindow::handleShortcut(int key, Qt::KeyboardModifiers /*modifiers*/) {
     return false;
   }
   if (!m_bookmarkPanel->isHidden()) {
-    openSelectedBookmark();
+    m_bookmarkPanel->openSelectedBookmark();
   }
   return true;
 }

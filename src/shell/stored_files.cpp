@@ -8,10 +8,6 @@ IniFile settingsFile(const ProgramState& state) {
   return IniFile(state.settingsPath, SectionNames::CaseBlind, windowLockWait());
 }
 
-IniFile bookmarkStore(const ProgramState& state) {
-  return IniFile(state.bookmarksPath, SectionNames::AsFileNames, windowLockWait());
-}
-
 ChosenEncodings chosenEncodings(const ProgramState& state) {
   return ChosenEncodings(state.encodingsPath, windowLockWait());
 }

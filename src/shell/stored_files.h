@@ -12,9 +12,6 @@ namespace scrivlet {
 /// The settings file, Scrivlet.ini.
 IniFile settingsFile(const ProgramState& state);
 
-/// The bookmark store, Bookmarks.ini: one section per document path.
-IniFile bookmarkStore(const ProgramState& state);
-
 /// The encodings chosen for documents, Encodings.ini: one section per document path.
 ChosenEncodings chosenEncodings(const ProgramState& state);
 

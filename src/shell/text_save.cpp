@@ -62,8 +62,7 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
       return SaveResult::NothingWritten;
     }
     // A new name has no bookmarks yet.
-    m_bookmarkList->clear();
-    m_bookmarkNameField->clear();
+    m_bookmarkPanel->clearBookmarks();
   }
   // The old file stays whole until the new one is complete. The document keeps the
   // encoding and line ends its file had. The window paints and answers meanwhile;

@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kFirstSliceTime{20};
 void MainWindow::loadTextInSlices(std::string_view text, const TextFileFormat& format, TransformPause& pause,
                                   BusyCursor& busyCursor, WorkProgress& progress,
                                   const std::function<void()>& recordDocument) {
-  m_readingPositionToCome.reset();
+  m_bookmarkPanel->forgetReadingPositionToCome();
   {
     const std::unique_ptr<TextLoader> loader = m_textArea->beginLoad(text, format);
     loader->loadNextSlice(kFirstSliceTime);
@@ -34,39 +34,17 @@ void MainWindow::loadTextInSlices(std::string_view text, const TextFileFormat& f
       pause.letPendingMessagesRun();
       // A reader who has moved keeps their place: the reading position is given up.
       if (m_textArea->readerPlace() != shown) {
-        m_readingPositionToCome.reset();
+        m_bookmarkPanel->forgetReadingPositionToCome();
       }
       loader->loadNextSlice(TransformPause::kWorkBetweenPauses);
       progress.report(loader->loadedBytes(), loader->totalBytes());
-      restoreArrivedReadingPosition();
+      m_bookmarkPanel->restoreArrivedReadingPosition();
     }
   }
   // The whole text is in: its last line counts now, and a reading position beyond it
   // is no line of the document.
-  restoreArrivedReadingPosition();
-  m_readingPositionToCome.reset();
-}
-
-void MainWindow::restoreArrivedReadingPosition() {
-  if (!m_readingPositionToCome) {
-    return;
-  }
-  // Lines count only with word wrap off, which the reader may have turned on.
-  if (m_textArea->isWordWrapOn()) {
-    m_readingPositionToCome.reset();
-    return;
-  }
-  if (!m_textArea->holdsLine(*m_readingPositionToCome)) {
-    return;
-  }
-  putCaretOnReadingPosition(*m_readingPositionToCome);
-  m_readingPositionToCome.reset();
-}
-
-void MainWindow::putCaretOnReadingPosition(int line) {
-  m_textArea->widget().setFocus();
-  m_textArea->putCaretOnLine(line);
-  m_textArea->setModified(false);
+  m_bookmarkPanel->restoreArrivedReadingPosition();
+  m_bookmarkPanel->forgetReadingPositionToCome();
 }
 
 std::string MainWindow::takeFileBytesInSlices(TransformPause& pause, WorkProgress& progress) {

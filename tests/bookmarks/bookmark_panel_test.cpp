@@ -40,7 +40,7 @@ protected:
   void SetUp() override {
     showAndActivate();
     form().m_toggleBookmarkPanelAction->trigger();
-    ASSERT_FALSE(form().m_bookmarkPanel->isHidden());
+    ASSERT_FALSE(form().bookmarkPanel().isHidden());
   }
 
   IniFile store() { return IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames); }
@@ -60,38 +60,38 @@ protected:
   /// on line.
   void add(const QString& name, int line) {
     textAreaOf(form())->putCaretOnLine(line);
-    form().m_bookmarkNameField->setText(name);
-    click(form().m_addBookmarkButton);
+    form().bookmarkPanel().nameField()->setText(name);
+    click(form().bookmarkPanel().addButton());
   }
 
   void select(const QString& name) {
-    const auto found = form().m_bookmarkList->findItems(name, Qt::MatchExactly);
+    const auto found = form().bookmarkPanel().list()->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
-    form().m_bookmarkList->setCurrentItem(found.front());
+    form().bookmarkPanel().list()->setCurrentItem(found.front());
   }
 
   int caretLine() { return textAreaOf(form())->caretLine(); }
 };
 
 TEST_F(BookmarkPanel, F2HidesAndShowsThePanelMovingTheFocus) {
-  EXPECT_EQ(QApplication::focusWidget(), form().m_bookmarkList);
-  QTest::keyClick(form().m_bookmarkList, Qt::Key_F2);
-  EXPECT_TRUE(form().m_bookmarkPanel->isHidden());
+  EXPECT_EQ(QApplication::focusWidget(), form().bookmarkPanel().list());
+  QTest::keyClick(form().bookmarkPanel().list(), Qt::Key_F2);
+  EXPECT_TRUE(form().bookmarkPanel().isHidden());
   EXPECT_FALSE(form().m_splitter->handle(1)->isVisible()) << "the splitter goes with the panel";
   EXPECT_EQ(QApplication::focusWidget(), textAreaOf(form()));
   QTest::keyClick(textAreaOf(form()), Qt::Key_F2);
-  EXPECT_FALSE(form().m_bookmarkPanel->isHidden());
-  EXPECT_EQ(QApplication::focusWidget(), form().m_bookmarkList);
+  EXPECT_FALSE(form().bookmarkPanel().isHidden());
+  EXPECT_EQ(QApplication::focusWidget(), form().bookmarkPanel().list());
 }
 
 TEST_F(BookmarkPanel, AddStoresTheCaretLineAndSelectsTheNewEntry) {
   const std::string path = openDocument("book.txt", kSixLines);
   add(u"Глава"_s, 2);
   add(u"Эпилог"_s, 4);
-  EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{u"Глава"_s, u"Эпилог"_s}));
-  EXPECT_EQ(form().m_bookmarkList->currentRow(), 1);
-  EXPECT_TRUE(form().m_bookmarkList->currentItem()->isSelected());
-  EXPECT_EQ(form().m_bookmarkNameField->text(), u"Эпилог"_s) << "the name stays after a successful Add";
+  EXPECT_EQ(listed(form().bookmarkPanel().list()), (QStringList{u"Глава"_s, u"Эпилог"_s}));
+  EXPECT_EQ(form().bookmarkPanel().list()->currentRow(), 1);
+  EXPECT_TRUE(form().bookmarkPanel().list()->currentItem()->isSelected());
+  EXPECT_EQ(form().bookmarkPanel().nameField()->text(), u"Эпилог"_s) << "the name stays after a successful Add";
   EXPECT_EQ(QApplication::focusWidget(), textAreaOf(form()));
   EXPECT_EQ(store().readInteger(path, cp1251FromQString(u"Глава"_s), -1), 2);
   EXPECT_EQ(store().readInteger(path, cp1251FromQString(u"Эпилог"_s), -1), 4);
@@ -104,8 +104,8 @@ TEST_F(BookmarkPanel, AddWithANameAlreadyListedMovesIt) {
   add(u"other"_s, 2);
   select(u"other"_s);
   add(u"mark"_s, 5);
-  EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{u"mark"_s, u"other"_s}));
-  EXPECT_EQ(form().m_bookmarkList->currentRow(), 1) << "the list and its selection stay as they are";
+  EXPECT_EQ(listed(form().bookmarkPanel().list()), (QStringList{u"mark"_s, u"other"_s}));
+  EXPECT_EQ(form().bookmarkPanel().list()->currentRow(), 1) << "the list and its selection stay as they are";
   EXPECT_EQ(store().readInteger(path, "mark", -1), 5);
   EXPECT_EQ(store().keyNames(path), (std::vector<std::string>{"mark", "other"}));
 }
@@ -114,17 +114,17 @@ TEST_F(BookmarkPanel, EndIsRefusedButEndWithACapitalIsTheReadingPosition) {
   const std::string path = openDocument("book.txt", kSixLines);
   add(u"end"_s, 3);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kChangeTheName});
-  EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
-  EXPECT_EQ(form().m_bookmarkList->count(), 0);
+  EXPECT_TRUE(form().bookmarkPanel().nameField()->text().isEmpty());
+  EXPECT_EQ(form().bookmarkPanel().list()->count(), 0);
   EXPECT_FALSE(fileExists(workDir.file("Bookmarks.ini")));
 
   // "End" is accepted; in the store it is the reading position's key.
   add(u"End"_s, 3);
-  EXPECT_EQ(listed(form().m_bookmarkList), QStringList{u"End"_s});
+  EXPECT_EQ(listed(form().bookmarkPanel().list()), QStringList{u"End"_s});
   EXPECT_EQ(store().readInteger(path, "end", -1), 3);
   // The next reading position replaces it in turn.
   textAreaOf(form())->putCaretOnLine(1);
-  form().saveReadingPosition();
+  form().bookmarkPanel().saveReadingPosition();
   EXPECT_EQ(store().keyNames(path).size(), 1U);
   EXPECT_EQ(store().readInteger(path, "End", -1), 1);
 }
@@ -133,13 +133,13 @@ TEST_F(BookmarkPanel, UpperCaseAfterLowerCaseIsTwoEntriesButOneKey) {
   const std::string path = openDocument("book.txt", kSixLines);
   add(u"a"_s, 1);
   add(u"A"_s, 4);
-  EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{u"a"_s, u"A"_s}));
+  EXPECT_EQ(listed(form().bookmarkPanel().list()), (QStringList{u"a"_s, u"A"_s}));
   EXPECT_EQ(store().keyNames(path).size(), 1U);
   EXPECT_EQ(store().readInteger(path, "a", -1), 4);
   // The next opening of the document lists the one key (beside the reading
   // position that the opening stores).
   openDocument("book.txt", kSixLines);
-  EXPECT_EQ(form().m_bookmarkList->findItems(u"a"_s, Qt::MatchFixedString).size(), 1);
+  EXPECT_EQ(form().bookmarkPanel().list()->findItems(u"a"_s, Qt::MatchFixedString).size(), 1);
 }
 
 TEST_F(BookmarkPanel, AddRefusalsInTheirOrder) {
@@ -167,7 +167,7 @@ TEST_F(BookmarkPanel, AddRefusalsInTheirOrder) {
   const std::string other = openDocument("other.txt", kSixLines);
   add(QString(), 1);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoName});
-  EXPECT_EQ(form().m_bookmarkList->count(), 0);
+  EXPECT_EQ(form().bookmarkPanel().list()->count(), 0);
   EXPECT_FALSE(store().sectionExists(other));
 }
 
@@ -179,7 +179,7 @@ TEST_F(BookmarkPanel, AddDoesNothingSilentlyBelowThreeLines) {
   for (const auto& document : documents) {
     const std::string path = openDocument(document.name, document.text);
     add(u"name"_s, 0);
-    EXPECT_EQ(form().m_bookmarkList->count(), 0) << document.name;
+    EXPECT_EQ(form().bookmarkPanel().list()->count(), 0) << document.name;
     EXPECT_FALSE(store().sectionExists(path)) << document.name;
   }
   EXPECT_TRUE(dialogs.messages().empty());
@@ -190,13 +190,13 @@ TEST_F(BookmarkPanel, OpenPutsTheCaretOnTheBookmarkedLineAndKeepsTheModifiedFlag
   add(u"four"_s, 4);
   textAreaOf(form())->putCaretOnLine(0);
   ASSERT_FALSE(textAreaOf(form())->isModified());
-  click(form().m_openBookmarkButton);
+  click(form().bookmarkPanel().openButton());
   EXPECT_EQ(caretLine(), 4);
   EXPECT_FALSE(textAreaOf(form())->isModified()) << "closing afterwards asks nothing";
 
   textAreaOf(form())->putCaretOnLine(0);
   typeText(textAreaOf(form()), u"x"_s);
-  QTest::keyClick(form().m_bookmarkList, Qt::Key_F6);
+  QTest::keyClick(form().bookmarkPanel().list(), Qt::Key_F6);
   EXPECT_EQ(caretLine(), 4);
   EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_EQ(QApplication::focusWidget(), textAreaOf(form()));
@@ -209,17 +209,17 @@ TEST_F(BookmarkPanel, OpenBeyondTheEndOfAShorterTextOnlyMovesTheFocus) {
   // The document has become shorter since the bookmark was set.
   textAreaOf(form())->setText("zero\r\none\r\ntwo");
   textAreaOf(form())->putCaretOnLine(1);
-  form().m_bookmarkList->setFocus();
-  click(form().m_openBookmarkButton);
+  form().bookmarkPanel().list()->setFocus();
+  click(form().bookmarkPanel().openButton());
   EXPECT_EQ(caretLine(), 1);
   EXPECT_EQ(QApplication::focusWidget(), textAreaOf(form()));
 
   // A bookmark the store no longer holds moves nothing and says nothing.
   store().eraseSection(path);
-  form().m_bookmarkList->setFocus();
-  click(form().m_openBookmarkButton);
+  form().bookmarkPanel().list()->setFocus();
+  click(form().bookmarkPanel().openButton());
   EXPECT_EQ(caretLine(), 1);
-  EXPECT_EQ(QApplication::focusWidget(), form().m_bookmarkList);
+  EXPECT_EQ(QApplication::focusWidget(), form().bookmarkPanel().list());
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -229,22 +229,22 @@ TEST_F(BookmarkPanel, OpenRefusals) {
   textAreaOf(form())->putCaretOnLine(0);
 
   // Word wrap on: told even with no entry selected.
-  form().m_bookmarkList->clearSelection();
+  form().bookmarkPanel().list()->clearSelection();
   textAreaOf(form())->setScrollBars(ScrollBars::Vertical);
-  click(form().m_openBookmarkButton);
+  click(form().bookmarkPanel().openButton());
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kTurnOffWordWrap});
   textAreaOf(form())->setScrollBars(ScrollBars::Both);
   dialogs.clearMessages();
 
   // No entry selected: nothing.
-  click(form().m_openBookmarkButton);
+  click(form().bookmarkPanel().openButton());
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_EQ(caretLine(), 0);
 
   // The file is gone.
   select(u"mark"_s);
   ASSERT_TRUE(QFile::remove(qStringFromPath(path)));
-  click(form().m_openBookmarkButton);
+  click(form().bookmarkPanel().openButton());
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kFileGone});
   EXPECT_EQ(caretLine(), 0);
 }
@@ -257,14 +257,14 @@ TEST_F(BookmarkPanel, DeleteRemovesTheSelectedBookmarkOnceAndAlwaysWorks) {
   // Neither word wrap nor a missing file stops a Delete.
   textAreaOf(form())->setScrollBars(ScrollBars::Vertical);
   ASSERT_TRUE(QFile::remove(qStringFromPath(path)));
-  click(form().m_deleteBookmarkButton);
-  EXPECT_EQ(listed(form().m_bookmarkList), QStringList{u"two"_s});
-  EXPECT_TRUE(form().m_bookmarkList->selectedItems().isEmpty());
+  click(form().bookmarkPanel().deleteButton());
+  EXPECT_EQ(listed(form().bookmarkPanel().list()), QStringList{u"two"_s});
+  EXPECT_TRUE(form().bookmarkPanel().list()->selectedItems().isEmpty());
   EXPECT_EQ(store().keyNames(path), std::vector<std::string>{"two"});
 
   // The second press finds nothing selected.
-  click(form().m_deleteBookmarkButton);
-  EXPECT_EQ(listed(form().m_bookmarkList), QStringList{u"two"_s});
+  click(form().bookmarkPanel().deleteButton());
+  EXPECT_EQ(listed(form().bookmarkPanel().list()), QStringList{u"two"_s});
   EXPECT_EQ(store().keyNames(path), std::vector<std::string>{"two"});
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -273,9 +273,9 @@ TEST_F(BookmarkPanel, DeletingEndDeletesTheReadingPosition) {
   const std::string path = workDir.file("book.txt");
   store().writeInteger(path, "end", 2);
   openDocument("book.txt", kSixLines);
-  ASSERT_EQ(listed(form().m_bookmarkList), QStringList{u"end"_s});
+  ASSERT_EQ(listed(form().bookmarkPanel().list()), QStringList{u"end"_s});
   select(u"end"_s);
-  click(form().m_deleteBookmarkButton);
+  click(form().bookmarkPanel().deleteButton());
   EXPECT_FALSE(store().valueExists(path, "end"));
 }
 

@@ -40,11 +40,11 @@ TEST_F(BookmarkStore, ReadingPositionIsTheCaretLine) {
   selection.setPosition(7); // in "one"
   selection.setPosition(20, QTextCursor::KeepAnchor);
   textAreaOf(form())->setTextCursor(selection);
-  form().saveReadingPosition();
+  form().bookmarkPanel().saveReadingPosition();
   EXPECT_EQ(store().readInteger(path, "end", -1), 1);
   // The caret on the last, empty line is stored as it stands.
   textAreaOf(form())->moveCursor(QTextCursor::End);
-  form().saveReadingPosition();
+  form().bookmarkPanel().saveReadingPosition();
   EXPECT_EQ(store().readInteger(path, "end", -1), 5);
 }
 
@@ -65,7 +65,7 @@ TEST_F(BookmarkStore, NoReadingPositionWithWordWrapNoFileOrNoText) {
     showDocument(c.currentFile, c.text);
     textAreaOf(form())->setScrollBars(c.scrollBars);
     textAreaOf(form())->putCaretOnLine(2);
-    form().saveReadingPosition();
+    form().bookmarkPanel().saveReadingPosition();
     EXPECT_FALSE(fileExists(workDir.file("Bookmarks.ini"))) << c.what;
   }
 }
@@ -82,10 +82,10 @@ TEST_F(BookmarkStore, LoadingListsTheKeysInFileOrderAndRestoresThePosition) {
   showDocument(path, kFiveLines);
   textAreaOf(form())->setModified(true);
 
-  form().loadFileBookmarks(FillWhenWrapped::Yes);
+  form().bookmarkPanel().loadFileBookmarks(FillWhenWrapped::Yes);
 
-  EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{QStringLiteral("Глава 2"), QStringLiteral("end"), QStringLiteral(" spaced ")}));
-  EXPECT_EQ(form().m_bookmarkList->currentRow(), -1);
+  EXPECT_EQ(listed(form().bookmarkPanel().list()), (QStringList{QStringLiteral("Глава 2"), QStringLiteral("end"), QStringLiteral(" spaced ")}));
+  EXPECT_EQ(form().bookmarkPanel().list()->currentRow(), -1);
   EXPECT_EQ(textAreaOf(form())->caretLine(), 3);
   EXPECT_EQ(textAreaOf(form())->textCursor().positionInBlock(), 0);
   EXPECT_TRUE(textAreaOf(form())->hasFocus());
@@ -99,20 +99,20 @@ TEST_F(BookmarkStore, StoredPositionThatIsNoLineMovesNothing) {
   showAndActivate();
   for (const char* value : values) {
     store().writeString(path, "end", value);
-    form().m_bookmarkPanel->show();
-    form().m_bookmarkNameField->setFocus();
+    form().bookmarkPanel().show();
+    form().bookmarkPanel().nameField()->setFocus();
     showDocument(path, kFiveLines);
     textAreaOf(form())->putCaretOnLine(1);
     textAreaOf(form())->setModified(true);
-    form().loadFileBookmarks(FillWhenWrapped::Yes);
+    form().bookmarkPanel().loadFileBookmarks(FillWhenWrapped::Yes);
     EXPECT_EQ(textAreaOf(form())->caretLine(), 1) << value;
     EXPECT_FALSE(textAreaOf(form())->hasFocus()) << value;
     EXPECT_TRUE(textAreaOf(form())->isModified()) << value;
-    EXPECT_EQ(listed(form().m_bookmarkList), QStringList{QStringLiteral("end")}) << value;
+    EXPECT_EQ(listed(form().bookmarkPanel().list()), QStringList{QStringLiteral("end")}) << value;
   }
   // Hexadecimal is a number.
   store().writeString(path, "end", "0x4");
-  form().loadFileBookmarks(FillWhenWrapped::Yes);
+  form().bookmarkPanel().loadFileBookmarks(FillWhenWrapped::Yes);
   EXPECT_EQ(textAreaOf(form())->caretLine(), 4);
 }
 
@@ -122,14 +122,14 @@ TEST_F(BookmarkStore, WithWordWrapOnTheTextOpenListsAndTheEncryptedOpenDoesNot) 
   store().writeInteger(path, "mark", 1);
   showDocument(path, kFiveLines);
   textAreaOf(form())->setScrollBars(ScrollBars::Vertical);
-  form().m_bookmarkList->addItem(QStringLiteral("left over"));
+  form().bookmarkPanel().list()->addItem(QStringLiteral("left over"));
 
-  form().loadFileBookmarks(FillWhenWrapped::Yes);
-  EXPECT_EQ(listed(form().m_bookmarkList), (QStringList{QStringLiteral("end"), QStringLiteral("mark")}));
+  form().bookmarkPanel().loadFileBookmarks(FillWhenWrapped::Yes);
+  EXPECT_EQ(listed(form().bookmarkPanel().list()), (QStringList{QStringLiteral("end"), QStringLiteral("mark")}));
   EXPECT_EQ(textAreaOf(form())->caretLine(), 0);
 
-  form().loadFileBookmarks(FillWhenWrapped::No);
-  EXPECT_EQ(form().m_bookmarkList->count(), 0);
+  form().bookmarkPanel().loadFileBookmarks(FillWhenWrapped::No);
+  EXPECT_EQ(form().bookmarkPanel().list()->count(), 0);
   EXPECT_EQ(textAreaOf(form())->caretLine(), 0);
 }
 
@@ -137,9 +137,9 @@ TEST_F(BookmarkStore, SectionWithoutKeysCountsAsAbsent) {
   const std::string path = workDir.file("book.txt");
   writeBytes(workDir.file("Bookmarks.ini"), "[" + path + "]\r\n");
   showDocument(path, kFiveLines);
-  form().m_bookmarkList->addItem(QStringLiteral("left over"));
-  form().loadFileBookmarks(FillWhenWrapped::Yes);
-  EXPECT_EQ(form().m_bookmarkList->count(), 0);
+  form().bookmarkPanel().list()->addItem(QStringLiteral("left over"));
+  form().bookmarkPanel().loadFileBookmarks(FillWhenWrapped::Yes);
+  EXPECT_EQ(form().bookmarkPanel().list()->count(), 0);
 }
 
 class BookmarkPurge : public BookmarkStore {
@@ -184,7 +184,7 @@ TEST_F(BookmarkPurge, ThirtyFirstStartErasesOnlyDocumentsThatAreTrulyGone) {
   EXPECT_EQ(sectionsAfterStartWithCounter(31), (std::vector<std::string>{m_kept, m_inShutFolder, m_onMissingFolder}));
   EXPECT_EQ(settings().readInteger("fon1", "sak1", 0), 1);
   EXPECT_EQ(store().keyNames(m_kept), (std::vector<std::string>{"end", "mark"}));
-  EXPECT_EQ(form().m_bookmarkList->count(), 0);
+  EXPECT_EQ(form().bookmarkPanel().list()->count(), 0);
   EXPECT_TRUE(dialogs.messages().empty());
 }
 

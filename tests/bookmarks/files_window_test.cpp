@@ -47,7 +47,7 @@ protected:
     form().activateWindow();
     EXPECT_TRUE(waitUntilActive(&form()));
     QTest::keyClick(textAreaOf(form()), Qt::Key_F5);
-    BookmarkedFilesWindow* window = form().m_bookmarkedFilesWindow;
+    BookmarkedFilesWindow* window = form().bookmarkedFilesWindow();
     EXPECT_NE(window, nullptr);
     EXPECT_TRUE(waitUntilActive(window));
     return *window;
@@ -99,14 +99,15 @@ TEST_F(FilesWindow, LayoutAsDesigned) {
 
 TEST_F(FilesWindow, AnEmptyStoreShowsAnEmptyListWhereEnterAndDeleteDoNothing) {
   BookmarkedFilesWindow& window = openFilesWindow();
-  EXPECT_TRUE(form().state.filesWindowOpen);
+  EXPECT_EQ(form().bookmarkedFilesWindow(), &window);
+  EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.m_fileList->count(), 0);
   EXPECT_EQ(window.m_fileList->horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(QApplication::focusWidget(), window.m_fileList);
   QTest::keyClick(window.m_fileList, Qt::Key_Return);
   QTest::mouseClick(window.m_forgetFileButton, Qt::LeftButton);
   QTest::mouseClick(window.m_openFileButton, Qt::LeftButton);
-  EXPECT_EQ(form().m_bookmarkedFilesWindow, &window) << "still open";
+  EXPECT_EQ(form().bookmarkedFilesWindow(), &window) << "still open";
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(fileExists(workDir.file("Bookmarks.ini")));
 }
@@ -125,7 +126,7 @@ TEST_F(FilesWindow, TheFirstEntryIsSelectedAndEnterOpensIt) {
   EXPECT_EQ(form().document().path(), first);
   EXPECT_TRUE(openAsksForAFile());
   EXPECT_TRUE(waitUntilActive(&form())) << "the main window comes to the front";
-  EXPECT_EQ(form().m_bookmarkedFilesWindow, &window) << "the files window stays open";
+  EXPECT_EQ(form().bookmarkedFilesWindow(), &window) << "the files window stays open";
 
   // The button opens the selected entry in the same way.
   window.m_fileList->setCurrentRow(1);
@@ -203,17 +204,17 @@ TEST_F(FilesWindow, F5BringsTheOpenWindowForwardWithoutReadingTheStoreAgain) {
 
   // The main window's keys work while the files window is active: F2 opens the
   // bookmark panel, F5 comes back to this window.
-  ASSERT_TRUE(form().m_bookmarkPanel->isHidden());
+  ASSERT_TRUE(form().bookmarkPanel().isHidden());
   QTest::keyClick(window.m_fileList, Qt::Key_F2);
-  EXPECT_FALSE(form().m_bookmarkPanel->isHidden());
+  EXPECT_FALSE(form().bookmarkPanel().isHidden());
   QTest::keyClick(window.m_fileList, Qt::Key_F5);
-  EXPECT_EQ(form().m_bookmarkedFilesWindow, &window);
+  EXPECT_EQ(form().bookmarkedFilesWindow(), &window);
   EXPECT_EQ(window.m_fileList->count(), 1);
 
   form().activateWindow();
   ASSERT_TRUE(waitUntilActive(&form()));
   QTest::keyClick(textAreaOf(form()), Qt::Key_F5);
-  EXPECT_EQ(form().m_bookmarkedFilesWindow, &window) << "never a second window";
+  EXPECT_EQ(form().bookmarkedFilesWindow(), &window) << "never a second window";
   EXPECT_EQ(form().findChildren<BookmarkedFilesWindow*>().size(), 1);
   EXPECT_TRUE(waitUntilActive(&window));
   EXPECT_EQ(window.m_fileList->count(), 1);
@@ -233,17 +234,21 @@ TEST_F(FilesWindow, EndClosesTheWindowWhateverTheModifiers) {
     BookmarkedFilesWindow& window = openFilesWindow();
     const QPointer<BookmarkedFilesWindow> alive(&window);
     QTest::keyClick(window.m_fileList, Qt::Key_End, modifiers);
-    EXPECT_EQ(form().m_bookmarkedFilesWindow, nullptr) << modifiers;
-    EXPECT_FALSE(form().state.filesWindowOpen) << modifiers;
+    EXPECT_EQ(form().bookmarkedFilesWindow(), nullptr) << modifiers;
+    EXPECT_TRUE(alive.isNull() || alive->isHidden()) << modifiers;
     letClosedWindowsGo();
     EXPECT_TRUE(alive.isNull()) << "the window frees itself";
   }
   // The close box and the Close button close it in the same way.
-  openFilesWindow().close();
-  EXPECT_FALSE(form().state.filesWindowOpen);
+  BookmarkedFilesWindow& closedByTheBox = openFilesWindow();
+  closedByTheBox.close();
+  EXPECT_EQ(form().bookmarkedFilesWindow(), nullptr);
+  EXPECT_TRUE(closedByTheBox.isHidden());
   letClosedWindowsGo();
-  QTest::mouseClick(openFilesWindow().m_closeButton, Qt::LeftButton);
-  EXPECT_FALSE(form().state.filesWindowOpen);
+  BookmarkedFilesWindow& closedByTheButton = openFilesWindow();
+  QTest::mouseClick(closedByTheButton.m_closeButton, Qt::LeftButton);
+  EXPECT_EQ(form().bookmarkedFilesWindow(), nullptr);
+  EXPECT_TRUE(closedByTheButton.isHidden());
 }
 
 TEST_F(FilesWindow, ALongPathCanBeScrolledIntoView) {

@@ -142,13 +142,13 @@ TEST_F(Drops, ADropSentToTheTextAreasViewportItselfOpensTheFile) {
 TEST_F(Drops, EveryPartOfTheWindowOpensADroppedFile) {
   const std::string path = document("dropped.txt", "dropped text");
   showAndActivate();
-  form().m_bookmarkPanel->show();
+  form().bookmarkPanel().show();
   QWidget* bottomStrip = form().findChild<QWidget*>(u"BottomStrip"_s);
   ASSERT_NE(bottomStrip, nullptr);
   const std::pair<const char*, QWidget*> places[] = {
       {"text area", textAreaOf(form())->viewport()},
-      {"bookmark list", form().m_bookmarkList->viewport()},
-      {"bookmark name", form().m_bookmarkNameField},
+      {"bookmark list", form().bookmarkPanel().list()->viewport()},
+      {"bookmark name", form().bookmarkPanel().nameField()},
       {"bottom strip", bottomStrip},
   };
   for (const auto& [place, widget] : places) {
@@ -159,8 +159,8 @@ TEST_F(Drops, EveryPartOfTheWindowOpensADroppedFile) {
       dropOnWidget(widget, path, alsoAsText);
       EXPECT_EQ(textAreaOf(form())->text(), "dropped text");
       EXPECT_EQ(form().document().path(), path);
-      EXPECT_EQ(form().m_bookmarkNameField->text(), QString());
-      EXPECT_EQ(form().m_bookmarkList->count(), 0);
+      EXPECT_EQ(form().bookmarkPanel().nameField()->text(), QString());
+      EXPECT_EQ(form().bookmarkPanel().list()->count(), 0);
     }
   }
 }

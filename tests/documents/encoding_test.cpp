@@ -325,9 +325,9 @@ TEST_F(Encodings, TheChosenEncodingIsKeptForTheDocumentApartFromItsBookmarks) {
   const IniFile bookmarks(form().state.bookmarksPath, SectionNames::AsFileNames);
   EXPECT_FALSE(bookmarks.sectionExists(path));
   form().m_showBookmarkedFilesAction->trigger();
-  ASSERT_NE(form().m_bookmarkedFilesWindow, nullptr);
-  EXPECT_EQ(form().m_bookmarkedFilesWindow->m_fileList->count(), 0) << "no bookmarked document";
-  form().m_bookmarkedFilesWindow->closeWindow();
+  ASSERT_NE(form().bookmarkedFilesWindow(), nullptr);
+  EXPECT_EQ(form().bookmarkedFilesWindow()->m_fileList->count(), 0) << "no bookmarked document";
+  form().bookmarkedFilesWindow()->closeWindow();
 }
 
 TEST_F(Encodings, EveryWayInOpensADocumentInTheEncodingChosenForIt) {
@@ -359,7 +359,7 @@ TEST_F(Encodings, EveryWayInOpensADocumentInTheEncodingChosenForIt) {
       {"bookmarked-files window",
        [&] {
          form().m_showBookmarkedFilesAction->trigger();
-         BookmarkedFilesWindow* window = form().m_bookmarkedFilesWindow;
+         BookmarkedFilesWindow* window = form().bookmarkedFilesWindow();
          ASSERT_NE(window, nullptr);
          const QList<QListWidgetItem*> entries = window->m_fileList->findItems(qStringFromPath(path), Qt::MatchExactly);
          ASSERT_EQ(entries.size(), 1);

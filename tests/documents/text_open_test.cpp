@@ -157,7 +157,7 @@ struct ScreenSnapshot {
 
 ScreenSnapshot snapshot(MainWindow& form) {
   return {textAreaOf(form)->text(), textAreaOf(form)->isModified(), form.document().path(), form.document().savePath(),
-          form.document().format().isEncrypted(), form.m_fileNameLabel->text(), form.m_bookmarkList->count()};
+          form.document().format().isEncrypted(), form.m_fileNameLabel->text(), form.bookmarkPanel().list()->count()};
 }
 
 class TextOpenFailure : public DocumentTest {
@@ -167,7 +167,7 @@ protected:
     IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames).writeInteger(m_onScreen, "mark", 0);
     openByHandOver(m_onScreen);
     textAreaOf(form())->insertPlainText(QStringLiteral("edited "));
-    ASSERT_EQ(form().m_bookmarkList->count(), 1);
+    ASSERT_EQ(form().bookmarkPanel().list()->count(), 1);
   }
 
   std::string m_onScreen;

@@ -28,8 +28,8 @@ protected:
 
   /// Fills the bookmark panel as a document with bookmarks leaves it.
   void fillBookmarkPanel() {
-    form().m_bookmarkList->addItem(QStringLiteral("mark"));
-    form().m_bookmarkNameField->setText(QStringLiteral("name"));
+    form().bookmarkPanel().list()->addItem(QStringLiteral("mark"));
+    form().bookmarkPanel().nameField()->setText(QStringLiteral("name"));
   }
 };
 
@@ -54,8 +54,8 @@ TEST_F(TextSave, SaveAsWritesTheTextAndMakesTheNewNameTheCurrentFile) {
   EXPECT_EQ(shownFileName(), "opened.txt");
   EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
-  EXPECT_EQ(form().m_bookmarkList->count(), 0);
-  EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
+  EXPECT_EQ(form().bookmarkPanel().list()->count(), 0);
+  EXPECT_TRUE(form().bookmarkPanel().nameField()->text().isEmpty());
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(saveAsAsksForAName());
 }
@@ -95,7 +95,7 @@ TEST_F(TextSave, SaveAsRefusesEveryExistingNameAndChangesNothing) {
   EXPECT_EQ(readBytes(opened), "on disk");
   EXPECT_EQ(readBytes(workDir.file("taken.TXT.txt")), "other");
   EXPECT_TRUE(textAreaOf(form())->isModified());
-  EXPECT_EQ(form().m_bookmarkList->count(), 1);
+  EXPECT_EQ(form().bookmarkPanel().list()->count(), 1);
   EXPECT_EQ(lastFileSetting(), "<none>");
 }
 

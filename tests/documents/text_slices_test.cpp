@@ -280,7 +280,7 @@ TEST_F(TextSlices, ReadingPositionIsRestoredWhenItsLineArrivesUnlessTheReaderHas
     whileLoading([this, &path] { openByHandOver(path); },
                  [this, &c] {
                    EXPECT_EQ(textAreaOf(form())->caretLine(), 0) << "the line has not arrived yet";
-                   EXPECT_EQ(form().m_bookmarkList->count(), 1) << "the bookmarks are listed at once";
+                   EXPECT_EQ(form().bookmarkPanel().list()->count(), 1) << "the bookmarks are listed at once";
                    if (c.duringLoad) {
                      c.duringLoad(form());
                    }

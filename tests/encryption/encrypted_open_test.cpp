@@ -65,8 +65,8 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(textAreaOf(form())->caretLine(), 3);
   EXPECT_FALSE(textAreaOf(form())->isModified());
-  ASSERT_EQ(form().m_bookmarkList->count(), 1);
-  EXPECT_EQ(form().m_bookmarkList->item(0)->text(), u"end"_s);
+  ASSERT_EQ(form().bookmarkPanel().list()->count(), 1);
+  EXPECT_EQ(form().bookmarkPanel().list()->item(0)->text(), u"end"_s);
   ASSERT_EQ(dialogs.openQuestions().size(), 1U);
   EXPECT_EQ(dialogs.openQuestions()[0].filter, u"Зашифрованные файлы (*.zek5)"_s);
   EXPECT_TRUE(dialogs.messages().empty());
@@ -105,7 +105,7 @@ protected:
     form().document().setPath(workDir.file("screen.txt"));
     form().document().setFormat(form().formats().openedBy(OpenCommand::PlainText));
     form().m_fileNameLabel->setText(u"screen.txt"_s);
-    form().m_bookmarkList->addItem(u"mark"_s);
+    form().bookmarkPanel().list()->addItem(u"mark"_s);
   }
 
   /// Nothing of the document on screen changed, and its reading position was not
@@ -117,7 +117,7 @@ protected:
     EXPECT_FALSE(form().document().format().isEncrypted());
     EXPECT_TRUE(openAsksForAFile()) << "nothing waits to be opened";
     EXPECT_EQ(form().m_fileNameLabel->text(), u"screen.txt"_s);
-    EXPECT_EQ(form().m_bookmarkList->count(), 1);
+    EXPECT_EQ(form().bookmarkPanel().list()->count(), 1);
     EXPECT_FALSE(fileExists(form().state.bookmarksPath));
     EXPECT_FALSE(QGuiApplication::overrideCursor());
   }

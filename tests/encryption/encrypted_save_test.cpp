@@ -48,7 +48,7 @@ TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
 
   textAreaOf(form())->setText("text");
   textAreaOf(form())->setModified(true);
-  form().m_bookmarkList->addItem(u"mark"_s);
+  form().bookmarkPanel().list()->addItem(u"mark"_s);
   dialogs.answerSave(std::nullopt);
   // Nothing opened yet: Save asks like Save As.
   EXPECT_EQ(form().saveEncryptedFile(), SaveResult::NothingWritten);
@@ -58,7 +58,7 @@ TEST_F(EncryptedSaveTest, EmptyTextOrCancelledDialogWritesNothing) {
   EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().document().format().isEncrypted());
   EXPECT_TRUE(form().document().path().empty());
-  EXPECT_EQ(form().m_bookmarkList->count(), 1);
+  EXPECT_EQ(form().bookmarkPanel().list()->count(), 1);
 }
 
 TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
@@ -66,8 +66,8 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   const std::string text = "a document";
   textAreaOf(form())->setText(text);
   textAreaOf(form())->setModified(true);
-  form().m_bookmarkList->addItem(u"mark"_s);
-  form().m_bookmarkNameField->setText(u"name"_s);
+  form().bookmarkPanel().list()->addItem(u"mark"_s);
+  form().bookmarkPanel().nameField()->setText(u"name"_s);
 
   // The typed name doc gives doc.zek5; the new name empties the bookmark panel.
   dialogs.answerSave(workDir.file("doc"));
@@ -79,8 +79,8 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_TRUE(form().document().format().isEncrypted());
   EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().m_savedIndicator->isHidden());
-  EXPECT_EQ(form().m_bookmarkList->count(), 0);
-  EXPECT_TRUE(form().m_bookmarkNameField->text().isEmpty());
+  EXPECT_EQ(form().bookmarkPanel().list()->count(), 0);
+  EXPECT_TRUE(form().bookmarkPanel().nameField()->text().isEmpty());
   EXPECT_FALSE(form().document().savePath().has_value()) << "only the open commands set the save path";
 
   // Choosing the existing doc.zek5 gives doc.zek5.zek5, written since it is new.
@@ -93,15 +93,15 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   // Choosing doc.zek5 again: doc.zek5.zek5 exists now, so it is refused.
   textAreaOf(form())->setText("changed");
   textAreaOf(form())->setModified(true);
-  form().m_bookmarkList->addItem(u"mark"_s);
-  form().m_bookmarkNameField->setText(u"name"_s);
+  form().bookmarkPanel().list()->addItem(u"mark"_s);
+  form().bookmarkPanel().nameField()->setText(u"name"_s);
   dialogs.answerSave(workDir.file("doc.zek5"));
   EXPECT_EQ(form().saveEncryptedFileAs(), SaveResult::NothingWritten);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kFileExists});
   EXPECT_EQ(readBytes(workDir.file("doc.zek5.zek5")), encryptDocument(firstKey(), text));
   EXPECT_EQ(form().m_saveDialog.fileName, workDir.file("doc.zek5.zek5"));
-  EXPECT_EQ(form().m_bookmarkList->count(), 1);
-  EXPECT_EQ(form().m_bookmarkNameField->text(), u"name"_s);
+  EXPECT_EQ(form().bookmarkPanel().list()->count(), 1);
+  EXPECT_EQ(form().bookmarkPanel().nameField()->text(), u"name"_s);
   EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_TRUE(form().m_savedIndicator->isHidden());
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"doc.zek5.zek5"_s}));

@@ -217,9 +217,9 @@ TEST_F(Appearance, SelectAllGivesTheTextAreaTheFocus) {
   showAndActivate();
   MainWindow& f = form();
   textAreaOf(f)->setText("first\r\nsecond");
-  f.m_bookmarkPanel->show();
-  f.m_bookmarkList->setFocus();
-  QTest::keyClick(f.m_bookmarkList, Qt::Key_A, Qt::ControlModifier);
+  f.bookmarkPanel().show();
+  f.bookmarkPanel().list()->setFocus();
+  QTest::keyClick(f.bookmarkPanel().list(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_TRUE(textAreaOf(f)->hasFocus());
   EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"first\u2029second"_s);
 

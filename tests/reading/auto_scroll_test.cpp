@@ -48,8 +48,8 @@ TEST_F(AutoScroll, F4SwitchesTheScrollOnlyOverText) {
   EXPECT_FALSE(isDotShown());
 
   textAreaOf(f)->setText(numberedLines(3));
-  f.m_bookmarkList->setFocus();
-  QTest::keyClick(f.m_bookmarkList, Qt::Key_F4);
+  f.bookmarkPanel().list()->setFocus();
+  QTest::keyClick(f.bookmarkPanel().list(), Qt::Key_F4);
   EXPECT_TRUE(isScrolling());
   EXPECT_TRUE(isDotShown());
   EXPECT_TRUE(textAreaOf(f)->hasFocus());
@@ -71,9 +71,9 @@ TEST_F(AutoScroll, F4SwitchesTheScrollOnlyOverText) {
 TEST_F(AutoScroll, TickMovesTheCaretOnlyWhileTheTextAreaHasTheFocus) {
   showAndActivate();
   MainWindow& f = form();
-  f.m_bookmarkPanel->show();
-  f.m_bookmarkList->addItems({u"a"_s, u"b"_s, u"c"_s});
-  f.m_bookmarkList->setCurrentRow(0);
+  f.bookmarkPanel().show();
+  f.bookmarkPanel().list()->addItems({u"a"_s, u"b"_s, u"c"_s});
+  f.bookmarkPanel().list()->setCurrentRow(0);
   QWidget otherWindow;
   auto* otherField = new QLineEdit(&otherWindow);
 
@@ -87,8 +87,8 @@ TEST_F(AutoScroll, TickMovesTheCaretOnlyWhileTheTextAreaHasTheFocus) {
   const Case cases[] = {
       {"text area", textAreaOf(f), 3},
       {"another window", otherField, 2},
-      {"bookmark list", f.m_bookmarkList, 2},
-      {"bookmark name", f.m_bookmarkNameField, 2},
+      {"bookmark list", f.bookmarkPanel().list(), 2},
+      {"bookmark name", f.bookmarkPanel().nameField(), 2},
   };
   for (const Case& c : cases) {
     textAreaOf(f)->setText(numberedLines(6));
@@ -100,7 +100,7 @@ TEST_F(AutoScroll, TickMovesTheCaretOnlyWhileTheTextAreaHasTheFocus) {
     c.widget->setFocus();
     f.scrollOneLine();
     EXPECT_EQ(textAreaOf(f)->caretLine(), c.caretLineAfterTick) << c.focus;
-    EXPECT_EQ(f.m_bookmarkList->currentRow(), 0) << c.focus;
+    EXPECT_EQ(f.bookmarkPanel().list()->currentRow(), 0) << c.focus;
     EXPECT_FALSE(textAreaOf(f)->isModified()) << c.focus;
   }
 }

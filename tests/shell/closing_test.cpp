@@ -316,15 +316,14 @@ TEST_F(ClosingTest, TheBookmarkedFilesWindowClosesWithTheMainWindow) {
   showAndActivate();
   form().m_showBookmarkedFilesAction->trigger();
   const QPointer<QWidget> files = form().findChild<QWidget*>(u"BookmarkedFilesWindow"_s);
-  ASSERT_NE(form().m_bookmarkedFilesWindow, nullptr);
-  ASSERT_TRUE(form().m_bookmarkedFilesWindow->isVisible());
+  ASSERT_NE(form().bookmarkedFilesWindow(), nullptr);
+  ASSERT_TRUE(form().bookmarkedFilesWindow()->isVisible());
   EXPECT_TRUE(form().close());
   // It frees itself once the event loop runs again; until then it must be hidden,
   // or the program would go on running for it.
   const QWidget* remaining = files.data();
   EXPECT_TRUE(remaining == nullptr || remaining->isHidden());
-  EXPECT_FALSE(form().state.filesWindowOpen);
-  EXPECT_EQ(form().m_bookmarkedFilesWindow, nullptr);
+  EXPECT_EQ(form().bookmarkedFilesWindow(), nullptr);
 }
 
 } // namespace

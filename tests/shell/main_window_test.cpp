@@ -23,7 +23,8 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   MainWindow& f = form();
   const ProgramState& s = f.state;
   EXPECT_FALSE(f.keys().hasKey());
-  EXPECT_FALSE(s.filesWindowOpen);
+  EXPECT_EQ(f.bookmarkedFilesWindow(), nullptr);
+  EXPECT_EQ(f.findChild<QWidget*>(u"BookmarkedFilesWindow"_s), nullptr);
   EXPECT_EQ(f.document().path(), "");
   EXPECT_EQ(f.document().savePath(), std::nullopt);
   EXPECT_FALSE(f.document().format().isEncrypted());
@@ -76,7 +77,7 @@ TEST_F(MainWindowAtStart, LayoutAsDesigned) {
   EXPECT_TRUE(textAreaOf(f)->isEmpty());
   EXPECT_FALSE(textAreaOf(f)->isReadOnly());
   EXPECT_EQ(textAreaOf(f)->scrollBars(), ScrollBars::Both);
-  EXPECT_FALSE(f.m_bookmarkPanel->isVisible());
+  EXPECT_FALSE(f.bookmarkPanel().isVisible());
   EXPECT_FALSE(f.m_savedIndicator->isVisible());
   EXPECT_FALSE(f.m_autoScrollDot->isVisible());
   EXPECT_EQ(f.m_savedIndicator->text(), u"ТЕКСТ СОХРАНЁН"_s);
@@ -161,13 +162,13 @@ TEST_F(MainWindowAtStart, MenuAsDesigned) {
 
 TEST_F(MainWindowAtStart, BookmarkPanelControls) {
   MainWindow& f = form();
-  EXPECT_EQ(f.m_openBookmarkButton->caption(), u"Открыть"_s);
-  EXPECT_EQ(f.m_openBookmarkButton->toolTip(), u"Открыть закладку - F6"_s);
-  EXPECT_EQ(f.m_deleteBookmarkButton->caption(), u"Удалить"_s);
-  EXPECT_EQ(f.m_addBookmarkButton->caption(), u"Добавить закладку"_s);
-  EXPECT_EQ(f.m_bookmarkList->selectionMode(), QAbstractItemView::SingleSelection);
-  EXPECT_FALSE(f.m_bookmarkList->isSortingEnabled());
-  EXPECT_EQ(f.m_bookmarkPanel->minimumWidth(), 140);
+  EXPECT_EQ(f.bookmarkPanel().openButton()->caption(), u"Открыть"_s);
+  EXPECT_EQ(f.bookmarkPanel().openButton()->toolTip(), u"Открыть закладку - F6"_s);
+  EXPECT_EQ(f.bookmarkPanel().deleteButton()->caption(), u"Удалить"_s);
+  EXPECT_EQ(f.bookmarkPanel().addButton()->caption(), u"Добавить закладку"_s);
+  EXPECT_EQ(f.bookmarkPanel().list()->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_FALSE(f.bookmarkPanel().list()->isSortingEnabled());
+  EXPECT_EQ(f.bookmarkPanel().minimumWidth(), 140);
 }
 
 } // namespace

@@ -108,23 +108,23 @@ protected:
     f.openTextFile();
     ASSERT_EQ(textAreaOf(f)->lineCount(), 10);
     f.toggleBookmarkPanel();
-    ASSERT_FALSE(f.m_bookmarkPanel->isHidden());
+    ASSERT_FALSE(f.bookmarkPanel().isHidden());
     textAreaOf(f)->putCaretOnLine(6);
-    f.m_bookmarkNameField->setText(u"mark"_s);
-    f.addBookmark();
+    f.bookmarkPanel().nameField()->setText(u"mark"_s);
+    f.bookmarkPanel().addBookmark();
     ASSERT_TRUE(dialogs.messages().empty());
     textAreaOf(f)->putCaretOnLine(1);
-    const QList<QListWidgetItem*> marks = f.m_bookmarkList->findItems(u"mark"_s, Qt::MatchExactly);
+    const QList<QListWidgetItem*> marks = f.bookmarkPanel().list()->findItems(u"mark"_s, Qt::MatchExactly);
     ASSERT_EQ(marks.size(), 1);
-    f.m_bookmarkList->setCurrentItem(marks.front());
+    f.bookmarkPanel().list()->setCurrentItem(marks.front());
   }
 };
 
 TEST_F(BookmarkShortcuts, ShiftF6WithThePanelShownOpensTheSelectedBookmark) {
   ASSERT_NO_FATAL_FAILURE(prepareBookmark());
   MainWindow& f = form();
-  f.m_bookmarkList->setFocus();
-  QTest::keyClick(f.m_bookmarkList, Qt::Key_F6, Qt::ShiftModifier);
+  f.bookmarkPanel().list()->setFocus();
+  QTest::keyClick(f.bookmarkPanel().list(), Qt::Key_F6, Qt::ShiftModifier);
   EXPECT_EQ(textAreaOf(f)->caretLine(), 6);
   EXPECT_TRUE(textAreaOf(f)->hasFocus());
   EXPECT_FALSE(textAreaOf(f)->isModified());
@@ -133,28 +133,29 @@ TEST_F(BookmarkShortcuts, ShiftF6WithThePanelShownOpensTheSelectedBookmark) {
 TEST_F(BookmarkShortcuts, F6InTheBookmarkedFilesWindowOpensTheMainWindowsBookmark) {
   ASSERT_NO_FATAL_FAILURE(prepareBookmark());
   MainWindow& f = form();
-  QTest::keyClick(f.m_bookmarkList, Qt::Key_F5);
-  ASSERT_NE(f.m_bookmarkedFilesWindow, nullptr);
-  QWidget* filesWindow = f.m_bookmarkedFilesWindow;
+  QTest::keyClick(f.bookmarkPanel().list(), Qt::Key_F5);
+  ASSERT_NE(f.bookmarkedFilesWindow(), nullptr);
+  QWidget* filesWindow = f.bookmarkedFilesWindow();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == filesWindow; }));
   QTest::keyClick(filesWindow->focusWidget() ? filesWindow->focusWidget() : filesWindow, Qt::Key_F6);
   EXPECT_EQ(textAreaOf(f)->caretLine(), 6);
-  EXPECT_TRUE(f.state.filesWindowOpen) << "F6 must not reach the bookmarked-files window";
+  EXPECT_EQ(f.bookmarkedFilesWindow(), filesWindow) << "F6 must not reach the bookmarked-files window";
+  EXPECT_TRUE(filesWindow->isVisible());
 }
 
 TEST_F(Shortcuts, MenuShortcutsComeBeforeTheFocusedControl) {
   showAndActivate();
   MainWindow& f = form();
   textAreaOf(f)->setText("one\r\ntwo");
-  f.m_bookmarkPanel->show();
-  f.m_bookmarkNameField->setText(u"name"_s);
-  f.m_bookmarkNameField->setFocus();
+  f.bookmarkPanel().show();
+  f.bookmarkPanel().nameField()->setText(u"name"_s);
+  f.bookmarkPanel().nameField()->setFocus();
   // The name field has a select-all of its own; the menu's Ctrl+A selects the
   // document instead.
-  QTest::keyClick(f.m_bookmarkNameField, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(f.bookmarkPanel().nameField(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_TRUE(textAreaOf(f)->hasFocus());
   EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"one\u2029two"_s);
-  EXPECT_FALSE(f.m_bookmarkNameField->hasSelectedText());
+  EXPECT_FALSE(f.bookmarkPanel().nameField()->hasSelectedText());
 }
 
 /// What a main-window shortcut would visibly change.
@@ -169,9 +170,9 @@ struct Observed {
 };
 
 Observed observe(const MainWindow& f) {
-  return {!f.m_bookmarkPanel->isHidden(),        f.m_autoScrollTimer->isActive(),
+  return {!f.bookmarkPanel().isHidden(),        f.m_autoScrollTimer->isActive(),
           textAreaOf(f)->isWordWrapOn(),      textAreaOf(f)->isReadOnly(),
-          textAreaOf(f)->textCursor().hasSelection(), f.state.filesWindowOpen};
+          textAreaOf(f)->textCursor().hasSelection(), f.bookmarkedFilesWindow() != nullptr};
 }
 
 TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
