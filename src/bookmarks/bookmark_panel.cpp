@@ -6,7 +6,7 @@
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
-#include "shell/stored_files.h"
+#include "stores/stored_files.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -8,7 +8,7 @@
 #include "platform/qt_text.h"
 #include "platform/window_look.h"
 #include "shell/main_window.h"
-#include "shell/stored_files.h"
+#include "stores/stored_files.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 #include "platform/guard.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
-#include "shell/settings_keys.h"
-#include "shell/stored_files.h"
+#include "stores/settings_keys.h"
+#include "stores/stored_files.h"
 
 #include <QLabel>
 

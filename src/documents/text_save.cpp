@@ -6,9 +6,9 @@
 #include "platform/ini_file.h"
 #include "platform/window_lock_wait.h"
 #include "shell/main_window.h"
-#include "shell/settings_keys.h"
-#include "shell/stored_files.h"
 #include "shell/work_progress.h"
+#include "stores/settings_keys.h"
+#include "stores/stored_files.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 #include "platform/font_style.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
-#include "shell/settings_keys.h"
-#include "shell/stored_files.h"
+#include "stores/settings_keys.h"
+#include "stores/stored_files.h"
 
 #include <QAction>
 

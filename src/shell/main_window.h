@@ -11,7 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/text_view.h"
 #include "platform/text_encoding.h"
-#include "shell/program_state.h"
+#include "stores/program_state.h"
 
 #include <QMainWindow>
 #include <QStringList>

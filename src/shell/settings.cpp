@@ -6,8 +6,8 @@
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
-#include "shell/settings_keys.h"
-#include "shell/stored_files.h"
+#include "stores/settings_keys.h"
+#include "stores/stored_files.h"
 
 #include <QApplication>
 #include <QScreen>
