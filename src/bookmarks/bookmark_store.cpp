@@ -6,7 +6,6 @@
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
 #include "shell/main_window.h"
-#include "stores/settings_keys.h"
 #include "stores/stored_files.h"
 
 #include <QListWidget>
@@ -94,8 +93,7 @@ void MainWindow::loadFileBookmarks(FillWhenWrapped fillWhenWrapped) {
 }
 
 void MainWindow::purgeBookmarkStore() {
-  IniFile settings = settingsFile(state);
-  int counter = settings.readInteger(kSettingsSection, kStartCounterKey, 0);
+  int counter = settings().startCounter(0);
   // Sections of documents that are gone.
   if (counter > kStartsBetweenPurges) {
     // One rewrite of the store for all of them, however many there are.
@@ -105,7 +103,7 @@ void MainWindow::purgeBookmarkStore() {
     counter = 0;
     m_bookmarkList->clear();
   }
-  settings.writeInteger(kSettingsSection, kStartCounterKey, counter + 1);
+  settings().writeStartCounter(counter + 1);
 }
 
 } // namespace scrivlet

@@ -108,7 +108,7 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
   if (!editedMeanwhile) {
     m_textArea->setModified(false);
   }
-  settingsFile(state).writeString(kSettingsSection, kLastFileKey, name);
+  settings().writeLastFile(name);
   m_document.setPath(name);
   m_document.setFormat(m_formats.openedBy(OpenCommand::PlainText));
   keepEncodingForReopening(name, bytes);

@@ -1,9 +1,9 @@
 #pragma once
 
-// The values all windows of the program share: the paths fixed at start-up, the
-// windows open beside the main one and the values loaded from the settings file.
-// One instance, owned by the main window; the other windows reach it through their
-// owner.
+// The values all windows of the program share: the paths fixed at start-up and the
+// windows open beside the main one. One instance, owned by the main window and
+// handed to what needs it; the values kept in the settings file belong to the
+// components that use them.
 
 #include <string>
 
@@ -18,14 +18,6 @@ struct ProgramState {
 
   // Windows open beside the main window.
   bool filesWindowOpen = false;
-
-  // Loaded from the settings file at start-up, compared or written back at close.
-  bool readOnlyMode = false;
-  bool readOnlyAtStart = false;
-  int windowWidth = 0;
-  int windowHeight = 0;
-  int wasMaximized = 0; ///< only 1 means maximized
-  int scrollSeconds = 3;
 };
 
 } // namespace scrivlet

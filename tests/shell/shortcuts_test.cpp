@@ -169,7 +169,7 @@ struct Observed {
 };
 
 Observed observe(const MainWindow& f) {
-  return {!f.m_bookmarkPanel->isHidden(),        f.m_autoScrollTimer->isActive(),
+  return {!f.m_bookmarkPanel->isHidden(),        f.autoScroll().isRunning(),
           textAreaOf(f)->isWordWrapOn(),      textAreaOf(f)->isReadOnly(),
           textAreaOf(f)->textCursor().hasSelection(), f.state.filesWindowOpen};
 }
