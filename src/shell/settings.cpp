@@ -1,5 +1,4 @@
 // The settings file: loaded at start-up when it exists, written at close.
-#include "platform/file_names.h"
 #include "platform/font_dialog.h"
 #include "platform/font_style.h"
 #include "platform/qt_text.h"

@@ -247,7 +247,8 @@ TEST(AppearanceAlone, ChangesTheTextAreaAndTheSettingsWithoutAWindow) {
   scrivlet::Appearance appearance(textArea, settings, dialogParent);
   std::vector<bool> wrapShown;
   std::vector<bool> editingShown;
-  QObject::connect(&appearance, &scrivlet::Appearance::wordWrapChanged, [&wrapShown](bool on) { wrapShown.push_back(on); });
+  QObject::connect(&appearance, &scrivlet::Appearance::wordWrapChanged,
+                   [&wrapShown](bool on) { wrapShown.push_back(on); });
   QObject::connect(&appearance, &scrivlet::Appearance::editingChanged,
                    [&editingShown](bool on) { editingShown.push_back(on); });
 
