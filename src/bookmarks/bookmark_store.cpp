@@ -5,8 +5,8 @@
 
 #include "platform/file_names.h"
 #include "platform/window_lock_wait.h"
-#include "shell/settings_keys.h"
-#include "shell/stored_files.h"
+#include "stores/settings_store.h"
+#include "stores/stored_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -100,17 +100,17 @@ BookmarkStore bookmarkStore(const ProgramState& state) {
 }
 
 StartPurge countStartAndPurgeStores(const ProgramState& state) {
-  IniFile settings = settingsFile(state);
-  const int counter = settings.readInteger(kSettingsSection, kStartCounterKey, 0);
+  SettingsStore settings(state);
+  const int counter = settings.startCounter(0);
   if (counter <= kStartsBetweenPurges) {
-    settings.writeInteger(kSettingsSection, kStartCounterKey, counter + 1);
+    settings.writeStartCounter(counter + 1);
     return StartPurge::NotDue;
   }
   // Sections of documents that are gone, and the encodings chosen for them, by the
   // same rule.
   bookmarkStore(state).forgetDocumentsGone();
   chosenEncodings(state).forgetDocuments(isDocumentGone);
-  settings.writeInteger(kSettingsSection, kStartCounterKey, 1);
+  settings.writeStartCounter(1);
   return StartPurge::Done;
 }
 

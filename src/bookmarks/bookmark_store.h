@@ -8,7 +8,7 @@
 
 #include "platform/file_lock.h"
 #include "platform/ini_file.h"
-#include "shell/program_state.h"
+#include "stores/program_state.h"
 
 #include <optional>
 #include <string>

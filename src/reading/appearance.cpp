@@ -1,84 +1,137 @@
-#include "shell/main_window.h"
+#include "reading/appearance.h"
 
 #include "platform/busy_cursor.h"
-#include "platform/dialogs.h"
 #include "platform/font_style.h"
-#include "platform/ini_file.h"
+#include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "shell/settings_keys.h"
-#include "shell/stored_files.h"
+#include "platform/text_view.h"
+#include "stores/settings_store.h"
 
-#include <QAction>
+#include <QApplication>
+#include <QWidget>
 
 #include <optional>
-#include <string_view>
 
 namespace scrivlet {
 
-// Формат > Шрифт
-void MainWindow::chooseFont() {
-  const std::optional<FontChoice> chosen = dialogHost().askFont(this, currentTextFont());
+namespace {
+
+/// The stored read-only value counts modulo 256: only its lowest byte says whether
+/// the text is read-only.
+bool isReadOnlyValue(int value) {
+  return (static_cast<unsigned>(value) & 0xFFU) != 0;
+}
+
+} // namespace
+
+Appearance::Appearance(TextView& textArea, SettingsStore& settings, QWidget& dialogParent, QObject* parent)
+    : QObject(parent), m_textArea(textArea), m_settings(settings), m_dialogParent(dialogParent) {
+}
+
+void Appearance::chooseFont() {
+  const std::optional<FontChoice> chosen = dialogHost().askFont(&m_dialogParent, currentFont());
   if (!chosen) {
     return;
   }
   // In this order. A write that fails stops the command here, so the text area
   // never shows a font the settings file does not hold.
-  IniFile settings = settingsFile(state);
-  settings.writeInteger(kSettingsSection, kFontSizeKey, chosen->pointSize);
-  settings.writeInteger(kSettingsSection, kFontColourKey, chosen->colour);
-  settings.writeInteger(kSettingsSection, kFontStyleKey, styleCodeOf(chosen->styles));
-  settings.writeString(kSettingsSection, kFontNameKey, cp1251FromQString(chosen->name));
-  applyTextFont(*chosen);
+  m_settings.writeFontSize(chosen->pointSize);
+  m_settings.writeFontColour(chosen->colour);
+  m_settings.writeFontStyleCode(styleCodeOf(chosen->styles));
+  m_settings.writeFontName(cp1251FromQString(chosen->name));
+  applyFont(*chosen);
 }
 
-// Формат > Цвет
-void MainWindow::chooseBackgroundColour() {
-  const std::optional<ColourNumber> chosen = dialogHost().askColour(this, currentTextBackground());
+void Appearance::chooseBackgroundColour() {
+  const std::optional<ColourNumber> chosen = dialogHost().askColour(&m_dialogParent, currentBackground());
   if (!chosen) {
     return;
   }
   // A failed write stops the command before the colour changes.
-  IniFile settings = settingsFile(state);
-  settings.writeInteger(kSettingsSection, kBackgroundColourKey, *chosen);
-  applyTextBackground(*chosen);
+  m_settings.writeBackgroundColour(*chosen);
+  applyBackground(*chosen);
 }
 
-// Формат > Перенос по словам (F7)
-void MainWindow::toggleWordWrap() {
+void Appearance::toggleWordWrap() {
   // The busy cursor shows until the command returns.
   const BusyCursor busy;
   // The scroll-bar style alone carries the wrap state; text and modified flag
   // stay as they are.
-  if (m_textArea->scrollBars() == ScrollBars::Both) {
-    m_textArea->setScrollBars(ScrollBars::Vertical);
-    m_toggleWordWrapAction->setChecked(true);
+  if (m_textArea.scrollBars() == ScrollBars::Both) {
+    m_textArea.setScrollBars(ScrollBars::Vertical);
+    emit wordWrapChanged(true);
     return;
   }
-  m_textArea->setScrollBars(ScrollBars::Both);
-  m_toggleWordWrapAction->setChecked(false);
+  m_textArea.setScrollBars(ScrollBars::Both);
+  emit wordWrapChanged(false);
 }
 
-// Текст: only opens its submenu.
-void MainWindow::openTextMenu() {
+void Appearance::selectAllText() {
+  m_textArea.widget().setFocus();
+  m_textArea.selectAll();
 }
 
-// Текст > Выделить текст (Ctrl+A)
-void MainWindow::selectAllText() {
-  m_textArea->widget().setFocus();
-  m_textArea->selectAll();
+void Appearance::toggleEditing() {
+  setReadOnly(!m_textArea.isReadOnlyMode());
 }
 
-// Текст > Редактировать текст (Ctrl+R)
-void MainWindow::toggleEditing() {
-  if (m_textArea->isReadOnlyMode()) {
-    m_textArea->setReadOnlyMode(false);
-    state.readOnlyMode = false;
-    m_toggleEditingAction->setChecked(true);
-    return;
+void Appearance::restoreReadOnly(int storedValue) {
+  m_readOnlyAtStart = isReadOnlyValue(storedValue);
+  setReadOnly(m_readOnlyAtStart);
+}
+
+bool Appearance::isReadOnly() const {
+  return m_textArea.isReadOnlyMode();
+}
+
+bool Appearance::isReadOnlyChangedSinceStart() const {
+  return isReadOnly() != m_readOnlyAtStart;
+}
+
+void Appearance::applyFont(const FontChoice& choice) {
+  QFont font = m_textArea.textFont();
+  font.setBold(choice.styles.bold);
+  font.setItalic(choice.styles.italic);
+  font.setUnderline(choice.styles.underline);
+  font.setStrikeOut(choice.styles.strikeOut);
+  if (choice.pointSize > 0) {
+    font.setPointSize(choice.pointSize);
+  } else {
+    font.setPointSizeF(QApplication::font().pointSizeF());
   }
-  m_textArea->setReadOnlyMode(true);
-  state.readOnlyMode = true;
-  m_toggleEditingAction->setChecked(false);
+  if (!choice.name.isEmpty()) {
+    font.setFamily(choice.name);
+  }
+  m_textArea.setTextFont(font);
+  m_textArea.setTextColour(qColorFromNumber(choice.colour, QApplication::palette().color(QPalette::Text)));
+}
+
+void Appearance::applyBackground(ColourNumber colour) {
+  m_textArea.setBackgroundColour(qColorFromNumber(colour, QApplication::palette().color(QPalette::Base)));
+}
+
+FontChoice Appearance::currentFont() const {
+  const QFont font = m_textArea.textFont();
+  FontChoice choice;
+  choice.name = font.family();
+  choice.pointSize = font.pointSize();
+  if (choice.pointSize <= 0) {
+    // A font given in pixels (the designed one): its size in points on this screen.
+    choice.pointSize = qRound(font.pixelSize() * 72.0 / m_textArea.widget().logicalDpiY());
+  }
+  choice.colour = numberFromQColor(m_textArea.textColour());
+  choice.styles = FontStyles{font.bold(), font.italic(), font.underline(), font.strikeOut()};
+  return choice;
+}
+
+ColourNumber Appearance::currentBackground() const {
+  return numberFromQColor(m_textArea.backgroundColour());
+}
+
+void Appearance::setReadOnly(bool readOnly) {
+  m_textArea.setReadOnlyMode(readOnly);
+  // "Редактировать текст" is marked while the text is editable.
+  emit editingChanged(!readOnly);
 }
 
 } // namespace scrivlet

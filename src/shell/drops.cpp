@@ -4,8 +4,8 @@
 #include "platform/guard.h"
 #include "platform/ini_file.h"
 #include "platform/qt_text.h"
-#include "shell/settings_keys.h"
-#include "shell/stored_files.h"
+#include "stores/settings_keys.h"
+#include "stores/stored_files.h"
 
 #include <QLabel>
 
@@ -102,8 +102,7 @@ void MainWindow::openLastFile() {
   }
   // The path the settings name is handed over, even when its file has gone; without
   // the key, the path handed over last stays.
-  const IniFile settings = settingsFile(state);
-  const std::string path = settings.readString(kSettingsSection, kLastFileKey, m_pathHandedOverLast);
+  const std::string path = settings().lastFile(m_pathHandedOverLast);
   rememberPathHandedOver(path);
   // A missing file does nothing, silently.
   if (!fileExists(path)) {

@@ -5,7 +5,7 @@
 #include "platform/document_text.h"
 #include "platform/file_names.h"
 #include "shell/main_window.h"
-#include "shell/stored_files.h"
+#include "stores/stored_files.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -9,6 +9,8 @@
 #include "platform/qt_text.h"
 #include "platform/shape.h"
 #include "platform/window_look.h"
+#include "reading/appearance.h"
+#include "reading/auto_scroll.h"
 #include "reading/find_bar.h"
 #include "platform/work_progress.h"
 
@@ -153,9 +155,9 @@ void MainWindow::buildLayout() {
   clientLayout->addWidget(m_findBar, 0);
   clientLayout->addWidget(strip, 0);
 
-  m_autoScrollTimer = new QTimer(this);
-  m_autoScrollTimer->setObjectName(u"autoScrollTimer"_s);
-  m_autoScrollTimer->setInterval(3000);
+  m_appearance = new Appearance(*m_textArea, m_settings, *this, this);
+  m_autoScroll = new AutoScroll(*m_textArea, this);
+  m_autoScroll->holdBackWhile([this] { return m_bookmarkPanel->isReadingPositionToCome(); });
   m_keepAwakeTimer = new QTimer(this);
   m_keepAwakeTimer->setObjectName(u"keepAwakeTimer"_s);
   m_keepAwakeTimer->setInterval(58000);
@@ -300,7 +302,7 @@ void MainWindow::buildMenu() {
     const QString caption = seconds == 13 ? u"13 сек"_s : QString::number(seconds) + u" сек."_s;
     QAction* item = command(u"scrollInterval%1Action"_s.arg(seconds), caption);
     item->setCheckable(true);
-    item->setChecked(seconds == 3);
+    item->setChecked(seconds == AutoScroll::kDefaultSeconds);
     m_scrollIntervalGroup->addAction(item);
     m_scrollIntervalMenu->addAction(item);
     m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)] = item;
@@ -325,23 +327,27 @@ void MainWindow::connectCommand(QAction* action, Result (MainWindow::*handler)()
           [this, handler] { runGuarded([this, handler] { static_cast<void>((this->*handler)()); }); });
 }
 
+void MainWindow::connectGuarded(QAction* action, const std::function<void()>& handler) {
+  connect(action, &QAction::triggered, this, [handler] { runGuarded(handler); });
+}
+
 void MainWindow::connectCommands() {
   connectCommand(m_toggleBookmarkPanelAction, &MainWindow::toggleBookmarkPanel);
   connectCommand(m_showCodeWindowAction, &MainWindow::showCodeWindow);
   connectCommand(m_openEncryptedFileAction, &MainWindow::openEncryptedFile);
   connectCommand(m_saveEncryptedFileAction, &MainWindow::saveEncryptedFile);
   connectCommand(m_saveEncryptedFileAsAction, &MainWindow::saveEncryptedFileAs);
-  connectCommand(m_chooseFontAction, &MainWindow::chooseFont);
-  connectCommand(m_chooseBackgroundColourAction, &MainWindow::chooseBackgroundColour);
-  connectCommand(m_toggleWordWrapAction, &MainWindow::toggleWordWrap);
+  connectGuarded(m_chooseFontAction, [this] { m_appearance->chooseFont(); });
+  connectGuarded(m_chooseBackgroundColourAction, [this] { m_appearance->chooseBackgroundColour(); });
+  connectGuarded(m_toggleWordWrapAction, [this] { m_appearance->toggleWordWrap(); });
   connectCommand(m_openLastFileAction, &MainWindow::openLastFile);
   connectCommand(m_openTextFileAction, &MainWindow::openTextFile);
   connectCommand(m_saveTextFileAction, &MainWindow::saveTextFile);
   connectCommand(m_saveTextFileAsAction, &MainWindow::saveTextFileAs);
-  connectCommand(m_toggleAutoScrollAction, &MainWindow::toggleAutoScroll);
+  connectGuarded(m_toggleAutoScrollAction, [this] { m_autoScroll->toggle(); });
   connectCommand(m_showBookmarkedFilesAction, &MainWindow::showBookmarkedFiles);
-  connectCommand(m_selectAllTextAction, &MainWindow::selectAllText);
-  connectCommand(m_toggleEditingAction, &MainWindow::toggleEditing);
+  connectGuarded(m_selectAllTextAction, [this] { m_appearance->selectAllText(); });
+  connectGuarded(m_toggleEditingAction, [this] { m_appearance->toggleEditing(); });
   connectCommand(m_findAction, &MainWindow::showFindBar);
   connectCommand(m_showHelpAction, &MainWindow::showHelp);
   connect(m_textMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { openTextMenu(); }); });
@@ -352,10 +358,15 @@ void MainWindow::connectCommands() {
             [this, encoding] { runGuarded([this, encoding] { reopenInEncoding(encoding); }); });
   }
   for (int seconds = 1; seconds <= 15; ++seconds) {
-    connect(m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)], &QAction::triggered, this,
-            [this, seconds] { runGuarded([this, seconds] { chooseScrollInterval(seconds); }); });
+    connectGuarded(m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)],
+                   [this, seconds] { m_autoScroll->chooseInterval(seconds); });
   }
-  connect(m_autoScrollTimer, &QTimer::timeout, this, [this] { runGuarded([this] { scrollOneLine(); }); });
+  // The menu and the bottom strip show what the appearance and the auto-scroll hold.
+  connect(m_appearance, &Appearance::wordWrapChanged, m_toggleWordWrapAction, &QAction::setChecked);
+  connect(m_appearance, &Appearance::editingChanged, m_toggleEditingAction, &QAction::setChecked);
+  connect(m_autoScroll, &AutoScroll::runningChanged, m_autoScrollDot, &QWidget::setVisible);
+  connect(m_autoScroll, &AutoScroll::intervalShown, this,
+          [this](int seconds) { m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)]->setChecked(true); });
   connect(m_keepAwakeTimer, &QTimer::timeout, this, [this] { runGuarded([this] { keepSessionAwake(); }); });
   // The bottom strip names the file opened last; the encoding menu works only for a
   // document with a file.
@@ -372,8 +383,6 @@ void MainWindow::connectCommands() {
 void MainWindow::setUp() {
   // The bottom strip keeps its 17 pixels by layout.
   // Fixed start-up values.
-  state.scrollSeconds = 3;
-  state.readOnlyMode = false;
   // Paths.
   state.programDir = workingDirectoryPath();
   state.bookmarksPath = state.programDir + "/Bookmarks.ini";
@@ -389,6 +398,10 @@ void MainWindow::setUp() {
   // Accept dropped files from now on.
   m_acceptsDrops = true;
   setAcceptDrops(true);
+}
+
+// Текст: only opens its submenu.
+void MainWindow::openTextMenu() {
 }
 
 // Destruction of the main window: dropped files are no longer accepted.

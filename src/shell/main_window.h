@@ -13,7 +13,8 @@
 #include "platform/dialogs.h"
 #include "platform/text_view.h"
 #include "platform/text_encoding.h"
-#include "shell/program_state.h"
+#include "stores/program_state.h"
+#include "stores/settings_store.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -39,6 +40,8 @@ class QTimer;
 
 namespace scrivlet {
 
+class Appearance;
+class AutoScroll;
 class FindBar;
 class BusyCursor;
 class KeepAwake;
@@ -80,6 +83,14 @@ public:
   const BookmarkPanel& bookmarkPanel() const { return *m_bookmarkPanel; }
   /// The bookmarked-files window while it is open; nullptr otherwise.
   BookmarkedFilesWindow* bookmarkedFilesWindow() const { return m_bookmarkedFilesWindow; }
+  /// The settings file, Scrivlet.ini.
+  SettingsStore& settings() { return m_settings; }
+  /// The text area's font, colours, word wrap and read-only mode.
+  Appearance& appearance() { return *m_appearance; }
+  const Appearance& appearance() const { return *m_appearance; }
+  /// The auto-scroll timer and its interval.
+  AutoScroll& autoScroll() { return *m_autoScroll; }
+  const AutoScroll& autoScroll() const { return *m_autoScroll; }
 
   // Controls.
   QWidget* m_contentPanel = nullptr; ///< everything above the bottom strip
@@ -93,7 +104,6 @@ public:
   QLabel* m_breakCharactersNote = nullptr; ///< shown while the document holds U+2028, U+2029, U+FDD0 or U+FDD1
   Shape* m_autoScrollDot = nullptr;    ///< red dot while auto-scroll runs
   FindBar* m_findBar = nullptr;        ///< above the bottom strip, hidden until Текст > Найти
-  QTimer* m_autoScrollTimer = nullptr; ///< auto-scroll
   QTimer* m_keepAwakeTimer = nullptr;  ///< keep-awake
   OpenDialog m_openDialog{this};
   SaveDialog m_saveDialog{this};
@@ -146,9 +156,6 @@ public:
   void openEncryptedFile(const std::string& path);
   SaveResult saveEncryptedFile();         // Шифрование > Сохранить
   SaveResult saveEncryptedFileAs();       // Шифрование > Сохранить как
-  void chooseFont();                      // Формат > Шрифт
-  void chooseBackgroundColour();          // Формат > Цвет
-  void toggleWordWrap();                  // Формат > Перенос по словам
   void reopenInEncoding(TextEncoding encoding); // Формат > Кодировка > an encoding
   void openTextMenu();                    // Текст (header)
   void openLastFile();                    // Последний файл
@@ -158,11 +165,7 @@ public:
   void openTextFile(const std::string& path);
   SaveResult saveTextFile();              // Файл > Сохранить
   SaveResult saveTextFileAs();            // Файл > Сохранить как
-  void toggleAutoScroll();                // Авт. прокрутка > Прокрутка
-  void chooseScrollInterval(int seconds); // Авт. прокрутка > Интервал > N сек.
   void showBookmarkedFiles();             // Файлы с закладками
-  void selectAllText();                   // Текст > Выделить текст
-  void toggleEditing();                   // Текст > Редактировать текст
   void showFindBar();                     // Текст > Найти
   void showHelp();                        // Справка
 
@@ -170,7 +173,6 @@ public:
   void hideSavedIndicator(); // the saved-text indicator
 
   // Timers.
-  void scrollOneLine();
   void keepSessionAwake();
 
   // Operations shared by several commands.
@@ -207,16 +209,6 @@ public:
   /// Writes the settings at close.
   void writeSettingsAtClose();
 
-  /// Gives the text area a font: first the styles, then the size in points (0 means
-  /// the platform's default size), the colour, and the name (empty keeps the name).
-  void applyTextFont(const FontChoice& font);
-  /// Gives the text area its background colour.
-  void applyTextBackground(ColourNumber colour);
-  /// The text area's font as the font dialog offers it.
-  FontChoice currentTextFont() const;
-  /// The text area's background colour.
-  ColourNumber currentTextBackground() const;
-
   /// True while an open or save lets pending messages run: the document commands
   /// then do nothing, and a close request waits.
   bool isDocumentBusy() const { return m_document.isBusy(); }
@@ -242,6 +234,8 @@ private:
   void buildBottomStrip(QWidget* strip);
   void buildMenu();
   void connectCommands();
+  /// Runs handler through the guard whenever action is triggered.
+  void connectGuarded(QAction* action, const std::function<void()>& handler);
   template <typename Result>
   void connectCommand(QAction* action, Result (MainWindow::*handler)());
   /// Puts handleShortcut and the menu shortcuts in front of every key the window's
@@ -282,6 +276,9 @@ private:
   /// Every format the program reads and writes, asked which one a file belongs to.
   DocumentFormats m_formats;
   Document m_document{m_formats.openedBy(OpenCommand::PlainText)};
+  SettingsStore m_settings{state};
+  Appearance* m_appearance = nullptr;
+  AutoScroll* m_autoScroll = nullptr;
 
   /// The document is no longer busy: its note goes, and a close or a drop that
   /// waited for it runs.
@@ -294,6 +291,14 @@ private:
   /// window, the command line, the encoding re-read or Последний файл itself), kept
   /// even when nothing opened; Последний файл falls back to it.
   std::string m_pathHandedOverLast;
+  /// The window's size and maximized state as the settings file held them at
+  /// start-up; the close writes them back only when they changed.
+  struct WindowPlacement {
+    int width = 0;
+    int height = 0;
+    int maximized = 0; ///< only 1 means maximized
+  };
+  WindowPlacement m_placementAtStart;
   bool m_maximizeAtStart = false;
   bool m_acceptsDrops = false;
   bool m_closeWhenIdle = false; ///< a close was refused while the document was busy

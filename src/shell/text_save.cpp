@@ -5,8 +5,8 @@
 #include "platform/ini_file.h"
 #include "platform/work_progress.h"
 #include "shell/main_window.h"
-#include "shell/settings_keys.h"
-#include "shell/stored_files.h"
+#include "stores/settings_keys.h"
+#include "stores/stored_files.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -88,7 +88,7 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
   if (!editedMeanwhile) {
     m_textArea->setModified(false);
   }
-  settingsFile(state).writeString(kSettingsSection, kLastFileKey, name);
+  settings().writeLastFile(name);
   m_document.setPath(name);
   m_document.setFormat(format);
   keepEncodingForReopening(name, bytes);

@@ -264,7 +264,7 @@ TEST_F(TextSlices, ReadingPositionIsRestoredWhenItsLineArrivesUnlessTheReaderHas
        kFarLine,
        [](MainWindow& f) {
          textAreaOf(f)->setFocus();
-         f.scrollOneLine();
+         f.autoScroll().scrollOneLine();
        },
        kFarLine},
   };
@@ -311,7 +311,7 @@ TEST_F(TextSlices, EditingModeChosenDuringAnOpenHoldsOnceTheTextIsIn) {
                  typeText(textAreaOf(form()), u"Ж"_s);
                  form().m_toggleEditingAction->trigger(); // Текст > Редактировать текст: off
                });
-  EXPECT_TRUE(form().state.readOnlyMode);
+  EXPECT_TRUE(form().appearance().isReadOnly());
   EXPECT_FALSE(form().m_toggleEditingAction->isChecked());
   EXPECT_TRUE(textAreaOf(form())->isReadOnly());
   EXPECT_TRUE(shownText() == numberedLines(200'000)) << "nothing was typed into the loading text";

@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 #include "platform/qt_colour.h"
+#include "stores/settings_store.h"
 #include "support/main_window_fixture.h"
 
 #include <QAction>
@@ -49,12 +50,12 @@ TEST_F(Appearance, FontChoiceIsStoredInOrderWithItsStyleCode) {
   for (const Case& c : cases) {
     const FontChoice choice{installedFamily(), 14, colourNumber(10, 20, 30), c.styles};
     dialogs.answerFont(choice);
-    f.chooseFont();
+    f.appearance().chooseFont();
     EXPECT_EQ(settingsInteger("ab1"), 14) << c.what;
     EXPECT_EQ(settingsInteger("ab2"), colourNumber(10, 20, 30)) << c.what;
     EXPECT_EQ(settingsInteger("ab4"), c.code) << c.what;
     EXPECT_EQ(settings().readString("fon1", "ab3", ""), installedFamily().toStdString()) << c.what;
-    EXPECT_EQ(f.currentTextFont().styles, c.styles) << c.what;
+    EXPECT_EQ(f.appearance().currentFont().styles, c.styles) << c.what;
   }
   EXPECT_EQ(settings().keyNames("fon1"), (std::vector<std::string>{"ab1", "ab2", "ab4", "ab3"}));
 }
@@ -63,9 +64,9 @@ TEST_F(Appearance, TheFontDialogStartsWithTheTextAreasFont) {
   MainWindow& f = form();
   const FontChoice choice{installedFamily(), 17, colourNumber(200, 0, 0), {.italic = true}};
   dialogs.answerFont(choice);
-  f.chooseFont();
+  f.appearance().chooseFont();
   dialogs.answerFont(std::nullopt);
-  f.chooseFont();
+  f.appearance().chooseFont();
   ASSERT_EQ(dialogs.fontQuestions().size(), 2U);
   const FontChoice& asked = dialogs.fontQuestions().back();
   EXPECT_EQ(asked.name, choice.name);
@@ -79,9 +80,9 @@ TEST_F(Appearance, ARestartShowsTheSameFontAndBackground) {
   const QFont before = [&] {
     MainWindow& f = form();
     dialogs.answerFont(choice);
-    f.chooseFont();
+    f.appearance().chooseFont();
     dialogs.answerColour(colourNumber(250, 240, 200));
-    f.chooseBackgroundColour();
+    f.appearance().chooseBackgroundColour();
     EXPECT_EQ(settingsInteger("ab5"), colourNumber(250, 240, 200));
     EXPECT_EQ(textAreaOf(f)->palette().color(QPalette::Base), QColor(250, 240, 200));
     return textAreaOf(f)->font();
@@ -105,9 +106,9 @@ TEST_F(Appearance, CancelledDialogsChangeAndWriteNothing) {
   const QFont font = textAreaOf(f)->font();
   const QPalette palette = textAreaOf(f)->palette();
   dialogs.answerFont(std::nullopt);
-  f.chooseFont();
+  f.appearance().chooseFont();
   dialogs.answerColour(std::nullopt);
-  f.chooseBackgroundColour();
+  f.appearance().chooseBackgroundColour();
   EXPECT_EQ(textAreaOf(f)->font(), font);
   EXPECT_EQ(textAreaOf(f)->palette(), palette);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(workDir.file("Scrivlet.ini"))));
@@ -170,11 +171,11 @@ TEST_F(Appearance, CtrlRTwiceReturnsToTheFormerModeAndARestartKeepsTheLast) {
     textAreaOf(f)->setFocus();
     QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(textAreaOf(f)->isReadOnly());
-    EXPECT_TRUE(f.state.readOnlyMode);
+    EXPECT_TRUE(f.appearance().isReadOnly());
     EXPECT_FALSE(f.m_toggleEditingAction->isChecked());
     QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
     EXPECT_FALSE(textAreaOf(f)->isReadOnly());
-    EXPECT_FALSE(f.state.readOnlyMode);
+    EXPECT_FALSE(f.appearance().isReadOnly());
     EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
     QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(closeProgram());
@@ -182,9 +183,9 @@ TEST_F(Appearance, CtrlRTwiceReturnsToTheFormerModeAndARestartKeepsTheLast) {
   {
     MainWindow& f = startProgram();
     EXPECT_TRUE(textAreaOf(f)->isReadOnly());
-    EXPECT_TRUE(f.state.readOnlyMode);
+    EXPECT_TRUE(f.appearance().isReadOnly());
     EXPECT_FALSE(f.m_toggleEditingAction->isChecked());
-    f.toggleEditing();
+    f.appearance().toggleEditing();
     ASSERT_TRUE(closeProgram());
   }
   MainWindow& f = startProgram();
@@ -230,6 +231,61 @@ TEST_F(Appearance, SelectAllGivesTheTextAreaTheFocus) {
   QTest::keyClick(textAreaOf(f), Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"first\u2029second"_s);
   EXPECT_FALSE(textAreaOf(f)->isModified());
+}
+
+// The component alone, over a text area, a settings store and a parent of its own:
+// no main window.
+TEST(AppearanceAlone, ChangesTheTextAreaAndTheSettingsWithoutAWindow) {
+  TempWorkDir workDir;
+  ScriptedDialogHost dialogs;
+  installDialogHost(&dialogs);
+  ProgramState state;
+  state.settingsPath = workDir.file("Scrivlet.ini");
+  SettingsStore settings(state);
+  QWidget dialogParent;
+  Memo textArea;
+  scrivlet::Appearance appearance(textArea, settings, dialogParent);
+  std::vector<bool> wrapShown;
+  std::vector<bool> editingShown;
+  QObject::connect(&appearance, &scrivlet::Appearance::wordWrapChanged,
+                   [&wrapShown](bool on) { wrapShown.push_back(on); });
+  QObject::connect(&appearance, &scrivlet::Appearance::editingChanged,
+                   [&editingShown](bool on) { editingShown.push_back(on); });
+
+  const FontChoice chosen{installedFamily(), 15, colourNumber(0, 0, 128), FontStyles{true, false, false, false}};
+  dialogs.answerFont(chosen);
+  appearance.chooseFont();
+  dialogs.answerColour(colourNumber(255, 255, 0));
+  appearance.chooseBackgroundColour();
+  EXPECT_EQ(appearance.currentFont().pointSize, 15);
+  EXPECT_EQ(appearance.currentFont().colour, colourNumber(0, 0, 128));
+  EXPECT_TRUE(textArea.textFont().bold());
+  EXPECT_EQ(appearance.currentBackground(), colourNumber(255, 255, 0));
+  const IniFile written(state.settingsPath, SectionNames::CaseBlind);
+  EXPECT_EQ(written.readInteger("fon1", "ab1", -1), 15);
+  EXPECT_EQ(written.readInteger("fon1", "ab2", -1), colourNumber(0, 0, 128));
+  EXPECT_EQ(written.readInteger("fon1", "ab5", -1), colourNumber(255, 255, 0));
+
+  appearance.toggleWordWrap();
+  EXPECT_TRUE(textArea.isWordWrapOn());
+  appearance.toggleWordWrap();
+  EXPECT_FALSE(textArea.isWordWrapOn());
+  EXPECT_EQ(wrapShown, (std::vector<bool>{true, false}));
+
+  // Read-only as the settings held it at start; a change since is what the close writes.
+  appearance.restoreReadOnly(257);
+  EXPECT_TRUE(textArea.isReadOnlyMode());
+  EXPECT_FALSE(appearance.isReadOnlyChangedSinceStart());
+  appearance.toggleEditing();
+  EXPECT_FALSE(appearance.isReadOnly());
+  EXPECT_TRUE(appearance.isReadOnlyChangedSinceStart());
+  EXPECT_EQ(editingShown, (std::vector<bool>{false, true}));
+
+  textArea.setText("abc", TextFileFormat{});
+  appearance.selectAllText();
+  EXPECT_EQ(textArea.selectionEnd() - textArea.selectionStart(), 3);
+  installDialogHost(nullptr);
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -23,7 +23,7 @@ std::string numberedLines(int count) {
 
 class AutoScroll : public MainWindowTest {
 protected:
-  bool isScrolling() { return form().m_autoScrollTimer->isActive(); }
+  bool isScrolling() { return form().autoScroll().isRunning(); }
   bool isDotShown() { return !form().m_autoScrollDot->isHidden(); }
 
   /// The interval items that carry the check mark, as seconds.
@@ -64,7 +64,7 @@ TEST_F(AutoScroll, F4SwitchesTheScrollOnlyOverText) {
   QTest::keyClick(textAreaOf(f), Qt::Key_F4);
   EXPECT_TRUE(isScrolling());
   EXPECT_TRUE(isDotShown());
-  f.scrollOneLine();
+  f.autoScroll().scrollOneLine();
   EXPECT_TRUE(textAreaOf(f)->isEmpty());
 }
 
@@ -98,7 +98,7 @@ TEST_F(AutoScroll, TickMovesTheCaretOnlyWhileTheTextAreaHasTheFocus) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; })) << c.focus;
     c.widget->setFocus();
-    f.scrollOneLine();
+    f.autoScroll().scrollOneLine();
     EXPECT_EQ(textAreaOf(f)->caretLine(), c.caretLineAfterTick) << c.focus;
     EXPECT_EQ(f.bookmarkPanel().list()->currentRow(), 0) << c.focus;
     EXPECT_FALSE(textAreaOf(f)->isModified()) << c.focus;
@@ -111,8 +111,8 @@ TEST_F(AutoScroll, TicksGoOnWithoutEffectAtTheLastLine) {
   textAreaOf(f)->setText("one\r\ntwo");
   textAreaOf(f)->putCaretOnLine(1);
   textAreaOf(f)->setFocus();
-  f.scrollOneLine();
-  f.scrollOneLine();
+  f.autoScroll().scrollOneLine();
+  f.autoScroll().scrollOneLine();
   EXPECT_EQ(textAreaOf(f)->caretLine(), 1);
   EXPECT_EQ(textAreaOf(f)->text(), "one\r\ntwo");
 }
@@ -127,7 +127,7 @@ TEST_F(AutoScroll, TheRunningTimerMovesTheCaretInReadOnlyModeToo) {
   chooseInterval(1);
   QTest::keyClick(textAreaOf(f), Qt::Key_F4);
   ASSERT_TRUE(isScrolling());
-  EXPECT_EQ(f.m_autoScrollTimer->interval(), 1000);
+  EXPECT_EQ(f.autoScroll().timerInterval(), 1000);
   EXPECT_TRUE(QTest::qWaitFor([&] { return textAreaOf(f)->caretLine() >= 2; }, 10000));
   EXPECT_FALSE(textAreaOf(f)->isModified());
 }
@@ -139,8 +139,8 @@ TEST_F(AutoScroll, ChoosingAnIntervalWhileOffDoesNotStartTheScroll) {
   chooseInterval(10);
   EXPECT_FALSE(isScrolling());
   EXPECT_FALSE(isDotShown());
-  EXPECT_EQ(f.m_autoScrollTimer->interval(), 10000);
-  EXPECT_EQ(f.state.scrollSeconds, 10);
+  EXPECT_EQ(f.autoScroll().timerInterval(), 10000);
+  EXPECT_EQ(f.autoScroll().intervalSeconds(), 10);
   EXPECT_EQ(checkedIntervals(), std::vector<int>{10});
 }
 
@@ -152,12 +152,12 @@ TEST_F(AutoScroll, OnlyANewIntervalRestartsTheCount) {
   ASSERT_TRUE(isScrolling());
   QTest::qWait(600);
   chooseInterval(3);
-  EXPECT_LT(f.m_autoScrollTimer->remainingTime(), 2700) << "the interval in force must not restart the count";
+  EXPECT_LT(f.autoScroll().remainingTime(), 2700) << "the interval in force must not restart the count";
   EXPECT_EQ(checkedIntervals(), std::vector<int>{3});
 
   chooseInterval(10);
   EXPECT_TRUE(isScrolling());
-  EXPECT_GT(f.m_autoScrollTimer->remainingTime(), 9000) << "a new interval starts counting afresh";
+  EXPECT_GT(f.autoScroll().remainingTime(), 9000) << "a new interval starts counting afresh";
   EXPECT_EQ(checkedIntervals(), std::vector<int>{10});
 }
 
@@ -173,8 +173,8 @@ TEST_F(AutoScroll, TheIntervalSurvivesARestartButTheScrollDoesNot) {
     ASSERT_TRUE(closeProgram());
   }
   MainWindow& f = startProgram();
-  EXPECT_EQ(f.state.scrollSeconds, 13);
-  EXPECT_EQ(f.m_autoScrollTimer->interval(), 13000);
+  EXPECT_EQ(f.autoScroll().intervalSeconds(), 13);
+  EXPECT_EQ(f.autoScroll().timerInterval(), 13000);
   EXPECT_EQ(checkedIntervals(), std::vector<int>{13});
   EXPECT_EQ(f.m_scrollIntervalActions[12]->text(), u"13 сек"_s);
   EXPECT_FALSE(isScrolling());
@@ -196,8 +196,55 @@ TEST_F(AutoScroll, TheScrollGoesOnOverANewlyOpenedDocument) {
   EXPECT_TRUE(isDotShown());
   textAreaOf(f)->setFocus();
   const int before = textAreaOf(f)->caretLine();
-  f.scrollOneLine();
+  f.autoScroll().scrollOneLine();
   EXPECT_EQ(textAreaOf(f)->caretLine(), before + 1);
+}
+
+// The component alone, over a text area of its own: no main window.
+TEST(AutoScrollAlone, RunsStepsAndReportsOverItsTextAreaWithoutAWindow) {
+  Memo textArea;
+  scrivlet::AutoScroll scroll(textArea);
+  std::vector<bool> running;
+  std::vector<int> shown;
+  QObject::connect(&scroll, &scrivlet::AutoScroll::runningChanged, [&running](bool on) { running.push_back(on); });
+  QObject::connect(&scroll, &scrivlet::AutoScroll::intervalShown, [&shown](int seconds) { shown.push_back(seconds); });
+  EXPECT_EQ(scroll.intervalSeconds(), 3);
+  EXPECT_EQ(scroll.timerInterval(), 3000);
+
+  scroll.toggle(); // an empty text neither starts nor stops it
+  EXPECT_FALSE(scroll.isRunning());
+  EXPECT_TRUE(running.empty());
+
+  textArea.setText("one\r\ntwo\r\nthree\r\n", TextFileFormat{});
+  textArea.show();
+  QApplication::setActiveWindow(&textArea);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&textArea));
+  scroll.toggle();
+  EXPECT_TRUE(scroll.isRunning());
+  EXPECT_TRUE(textArea.hasFocus());
+  scroll.scrollOneLine();
+  EXPECT_EQ(textArea.caretLine(), 1);
+
+  // Held back, the tick leaves the caret where it is.
+  bool holding = true;
+  scroll.holdBackWhile([&holding] { return holding; });
+  scroll.scrollOneLine();
+  EXPECT_EQ(textArea.caretLine(), 1);
+  holding = false;
+  scroll.scrollOneLine();
+  EXPECT_EQ(textArea.caretLine(), 2);
+
+  scroll.chooseInterval(9);
+  EXPECT_EQ(scroll.intervalSeconds(), 9);
+  EXPECT_EQ(scroll.timerInterval(), 9000);
+  // A stored value outside 1 to 15 is kept but shows nothing and leaves the timer.
+  scroll.restoreInterval(40);
+  EXPECT_EQ(scroll.intervalSeconds(), 40);
+  EXPECT_EQ(scroll.timerInterval(), 9000);
+  scroll.toggle();
+  EXPECT_FALSE(scroll.isRunning());
+  EXPECT_EQ(running, (std::vector<bool>{true, false}));
+  EXPECT_EQ(shown, std::vector<int>{9});
 }
 
 } // namespace

@@ -244,7 +244,7 @@ TEST_F(FindBarTest, WorksReadOnlyAndWrappedAndChangesNothing) {
       EXPECT_EQ(textAreaOf(f)->isModified(), modified) << wrap;
       EXPECT_TRUE(textAreaOf(f)->isReadOnly()) << wrap;
       EXPECT_EQ(textAreaOf(f)->isWordWrapOn(), wrap);
-      EXPECT_EQ(f.state.readOnlyMode, true);
+      EXPECT_EQ(f.appearance().isReadOnly(), true);
       EXPECT_EQ(selected(), u"ЗАКЛАДКОЙ"_s) << wrap;
       // Typing in the field never reached the text.
       EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});

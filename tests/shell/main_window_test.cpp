@@ -1,3 +1,4 @@
+#include "platform/ini_file.h"
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
 #include "platform/shape.h"
@@ -28,12 +29,12 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   EXPECT_EQ(f.document().path(), "");
   EXPECT_EQ(f.document().savePath(), std::nullopt);
   EXPECT_FALSE(f.document().format().isEncrypted());
-  EXPECT_FALSE(s.readOnlyMode);
-  EXPECT_FALSE(s.readOnlyAtStart);
-  EXPECT_EQ(s.windowWidth, 0);
-  EXPECT_EQ(s.windowHeight, 0);
-  EXPECT_EQ(s.wasMaximized, 0);
-  EXPECT_EQ(s.scrollSeconds, 3);
+  // Editable, as at the last start; the interval of 3 seconds marked.
+  EXPECT_FALSE(f.appearance().isReadOnly());
+  EXPECT_FALSE(textAreaOf(f)->isReadOnlyMode());
+  EXPECT_FALSE(f.appearance().isReadOnlyChangedSinceStart());
+  EXPECT_EQ(f.autoScroll().intervalSeconds(), 3);
+  EXPECT_TRUE(f.m_scrollIntervalActions[2]->isChecked());
 
   EXPECT_EQ(s.programDir, workDir.path());
   EXPECT_EQ(s.settingsPath, workDir.file("Scrivlet.ini"));
@@ -46,6 +47,17 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   f.m_openLastFileAction->trigger();
   EXPECT_TRUE(textAreaOf(f)->isEmpty());
   EXPECT_EQ(f.document().path(), "");
+
+  // No size was loaded (width and height 0), so the close writes the size; nor was
+  // the window maximized (0), so an unmaximized close leaves that key out; the
+  // read-only mode did not change, so it is left out too.
+  f.writeSettingsAtClose();
+  const IniFile written(s.settingsPath, SectionNames::CaseBlind);
+  EXPECT_EQ(written.readString("fon1", "ab7", "<none>"), "715");
+  EXPECT_EQ(written.readString("fon1", "ab8", "<none>"), "400");
+  EXPECT_EQ(written.readString("fon1", "ab10", "<none>"), "<none>");
+  EXPECT_EQ(written.readString("fon1", "red", "<none>"), "<none>");
+  EXPECT_EQ(written.readString("fon1", "prok", "<none>"), "3");
 }
 
 TEST_F(MainWindowAtStart, ProgramDirIsTheWorkingDirectoryAtStartUp) {
@@ -93,8 +105,8 @@ TEST_F(MainWindowAtStart, LayoutAsDesigned) {
     EXPECT_EQ(strip->geometry().bottom(), f.centralWidget()->height() - 1);
   }
 
-  EXPECT_FALSE(f.m_autoScrollTimer->isActive());
-  EXPECT_EQ(f.m_autoScrollTimer->interval(), 3000);
+  EXPECT_FALSE(f.autoScroll().isRunning());
+  EXPECT_EQ(f.autoScroll().timerInterval(), 3000);
   EXPECT_TRUE(f.m_keepAwakeTimer->isActive());
   EXPECT_EQ(f.m_keepAwakeTimer->interval(), 58000);
 }

@@ -54,7 +54,7 @@ TEST_F(Settings, WithoutAFileStartUpReadsAndWritesNothing) {
   EXPECT_EQ(f.size(), QSize(715, 400));
   EXPECT_FALSE(f.isMaximized());
   EXPECT_EQ(markedInterval(), 3);
-  EXPECT_EQ(f.m_autoScrollTimer->interval(), 3000);
+  EXPECT_EQ(f.autoScroll().timerInterval(), 3000);
   EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
   EXPECT_FALSE(textAreaOf(f)->isReadOnly());
   EXPECT_EQ(textAreaOf(f)->font().family(), u"MS Sans Serif"_s);
@@ -66,7 +66,7 @@ TEST_F(Settings, WithoutAFileStartUpReadsAndWritesNothing) {
 TEST_F(Settings, FileWithOnlyAnIntervalGivesDefaultsForTheRest) {
   MainWindow& f = startWith("prok=7\r\n");
   EXPECT_EQ(markedInterval(), 7);
-  EXPECT_EQ(f.m_autoScrollTimer->interval(), 7000);
+  EXPECT_EQ(f.autoScroll().timerInterval(), 7000);
   const QFont font = textAreaOf(f)->font();
   EXPECT_EQ(font.family(), u"MS Sans Serif"_s);
   EXPECT_EQ(font.pointSizeF(), QApplication::font().pointSizeF());
@@ -90,9 +90,9 @@ TEST_F(Settings, IntervalTakesEffectOnlyFromOneToFifteenButIsKept) {
   };
   for (const Case& c : cases) {
     MainWindow& f = startWith(std::string("prok=") + c.stored + "\r\n");
-    EXPECT_EQ(f.state.scrollSeconds, c.seconds) << c.stored;
+    EXPECT_EQ(f.autoScroll().intervalSeconds(), c.seconds) << c.stored;
     EXPECT_EQ(markedInterval(), c.marked) << c.stored;
-    EXPECT_EQ(f.m_autoScrollTimer->interval(), c.marked * 1000) << c.stored;
+    EXPECT_EQ(f.autoScroll().timerInterval(), c.marked * 1000) << c.stored;
     EXPECT_EQ(writtenAtClose("prok"), c.writtenBack) << c.stored;
   }
 }
@@ -105,13 +105,13 @@ TEST_F(Settings, ReadOnlyCountsModuloTwoHundredFiftySix) {
   const Case cases[] = {{"256", false}, {"257", true}, {"1", true}, {"0", false}, {"-1", true}, {"yes", false}};
   for (const Case& c : cases) {
     MainWindow& f = startWith(std::string("red=") + c.stored + "\r\n");
-    EXPECT_EQ(f.state.readOnlyMode, c.readOnly) << c.stored;
-    EXPECT_EQ(f.state.readOnlyAtStart, c.readOnly) << c.stored;
+    EXPECT_EQ(f.appearance().isReadOnly(), c.readOnly) << c.stored;
+    EXPECT_FALSE(f.appearance().isReadOnlyChangedSinceStart()) << c.stored;
     EXPECT_EQ(textAreaOf(f)->isReadOnly(), c.readOnly) << c.stored;
     EXPECT_EQ(f.m_toggleEditingAction->isChecked(), !c.readOnly) << c.stored;
     // Written back only when it changed during the run.
     EXPECT_EQ(writtenAtClose("red"), std::optional<std::string>(c.stored)) << c.stored;
-    f.state.readOnlyMode = !c.readOnly;
+    f.appearance().toggleEditing(); // read-only mode changed during the run
     EXPECT_EQ(writtenAtClose("red"), c.readOnly ? "0" : "1") << c.stored;
   }
 }
@@ -198,12 +198,12 @@ TEST_F(Settings, FontAndColoursAreApplied) {
   EXPECT_TRUE(font.strikeOut());
   EXPECT_EQ(textAreaOf(f)->palette().color(QPalette::Text), QColor(255, 0, 0));
   EXPECT_EQ(textAreaOf(f)->palette().color(QPalette::Base), QColor(0, 255, 0));
-  const FontChoice current = f.currentTextFont();
+  const FontChoice current = f.appearance().currentFont();
   EXPECT_EQ(current.name, u"Times New Roman"_s);
   EXPECT_EQ(current.pointSize, 14);
   EXPECT_EQ(current.colour, 255);
   EXPECT_EQ(styleCodeOf(current.styles), 11);
-  EXPECT_EQ(f.currentTextBackground(), 65280);
+  EXPECT_EQ(f.appearance().currentBackground(), 65280);
 }
 
 TEST_F(Settings, StyleCodesOutsideTheTableApplyNoStyle) {
@@ -236,7 +236,7 @@ TEST_F(Settings, ChangeWaitsForAnotherWindowsWriteWithTheWindowAnswering) {
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_EQ(settings().readInteger("fon1", "ab5", -1), 255);
   EXPECT_EQ(settings().readInteger("fon1", "prok", -1), 5);
-  EXPECT_EQ(f.currentTextBackground(), 255);
+  EXPECT_EQ(f.appearance().currentBackground(), 255);
 }
 
 TEST_F(Settings, UnwritableFileStopsTheStartUpAfterTheInterval) {

@@ -170,7 +170,7 @@ struct Observed {
 };
 
 Observed observe(const MainWindow& f) {
-  return {!f.bookmarkPanel().isHidden(),        f.m_autoScrollTimer->isActive(),
+  return {!f.bookmarkPanel().isHidden(),        f.autoScroll().isRunning(),
           textAreaOf(f)->isWordWrapOn(),      textAreaOf(f)->isReadOnly(),
           textAreaOf(f)->textCursor().hasSelection(), f.bookmarkedFilesWindow() != nullptr};
 }

@@ -5,6 +5,8 @@
 
 #include "platform/memo.h"
 #include "platform/qt_text.h"
+#include "reading/appearance.h"
+#include "reading/auto_scroll.h"
 #include "shell/main_window.h"
 #include "support/scripted_dialog_host.h"
 #include "support/temp_work_dir.h"

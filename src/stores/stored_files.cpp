@@ -1,4 +1,4 @@
-#include "shell/stored_files.h"
+#include "stores/stored_files.h"
 
 #include "platform/window_lock_wait.h"
 

@@ -1,4 +1,4 @@
-#include "documents/chosen_encodings.h"
+#include "stores/chosen_encodings.h"
 
 #include <utility>
 

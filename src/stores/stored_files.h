@@ -3,9 +3,9 @@
 // The program's INI files in its folder, as every window opens them: a change that
 // waits for another window's write keeps this window painting.
 
-#include "documents/chosen_encodings.h"
 #include "platform/ini_file.h"
-#include "shell/program_state.h"
+#include "stores/chosen_encodings.h"
+#include "stores/program_state.h"
 
 namespace scrivlet {
 
