@@ -61,14 +61,14 @@ void openKnownPath(benchmark::State& state, const std::string& path, TextEncodin
   MainWindow& form = *setup().form;
   for (auto _ : state) {
     form.openTextFile(path);
-    if (form.document().path() != path || form.m_textArea->fileFormat().encoding != expected) {
+    if (form.document().path() != path || form.textView().fileFormat().encoding != expected) {
       state.SkipWithError("the document did not open in its encoding");
       return;
     }
     // Leave the next open nothing to store, as for a first open.
     state.PauseTiming();
     form.document().setPath({});
-    form.m_textArea->setText({}, TextFileFormat{});
+    form.textView().setText({}, TextFileFormat{});
     state.ResumeTiming();
   }
 }

@@ -77,7 +77,7 @@ void openKnownPath(benchmark::State& state, const std::string& path) {
     // Leave the next open nothing to store, as for a first open.
     state.PauseTiming();
     form.document().setPath({});
-    form.m_textArea->setText({}, TextFileFormat{});
+    form.textView().setText({}, TextFileFormat{});
     state.ResumeTiming();
   }
   reportDocumentBytesAndShape(state);

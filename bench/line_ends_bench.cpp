@@ -81,13 +81,13 @@ void openDocument(benchmark::State& state, const Document& document) {
   writeWholeFile(document.path, document.bytes);
   for (auto _ : state) {
     open(form, document);
-    if (form.m_textArea->fileFormat().encoding != document.encoding) {
+    if (form.textView().fileFormat().encoding != document.encoding) {
       state.SkipWithError("the document did not open in its encoding");
       return;
     }
     state.PauseTiming();
     form.document().setPath({});
-    form.m_textArea->setText({}, TextFileFormat{});
+    form.textView().setText({}, TextFileFormat{});
     state.ResumeTiming();
   }
 }
@@ -103,7 +103,7 @@ void saveDocument(benchmark::State& state, const Document& document) {
     state.SkipWithError("the unedited save changed the file");
   }
   form.document().setPath({});
-  form.m_textArea->setText({}, TextFileFormat{});
+  form.textView().setText({}, TextFileFormat{});
 }
 
 void BM_OpenUtf8Uniform(benchmark::State& state) {

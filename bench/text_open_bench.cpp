@@ -89,12 +89,12 @@ bool openWithTheCommand(MainWindow& form, const std::string& path) {
 /// text put in at once, then the same steps as the command.
 bool openAtOnce(MainWindow& form, const std::string& path) {
   form.bookmarkPanel().saveReadingPosition();
-  form.m_textArea->setText(readTextForTextArea(path), TextFileFormat{});
+  form.textView().setText(readTextForTextArea(path), TextFileFormat{});
   form.document().setSavePath(path);
   form.document().setPath(path);
   form.bookmarkPanel().loadFileBookmarks(FillWhenWrapped::Yes);
   form.document().setFormat(form.formats().openedBy(OpenCommand::PlainText));
-  form.m_textArea->setModified(false);
+  form.textView().setModified(false);
   return form.document().path() == path;
 }
 
@@ -136,7 +136,7 @@ Setup& setup() {
 /// Leaves the next open nothing to store and an empty text area, as for a first open.
 void emptyTheWindow(MainWindow& form) {
   form.document().setPath({});
-  form.m_textArea->setText({}, TextFileFormat{});
+  form.textView().setText({}, TextFileFormat{});
   QCoreApplication::processEvents();
 }
 
@@ -151,7 +151,7 @@ void BM_TextOpen(benchmark::State& state) {
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (!firstSlice && !form.m_textArea->isEmpty()) {
+      if (!firstSlice && !form.textView().isEmpty()) {
         firstSlice = static_cast<double>(clock.nsecsElapsed()) / 1e6;
       }
     });

@@ -48,7 +48,7 @@ void MainWindow::showBookmarkedFiles() {
 }
 
 void MainWindow::purgeBookmarkStore() {
-  if (countStartAndPurgeStores(state) == StartPurge::Done) {
+  if (countStartAndPurgeStores(m_state) == StartPurge::Done) {
     m_bookmarkPanel->clearList();
   }
 }

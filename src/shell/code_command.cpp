@@ -11,7 +11,7 @@ void MainWindow::showCodeWindow() {
   if (isDocumentBusy()) {
     return;
   }
-  CodeWindow window(m_keys, state.programDir, this);
+  CodeWindow window(m_keys, m_state.programDir, this);
   runModal(window);
 }
 

@@ -84,7 +84,7 @@ void MainWindow::reopenInEncoding(TextEncoding encoding) {
     return;
   }
   // The document opens in this encoding from now on, whichever way it is opened.
-  chosenEncodings(state).remember(path, encoding);
+  chosenEncodings(m_state).remember(path, encoding);
   // The caret keeps its line, with word wrap on as well; in a shorter text it stays
   // where the open put it.
   m_textArea->putCaretOnLine(caretLine);
@@ -104,7 +104,7 @@ void MainWindow::showDocumentEncoding() {
 std::optional<DocumentBytes> MainWindow::readableDocument(const std::string& path, std::string_view fileBytes) {
   const std::optional<TextEncoding> chosen = std::exchange(m_encodingForReopen, std::nullopt);
   if (!chosen) {
-    return documentInItsEncoding(state, path, fileBytes);
+    return documentInItsEncoding(m_state, path, fileBytes);
   }
   std::optional<DocumentBytes> document = readTextFileAs(fileBytes, *chosen);
   if (!document) {
@@ -115,7 +115,7 @@ std::optional<DocumentBytes> MainWindow::readableDocument(const std::string& pat
 }
 
 void MainWindow::keepEncodingForReopening(const std::string& path, std::string_view fileBytes) {
-  ChosenEncodings encodings = chosenEncodings(state);
+  ChosenEncodings encodings = chosenEncodings(m_state);
   const TextEncoding encoding = m_textArea->fileFormat().encoding;
   if (detectTextFileFormat(fileBytes).format.encoding == encoding) {
     encodings.forget(path);

@@ -264,6 +264,7 @@ void MainWindow::buildMenu() {
   m_encodingMenu = m_formatMenu->addMenu(u"Кодировка"_s);
   m_encodingMenu->setObjectName(u"encodingMenu"_s);
   m_encodingGroup = new QActionGroup(this);
+  m_encodingGroup->setObjectName(u"encodingGroup"_s);
   m_encodingGroup->setExclusive(true);
   for (const TextEncoding encoding : kTextEncodings) {
     QAction* item = command(u"encoding"_s + encodingCaption(encoding), encodingCaption(encoding));
@@ -296,6 +297,7 @@ void MainWindow::buildMenu() {
   m_scrollIntervalMenu = m_autoScrollMenu->addMenu(u"Интервал"_s);
   m_scrollIntervalMenu->setObjectName(u"scrollIntervalMenu"_s);
   m_scrollIntervalGroup = new QActionGroup(this);
+  m_scrollIntervalGroup->setObjectName(u"scrollIntervalGroup"_s);
   m_scrollIntervalGroup->setExclusive(true);
   for (int seconds = 1; seconds <= 15; ++seconds) {
     // The 13-second item has no full stop, as it always had.
@@ -384,11 +386,11 @@ void MainWindow::setUp() {
   // The bottom strip keeps its 17 pixels by layout.
   // Fixed start-up values.
   // Paths.
-  state.programDir = workingDirectoryPath();
-  state.bookmarksPath = state.programDir + "/Bookmarks.ini";
-  state.encodingsPath = state.programDir + "/Encodings.ini";
-  state.settingsPath = state.programDir + "/Scrivlet.ini";
-  m_bookmarkStore = bookmarkStore(state);
+  m_state.programDir = workingDirectoryPath();
+  m_state.bookmarksPath = m_state.programDir + "/Bookmarks.ini";
+  m_state.encodingsPath = m_state.programDir + "/Encodings.ini";
+  m_state.settingsPath = m_state.programDir + "/Scrivlet.ini";
+  m_bookmarkStore = bookmarkStore(m_state);
   // Hand-overs.
   m_pathHandedOverLast.clear();
   // Empty text area.

@@ -69,7 +69,13 @@ public:
   /// settings say so.
   void showAtStart();
 
-  ProgramState state;
+  /// The program's folder and the paths of its files, fixed at start-up.
+  const ProgramState& programState() const { return m_state; }
+  /// The text area, through the one interface the program reaches it by.
+  TextView& textView() { return *m_textArea; }
+  /// The open and save dialogs the document commands ask.
+  OpenDialog& openDialog() { return m_openDialog; }
+  SaveDialog& saveDialog() { return m_saveDialog; }
 
   /// The document on screen, apart from its text.
   Document& document() { return m_document; }
@@ -91,52 +97,6 @@ public:
   /// The auto-scroll timer and its interval.
   AutoScroll& autoScroll() { return *m_autoScroll; }
   const AutoScroll& autoScroll() const { return *m_autoScroll; }
-
-  // Controls.
-  QWidget* m_contentPanel = nullptr; ///< everything above the bottom strip
-  QSplitter* m_splitter = nullptr;
-  QWidget* m_textPanel = nullptr; ///< holds the text area
-  TextView* m_textArea = nullptr; ///< the document's text
-  QLabel* m_fileNameLabel = nullptr;   ///< file name of the document last opened
-  QLabel* m_savedIndicator = nullptr;  ///< "ТЕКСТ СОХРАНЁН"
-  QLabel* m_encodingLabel = nullptr;   ///< the document's encoding, beside the name, unless 1251
-  QLabel* m_busyNotice = nullptr;      ///< says a document is still opening or saving, while it is
-  QLabel* m_breakCharactersNote = nullptr; ///< shown while the document holds U+2028, U+2029, U+FDD0 or U+FDD1
-  Shape* m_autoScrollDot = nullptr;    ///< red dot while auto-scroll runs
-  FindBar* m_findBar = nullptr;        ///< above the bottom strip, hidden until Текст > Найти
-  QTimer* m_keepAwakeTimer = nullptr;  ///< keep-awake
-  OpenDialog m_openDialog{this};
-  SaveDialog m_saveDialog{this};
-
-  // Main menu.
-  QAction* m_toggleBookmarkPanelAction = nullptr;     ///< Закладка (F2)
-  QMenu* m_encryptionMenu = nullptr;                  ///< Шифрование
-  QAction* m_showCodeWindowAction = nullptr;          ///< Код
-  QAction* m_openEncryptedFileAction = nullptr;       ///< Открыть (encrypted)
-  QAction* m_saveEncryptedFileAction = nullptr;       ///< Сохранить (encrypted)
-  QAction* m_saveEncryptedFileAsAction = nullptr;     ///< Сохранить как (encrypted)
-  QMenu* m_formatMenu = nullptr;                      ///< Формат
-  QAction* m_chooseFontAction = nullptr;              ///< Шрифт
-  QAction* m_chooseBackgroundColourAction = nullptr;  ///< Цвет
-  QAction* m_toggleWordWrapAction = nullptr;          ///< Перенос по словам (F7)
-  QMenu* m_encodingMenu = nullptr;                    ///< Кодировка: one radio item for each encoding
-  QActionGroup* m_encodingGroup = nullptr;
-  QMenu* m_textMenu = nullptr;                        ///< Текст
-  QAction* m_selectAllTextAction = nullptr;           ///< Выделить текст (Ctrl+A)
-  QAction* m_toggleEditingAction = nullptr;           ///< Редактировать текст (Ctrl+R)
-  QAction* m_findAction = nullptr;                    ///< Найти (Ctrl+F)
-  QAction* m_openLastFileAction = nullptr;            ///< Последний файл (F3)
-  QMenu* m_fileMenu = nullptr;                        ///< Файл
-  QAction* m_openTextFileAction = nullptr;            ///< Открыть (text)
-  QAction* m_saveTextFileAction = nullptr;            ///< Сохранить (text)
-  QAction* m_saveTextFileAsAction = nullptr;          ///< Сохранить как (text)
-  QMenu* m_autoScrollMenu = nullptr;                  ///< Авт. прокрутка
-  QAction* m_toggleAutoScrollAction = nullptr;        ///< Прокрутка (F4)
-  QMenu* m_scrollIntervalMenu = nullptr;              ///< Интервал
-  std::array<QAction*, 15> m_scrollIntervalActions{}; ///< item i is i + 1 seconds
-  QActionGroup* m_scrollIntervalGroup = nullptr;
-  QAction* m_showBookmarkedFilesAction = nullptr; ///< Файлы с закладками (F5)
-  QAction* m_showHelpAction = nullptr;            ///< Справка (F1)
 
   // Window events.
   void setUp();
@@ -230,6 +190,54 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  ProgramState m_state;
+
+  // Controls.
+  QWidget* m_contentPanel = nullptr; ///< everything above the bottom strip
+  QSplitter* m_splitter = nullptr;
+  QWidget* m_textPanel = nullptr; ///< holds the text area
+  TextView* m_textArea = nullptr; ///< the document's text
+  QLabel* m_fileNameLabel = nullptr;   ///< file name of the document last opened
+  QLabel* m_savedIndicator = nullptr;  ///< "ТЕКСТ СОХРАНЁН"
+  QLabel* m_encodingLabel = nullptr;   ///< the document's encoding, beside the name, unless 1251
+  QLabel* m_busyNotice = nullptr;      ///< says a document is still opening or saving, while it is
+  QLabel* m_breakCharactersNote = nullptr; ///< shown while the document holds U+2028, U+2029, U+FDD0 or U+FDD1
+  Shape* m_autoScrollDot = nullptr;    ///< red dot while auto-scroll runs
+  FindBar* m_findBar = nullptr;        ///< above the bottom strip, hidden until Текст > Найти
+  QTimer* m_keepAwakeTimer = nullptr;  ///< keep-awake
+  OpenDialog m_openDialog{this};
+  SaveDialog m_saveDialog{this};
+
+  // Main menu.
+  QAction* m_toggleBookmarkPanelAction = nullptr;     ///< Закладка (F2)
+  QMenu* m_encryptionMenu = nullptr;                  ///< Шифрование
+  QAction* m_showCodeWindowAction = nullptr;          ///< Код
+  QAction* m_openEncryptedFileAction = nullptr;       ///< Открыть (encrypted)
+  QAction* m_saveEncryptedFileAction = nullptr;       ///< Сохранить (encrypted)
+  QAction* m_saveEncryptedFileAsAction = nullptr;     ///< Сохранить как (encrypted)
+  QMenu* m_formatMenu = nullptr;                      ///< Формат
+  QAction* m_chooseFontAction = nullptr;              ///< Шрифт
+  QAction* m_chooseBackgroundColourAction = nullptr;  ///< Цвет
+  QAction* m_toggleWordWrapAction = nullptr;          ///< Перенос по словам (F7)
+  QMenu* m_encodingMenu = nullptr;                    ///< Кодировка: one radio item for each encoding
+  QActionGroup* m_encodingGroup = nullptr;
+  QMenu* m_textMenu = nullptr;                        ///< Текст
+  QAction* m_selectAllTextAction = nullptr;           ///< Выделить текст (Ctrl+A)
+  QAction* m_toggleEditingAction = nullptr;           ///< Редактировать текст (Ctrl+R)
+  QAction* m_findAction = nullptr;                    ///< Найти (Ctrl+F)
+  QAction* m_openLastFileAction = nullptr;            ///< Последний файл (F3)
+  QMenu* m_fileMenu = nullptr;                        ///< Файл
+  QAction* m_openTextFileAction = nullptr;            ///< Открыть (text)
+  QAction* m_saveTextFileAction = nullptr;            ///< Сохранить (text)
+  QAction* m_saveTextFileAsAction = nullptr;          ///< Сохранить как (text)
+  QMenu* m_autoScrollMenu = nullptr;                  ///< Авт. прокрутка
+  QAction* m_toggleAutoScrollAction = nullptr;        ///< Прокрутка (F4)
+  QMenu* m_scrollIntervalMenu = nullptr;              ///< Интервал
+  std::array<QAction*, 15> m_scrollIntervalActions{}; ///< item i is i + 1 seconds
+  QActionGroup* m_scrollIntervalGroup = nullptr;
+  QAction* m_showBookmarkedFilesAction = nullptr; ///< Файлы с закладками (F5)
+  QAction* m_showHelpAction = nullptr;            ///< Справка (F1)
+
   void buildLayout();
   void buildBottomStrip(QWidget* strip);
   void buildMenu();
@@ -276,7 +284,7 @@ private:
   /// Every format the program reads and writes, asked which one a file belongs to.
   DocumentFormats m_formats;
   Document m_document{m_formats.openedBy(OpenCommand::PlainText)};
-  SettingsStore m_settings{state};
+  SettingsStore m_settings{m_state};
   Appearance* m_appearance = nullptr;
   AutoScroll* m_autoScroll = nullptr;
 

@@ -39,7 +39,7 @@ protected:
   /// The window shown and active, with the bookmark panel open.
   void SetUp() override {
     showAndActivate();
-    form().m_toggleBookmarkPanelAction->trigger();
+    partOf<QAction>(form(), u"toggleBookmarkPanelAction")->trigger();
     ASSERT_FALSE(form().bookmarkPanel().isHidden());
   }
 
@@ -77,7 +77,7 @@ TEST_F(BookmarkPanel, F2HidesAndShowsThePanelMovingTheFocus) {
   EXPECT_EQ(QApplication::focusWidget(), form().bookmarkPanel().list());
   QTest::keyClick(form().bookmarkPanel().list(), Qt::Key_F2);
   EXPECT_TRUE(form().bookmarkPanel().isHidden());
-  EXPECT_FALSE(form().m_splitter->handle(1)->isVisible()) << "the splitter goes with the panel";
+  EXPECT_FALSE(partOf<QSplitter>(form(), u"splitter")->handle(1)->isVisible()) << "the splitter goes with the panel";
   EXPECT_EQ(QApplication::focusWidget(), textAreaOf(form()));
   QTest::keyClick(textAreaOf(form()), Qt::Key_F2);
   EXPECT_FALSE(form().bookmarkPanel().isHidden());

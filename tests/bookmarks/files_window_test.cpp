@@ -151,7 +151,7 @@ TEST_F(FilesWindow, OpenByExtensionAndAMissingFile) {
   // whose key the settings lack, falls back to it.
   writeBytes(gone, "back again");
   textAreaOf(form())->setText("");
-  form().m_openLastFileAction->trigger();
+  partOf<QAction>(form(), u"openLastFileAction")->trigger();
   EXPECT_EQ(textAreaOf(form())->text(), "back again");
   textAreaOf(form())->setText("on screen");
 
@@ -163,7 +163,7 @@ TEST_F(FilesWindow, OpenByExtensionAndAMissingFile) {
   // Its path is the one handed over now, and Последний файл does not open ".TXT"
   // either: it no longer falls back to gone.txt.
   textAreaOf(form())->setText("");
-  form().m_openLastFileAction->trigger();
+  partOf<QAction>(form(), u"openLastFileAction")->trigger();
   EXPECT_TRUE(textAreaOf(form())->isEmpty());
   EXPECT_EQ(dialogs.messages().size(), 1U);
 }

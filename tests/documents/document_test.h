@@ -27,7 +27,7 @@ protected:
   /// Файл > Открыть with the dialog answered by path; errors go to the report.
   void openByDialog(const std::string& path) {
     dialogs.answerOpen(path);
-    form().m_openTextFileAction->trigger();
+    partOf<QAction>(form(), u"openTextFileAction")->trigger();
   }
 
   /// The text open with a known path, as a drop or the last-file command runs it.
@@ -37,7 +37,7 @@ protected:
   }
 
   std::string shownText() { return textAreaOf(form())->text(); }
-  std::string shownFileName() { return cp1251FromUtf8(form().m_fileNameLabel->text().toStdString()); }
+  std::string shownFileName() { return cp1251FromUtf8(partOf<QLabel>(form(), u"fileNameLabel")->text().toStdString()); }
 };
 
 } // namespace scrivlet::testing

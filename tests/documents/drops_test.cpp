@@ -248,7 +248,7 @@ TEST_F(Drops, ADropWaitsForTheDocumentsWorkAndF3SaysItIsStillBusy) {
     {
       const DocumentWorkScope busy(form().document(), c.work);
       form().openDroppedFiles({qStringFromPath(path)});
-      form().m_openLastFileAction->trigger();
+      partOf<QAction>(form(), u"openLastFileAction")->trigger();
       EXPECT_TRUE(textAreaOf(form())->isEmpty());
       EXPECT_FALSE(notice.isHidden());
       EXPECT_EQ(notice.text(), c.note);
@@ -303,7 +303,7 @@ TEST_F(Drops, DevicesAndFifosGiveAMessageAndChangeNothing) {
     runGuarded([this, &shownFirst] { form().openTextFile(shownFirst); });
     textAreaOf(form())->setModified(true);
     const std::string text = textAreaOf(form())->text();
-    const QString label = form().m_fileNameLabel->text();
+    const QString label = partOf<QLabel>(form(), u"fileNameLabel")->text();
     const std::string pathBefore = form().document().path();
     const std::optional<std::string> savePathBefore = form().document().savePath();
     const bool encryptedBefore = form().document().format().isEncrypted();
@@ -312,18 +312,18 @@ TEST_F(Drops, DevicesAndFifosGiveAMessageAndChangeNothing) {
     switch (c.way) {
     case Way::TextOpenDialog:
       dialogs.answerOpen(c.path);
-      form().m_openTextFileAction->trigger();
+      partOf<QAction>(form(), u"openTextFileAction")->trigger();
       break;
     case Way::EncryptedOpenDialog:
       dialogs.answerOpen(c.path);
-      form().m_openEncryptedFileAction->trigger();
+      partOf<QAction>(form(), u"openEncryptedFileAction")->trigger();
       break;
     case Way::Drop:
       dropOnTextArea({c.path});
       break;
     case Way::LastFile:
       settings().writeString("fon1", "ab9", c.path);
-      form().m_openLastFileAction->trigger();
+      partOf<QAction>(form(), u"openLastFileAction")->trigger();
       break;
     }
 
@@ -331,7 +331,7 @@ TEST_F(Drops, DevicesAndFifosGiveAMessageAndChangeNothing) {
                                                            "\". Not a regular file: " + c.reason});
     EXPECT_EQ(textAreaOf(form())->text(), text);
     EXPECT_TRUE(textAreaOf(form())->isModified());
-    EXPECT_EQ(form().m_fileNameLabel->text(), label);
+    EXPECT_EQ(partOf<QLabel>(form(), u"fileNameLabel")->text(), label);
     EXPECT_EQ(form().document().path(), pathBefore);
     EXPECT_EQ(form().document().savePath(), savePathBefore);
     EXPECT_EQ(form().document().format().isEncrypted(), encryptedBefore);
@@ -379,7 +379,7 @@ TEST_F(LastFile, AMissingOrUnopenableLastFileDoesNothingSilently) {
   };
   for (const auto& c : cases) {
     settings().writeString("fon1", "ab9", c.path);
-    form().m_openLastFileAction->trigger();
+    partOf<QAction>(form(), u"openLastFileAction")->trigger();
     EXPECT_TRUE(textAreaOf(form())->isEmpty()) << c.what;
     EXPECT_EQ(form().document().path(), "") << c.what;
   }
@@ -392,12 +392,12 @@ TEST_F(LastFile, WithoutTheKeyThePathHandedOverLastIsOpened) {
   form().openDroppedFiles({qStringFromPath(dropped)});
   ASSERT_EQ(form().document().path(), dropped);
   textAreaOf(form())->setText("");
-  form().m_openLastFileAction->trigger();
+  partOf<QAction>(form(), u"openLastFileAction")->trigger();
   EXPECT_EQ(textAreaOf(form())->text(), "dropped");
 
   // With an empty hand-over (a program just started), nothing.
   startProgram();
-  form().m_openLastFileAction->trigger();
+  partOf<QAction>(form(), u"openLastFileAction")->trigger();
   EXPECT_TRUE(textAreaOf(form())->isEmpty());
   EXPECT_EQ(form().document().path(), "");
 }

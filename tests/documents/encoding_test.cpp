@@ -46,20 +46,20 @@ protected:
 
   /// Opens Формат > Кодировка and chooses an encoding, as the user does.
   void chooseEncoding(TextEncoding encoding) {
-    Q_EMIT form().m_encodingMenu->aboutToShow();
+    Q_EMIT partOf<QMenu>(form(), u"encodingMenu")->aboutToShow();
     encodingItem(encoding)->trigger();
   }
 
   /// The encoding whose item is checked, with whether the items can be chosen.
   std::pair<TextEncoding, bool> checkedItem() {
-    Q_EMIT form().m_encodingMenu->aboutToShow();
-    const QAction* checked = form().m_encodingGroup->checkedAction();
+    Q_EMIT partOf<QMenu>(form(), u"encodingMenu")->aboutToShow();
+    const QAction* checked = partOf<QActionGroup>(form(), u"encodingGroup")->checkedAction();
     EXPECT_NE(checked, nullptr);
     return {static_cast<TextEncoding>(checked->data().toInt()), checked->isEnabled()};
   }
 
   /// What the bottom strip shows beside the file name; empty when nothing.
-  QString shownEncoding() { return form().m_encodingLabel->isHidden() ? QString() : form().m_encodingLabel->text(); }
+  QString shownEncoding() { return partOf<QLabel>(form(), u"encodingLabel")->isHidden() ? QString() : partOf<QLabel>(form(), u"encodingLabel")->text(); }
 
   /// Answers the question about unsaved changes by the button with that caption,
   /// after checking its text.
@@ -123,7 +123,7 @@ TEST_F(Encodings, EveryDocumentIsShownInItsEncodingAndSavedBackByteForByte) {
         << c.name;
     EXPECT_FALSE(textAreaOf(form())->isModified()) << c.name;
 
-    form().m_saveTextFileAction->trigger();
+    partOf<QAction>(form(), u"saveTextFileAction")->trigger();
     EXPECT_EQ(readBytes(path), c.bytes) << c.name;
   }
   EXPECT_TRUE(dialogs.messages().empty());
@@ -136,7 +136,7 @@ TEST_F(Encodings, Utf8DocumentSavedEncryptedHoldsItsBytesAndIsToldAgainOnOpening
   const auto key = enterKey();
   openByDialog(plain);
   dialogs.answerSave(workDir.file("secret"));
-  form().m_saveEncryptedFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
   const std::string sealed = workDir.file("secret.zek5");
   const DecryptedDocument deciphered = decryptDocument(key, readBytes(sealed));
   ASSERT_EQ(deciphered.outcome, HeaderCheck::Good);
@@ -148,7 +148,7 @@ TEST_F(Encodings, Utf8DocumentSavedEncryptedHoldsItsBytesAndIsToldAgainOnOpening
   EXPECT_EQ(checkedItem(), std::pair(TextEncoding::Utf8, true));
   EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
   const std::string sealedBytes = readBytes(sealed);
-  form().m_saveEncryptedFileAction->trigger(); // Шифрование > Сохранить
+  partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger(); // Шифрование > Сохранить
   EXPECT_EQ(readBytes(sealed), sealedBytes);
   EXPECT_TRUE(form().document().format().isEncrypted());
   EXPECT_TRUE(dialogs.messages().empty());
@@ -165,7 +165,7 @@ TEST_F(Encodings, EncryptedDocumentIsDecipheredAgainInTheChosenEncoding) {
 
   EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Привет, мир\nЦарь\n"_s);
   EXPECT_TRUE(form().document().format().isEncrypted());
-  form().m_saveEncryptedFileAction->trigger();
+  partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger();
   EXPECT_EQ(decryptDocument(key, readBytes(sealed)).text, kKoi8rText);
 }
 
@@ -177,19 +177,19 @@ TEST_F(Encodings, CharactersOutside1251TypedIntoAUtf8DocumentAreSavedIntact) {
   QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, u"😀"_s);
   QApplication::sendEvent(textAreaOf(form()), &emoji);
 
-  form().m_saveTextFileAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAction")->trigger();
   EXPECT_EQ(readBytes(path), "Заметки\nКитай 中国😀");
   // Save As to a new name keeps the document's encoding too.
   dialogs.answerSave(workDir.file("copy"));
-  form().m_saveTextFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
   EXPECT_EQ(readBytes(workDir.file("copy.txt")), "Заметки\nКитай 中国😀");
 }
 
 TEST_F(Encodings, NeverSavedTextIs1251AndTheMenuWorksOnlyForADocumentWithAFile) {
-  ASSERT_TRUE(form().m_formatMenu->actions().contains(form().m_encodingMenu->menuAction()));
-  EXPECT_EQ(form().m_encodingMenu->title(), u"Кодировка"_s);
+  ASSERT_TRUE(partOf<QMenu>(form(), u"formatMenu")->actions().contains(partOf<QMenu>(form(), u"encodingMenu")->menuAction()));
+  EXPECT_EQ(partOf<QMenu>(form(), u"encodingMenu")->title(), u"Кодировка"_s);
   QStringList captions;
-  for (const QAction* item : form().m_encodingMenu->actions()) {
+  for (const QAction* item : partOf<QMenu>(form(), u"encodingMenu")->actions()) {
     captions << item->text();
     EXPECT_TRUE(item->isCheckable());
   }
@@ -201,7 +201,7 @@ TEST_F(Encodings, NeverSavedTextIs1251AndTheMenuWorksOnlyForADocumentWithAFile) 
   EXPECT_EQ(checkedItem().first, TextEncoding::Windows1251);
   EXPECT_EQ(shownEncoding(), QString());
   dialogs.answerSave(workDir.file("new"));
-  form().m_saveTextFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
   EXPECT_EQ(readBytes(workDir.file("new.txt")), cp1251FromUtf8("Новый текст ?"));
   // Saved, the document has a file to read again.
   EXPECT_EQ(checkedItem(), std::pair(TextEncoding::Windows1251, true));
@@ -211,7 +211,7 @@ TEST_F(Encodings, NeverSavedTextIs1251AndTheMenuWorksOnlyForADocumentWithAFile) 
 TEST_F(Encodings, ReadingAgainAsksBeforeUnsavedChangesAreLostAndKeepsTheCaretLine) {
   const std::string path = document("old.txt", kKoi8rText + "\xF4\xD2\xC5\xD4\xD8\xD1\n"); // "Третья"
   openByHandOver(path);
-  form().m_toggleWordWrapAction->trigger(); // word wrap on: no reading position is kept, the caret line is
+  partOf<QAction>(form(), u"toggleWordWrapAction")->trigger(); // word wrap on: no reading position is kept, the caret line is
   textAreaOf(form())->putCaretOnLine(2);
   typeText(textAreaOf(form()), u"правка "_s);
   const QString question = u"Текст был изменён. Перечитать файл в кодировке KOI8-R? Изменения будут потеряны."_s;
@@ -264,8 +264,8 @@ TEST_F(Encodings, EveryWayInTellsTheEncoding) {
   EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Ёлка\n"_s);
   // Последний файл (F3) on an empty text area.
   cleared();
-  IniFile(form().state.settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", path);
-  form().m_openLastFileAction->trigger();
+  IniFile(form().programState().settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", path);
+  partOf<QAction>(form(), u"openLastFileAction")->trigger();
   EXPECT_EQ(textAreaOf(form())->toPlainText(), u"Ёлка\n"_s);
   EXPECT_EQ(shownEncoding(), u"UTF-8"_s);
   // The open dialog.
@@ -294,7 +294,7 @@ TEST_F(Encodings, MixedLineEndsAndBreakCharactersAreSavedBackByteForByte) {
     if (c.reopenIn) {
       chooseEncoding(*c.reopenIn);
     }
-    form().m_saveTextFileAction->trigger();
+    partOf<QAction>(form(), u"saveTextFileAction")->trigger();
     EXPECT_EQ(readBytes(path), c.bytes) << c.name;
 
     // Шифрование > Сохранить, for a document deciphered from the same bytes.
@@ -304,7 +304,7 @@ TEST_F(Encodings, MixedLineEndsAndBreakCharactersAreSavedBackByteForByte) {
     if (c.reopenIn) {
       chooseEncoding(*c.reopenIn);
     }
-    form().m_saveEncryptedFileAction->trigger();
+    partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger();
     EXPECT_EQ(decryptDocument(key, readBytes(sealed)).text, c.bytes) << c.name;
   }
   EXPECT_TRUE(dialogs.messages().empty());
@@ -313,7 +313,7 @@ TEST_F(Encodings, MixedLineEndsAndBreakCharactersAreSavedBackByteForByte) {
 TEST_F(Encodings, TheChosenEncodingIsKeptForTheDocumentApartFromItsBookmarks) {
   // Word wrap on: leaving a document stores no reading position, so the bookmark
   // store holds nothing for it unless the choice put something there.
-  form().m_toggleWordWrapAction->trigger();
+  partOf<QAction>(form(), u"toggleWordWrapAction")->trigger();
   const std::string path = document("koi8.txt", kKoi8rText);
   openByDialog(path);
   chooseEncoding(TextEncoding::Koi8R);
@@ -322,9 +322,9 @@ TEST_F(Encodings, TheChosenEncodingIsKeptForTheDocumentApartFromItsBookmarks) {
   const IniFile chosen(workDir.file("Encodings.ini"), SectionNames::AsFileNames);
   EXPECT_EQ(chosen.readString(path, "encoding", ""), "KOI8-R");
   EXPECT_EQ(chosen.sectionNames(), std::vector<std::string>{path});
-  const IniFile bookmarks(form().state.bookmarksPath, SectionNames::AsFileNames);
+  const IniFile bookmarks(form().programState().bookmarksPath, SectionNames::AsFileNames);
   EXPECT_FALSE(bookmarks.sectionExists(path));
-  form().m_showBookmarkedFilesAction->trigger();
+  partOf<QAction>(form(), u"showBookmarkedFilesAction")->trigger();
   ASSERT_NE(form().bookmarkedFilesWindow(), nullptr);
   EXPECT_EQ(form().bookmarkedFilesWindow()->m_fileList->count(), 0) << "no bookmarked document";
   form().bookmarkedFilesWindow()->closeWindow();
@@ -339,7 +339,7 @@ TEST_F(Encodings, EveryWayInOpensADocumentInTheEncodingChosenForIt) {
   chooseEncoding(TextEncoding::Koi8R);
   openEncrypted(sealed);
   chooseEncoding(TextEncoding::Koi8R);
-  IniFile(form().state.bookmarksPath, SectionNames::AsFileNames).writeInteger(path, "mark", 0);
+  IniFile(form().programState().bookmarksPath, SectionNames::AsFileNames).writeInteger(path, "mark", 0);
 
   // The program starts again: the choices come from the store.
   ASSERT_TRUE(closeProgram());
@@ -352,13 +352,13 @@ TEST_F(Encodings, EveryWayInOpensADocumentInTheEncodingChosenForIt) {
       {"last file (F3)",
        [&] {
          textAreaOf(form())->setText({});
-         IniFile(form().state.settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", path);
-         form().m_openLastFileAction->trigger();
+         IniFile(form().programState().settingsPath, SectionNames::CaseBlind).writeString("fon1", "ab9", path);
+         partOf<QAction>(form(), u"openLastFileAction")->trigger();
        }},
       {"command line", [&] { form().openFileNamedAtStart(qStringFromPath(path)); }},
       {"bookmarked-files window",
        [&] {
-         form().m_showBookmarkedFilesAction->trigger();
+         partOf<QAction>(form(), u"showBookmarkedFilesAction")->trigger();
          BookmarkedFilesWindow* window = form().bookmarkedFilesWindow();
          ASSERT_NE(window, nullptr);
          const QList<QListWidgetItem*> entries = window->m_fileList->findItems(qStringFromPath(path), Qt::MatchExactly);
@@ -385,14 +385,14 @@ TEST_F(Encodings, EveryWayInOpensADocumentInTheEncodingChosenForIt) {
 }
 
 TEST_F(Encodings, BottomStripTellsOfCharactersShownAsLineBreaks) {
-  const auto noteShown = [this] { return !form().m_breakCharactersNote->isHidden(); };
+  const auto noteShown = [this] { return !partOf<QLabel>(form(), u"breakCharactersNote")->isHidden(); };
   const std::string breaks = document("breaks.txt", "Абзац\u2029абзац\n");
   const std::string plain = document("plain.txt", "Строка\nстрока\n");
   EXPECT_FALSE(noteShown());
   openByHandOver(breaks);
   EXPECT_TRUE(noteShown());
-  EXPECT_EQ(form().m_breakCharactersNote->text(), u"Особые концы строк"_s);
-  EXPECT_TRUE(form().m_breakCharactersNote->toolTip().contains(u"U+2029"_s));
+  EXPECT_EQ(partOf<QLabel>(form(), u"breakCharactersNote")->text(), u"Особые концы строк"_s);
+  EXPECT_TRUE(partOf<QLabel>(form(), u"breakCharactersNote")->toolTip().contains(u"U+2029"_s));
   openByHandOver(plain);
   EXPECT_FALSE(noteShown());
   // Read as 1251, the same bytes are other characters, none of them a break.
@@ -421,18 +421,18 @@ TEST_F(Encodings, ADocumentSavedUnderANewNameOpensThereInItsEncoding) {
   openByDialog(path);
   chooseEncoding(TextEncoding::Koi8R);
   dialogs.answerSave(workDir.file("copy"));
-  form().m_saveTextFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
   const std::string copy = workDir.file("copy.txt");
   ASSERT_EQ(readBytes(copy), kKoi8rText);
   enterKey();
   dialogs.answerSave(workDir.file("sealed"));
-  form().m_saveEncryptedFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
   // A name kept from a document that is gone, with the encoding chosen for it then.
   const std::string reused = workDir.file("reused.txt");
   IniFile(workDir.file("Encodings.ini"), SectionNames::AsFileNames).writeString(reused, "encoding", "CP866");
   openByDialog(document("utf8.txt", "Ёлка\n"));
   dialogs.answerSave(workDir.file("reused"));
-  form().m_saveTextFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
 
   const QString russian = u"Привет, мир\nЦарь\n"_s;
   openByDialog(copy);

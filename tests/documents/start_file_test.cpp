@@ -29,7 +29,7 @@ protected:
   };
   Shown shown() {
     MainWindow& f = form();
-    return {textAreaOf(f)->text(), f.document().path(), f.m_fileNameLabel->text(), f.document().format().isEncrypted(), textAreaOf(f)->isModified()};
+    return {textAreaOf(f)->text(), f.document().path(), partOf<QLabel>(f, u"fileNameLabel")->text(), f.document().format().isEncrypted(), textAreaOf(f)->isModified()};
   }
 
   void expectNothingOpened() {

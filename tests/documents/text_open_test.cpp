@@ -16,10 +16,10 @@ constexpr char kCyrillicText[] = "\xCF\xE5\xF0\xE2\xE0\xFF\r\n\xC2\xF2\xEE\xF0\x
 
 TEST_F(TextOpen, DialogSetsItsFilterAndTheDocumentTakesThePath) {
   const std::string path = document("\xEA\xED\xE8\xE3\xE0.txt", kCyrillicText); // книга.txt
-  form().m_savedIndicator->show();
+  partOf<QLabel>(form(), u"savedIndicator")->show();
   textAreaOf(form())->setModified(true);
   form().document().setFormat(form().formats().openedBy(OpenCommand::Encrypted));
-  form().m_openDialog.filter = QStringLiteral("Зашифрованные файлы|*.zek5|");
+  form().openDialog().filter = QStringLiteral("Зашифрованные файлы|*.zek5|");
 
   openByDialog(path);
 
@@ -31,7 +31,7 @@ TEST_F(TextOpen, DialogSetsItsFilterAndTheDocumentTakesThePath) {
   EXPECT_EQ(document.savePath(), path);
   EXPECT_FALSE(document.format().isEncrypted());
   EXPECT_EQ(shownFileName(), "\xEA\xED\xE8\xE3\xE0.txt");
-  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -51,10 +51,10 @@ TEST_F(TextOpen, CancelOrANameThatIsNoFileChangesNothingButTheIndicator) {
   textAreaOf(form())->setModified(true);
   for (const std::optional<std::string>& answer : {std::optional<std::string>(), std::optional(workDir.file("typed.txt")),
                                                     std::optional(workDir.path())}) {
-    form().m_savedIndicator->show();
+    partOf<QLabel>(form(), u"savedIndicator")->show();
     dialogs.answerOpen(answer);
-    form().m_openTextFileAction->trigger();
-    EXPECT_TRUE(form().m_savedIndicator->isHidden());
+    partOf<QAction>(form(), u"openTextFileAction")->trigger();
+    EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
     EXPECT_EQ(shownText(), "kept");
     EXPECT_EQ(form().document().path(), path);
     EXPECT_TRUE(textAreaOf(form())->isModified());
@@ -127,7 +127,7 @@ TEST_F(TextOpen, ReopeningTheDocumentOnScreenKeepsItsCaretLine) {
 
   EXPECT_EQ(textAreaOf(form())->caretLine(), 3);
   EXPECT_FALSE(textAreaOf(form())->isModified());
-  EXPECT_EQ(IniFile(form().state.bookmarksPath, SectionNames::AsFileNames).readInteger(path, "end", -1), 3);
+  EXPECT_EQ(IniFile(form().programState().bookmarksPath, SectionNames::AsFileNames).readInteger(path, "end", -1), 3);
 }
 
 TEST_F(TextOpen, OpeningAnotherDocumentStoresThePositionInTheOneLeft) {
@@ -136,7 +136,7 @@ TEST_F(TextOpen, OpeningAnotherDocumentStoresThePositionInTheOneLeft) {
   openByHandOver(first);
   textAreaOf(form())->putCaretOnLine(2);
   openByHandOver(second);
-  const IniFile store(form().state.bookmarksPath, SectionNames::AsFileNames);
+  const IniFile store(form().programState().bookmarksPath, SectionNames::AsFileNames);
   EXPECT_EQ(store.readInteger(first, "end", -1), 2);
   EXPECT_FALSE(store.sectionExists(second));
   EXPECT_EQ(textAreaOf(form())->caretLine(), 0);
@@ -157,7 +157,7 @@ struct ScreenSnapshot {
 
 ScreenSnapshot snapshot(MainWindow& form) {
   return {textAreaOf(form)->text(), textAreaOf(form)->isModified(), form.document().path(), form.document().savePath(),
-          form.document().format().isEncrypted(), form.m_fileNameLabel->text(), form.bookmarkPanel().list()->count()};
+          form.document().format().isEncrypted(), partOf<QLabel>(form, u"fileNameLabel")->text(), form.bookmarkPanel().list()->count()};
 }
 
 class TextOpenFailure : public DocumentTest {
@@ -185,7 +185,7 @@ TEST_F(TextOpenFailure, UnreadableFileGivesThePlatformsOpenErrorAndKeepsTheDocum
   EXPECT_EQ(dialogs.messages()[0], "Cannot open file \"" + utf8FromCp1251(locked) + "\". Permission denied");
   EXPECT_TRUE(snapshot(form()) == before);
   // The document left has had its reading position stored all the same.
-  EXPECT_EQ(IniFile(form().state.bookmarksPath, SectionNames::AsFileNames).readInteger(m_onScreen, "end", -1), 0);
+  EXPECT_EQ(IniFile(form().programState().bookmarksPath, SectionNames::AsFileNames).readInteger(m_onScreen, "end", -1), 0);
 }
 
 TEST_F(TextOpenFailure, UnwritableBookmarkStoreStopsTheOpenBeforeLoading) {

@@ -18,7 +18,7 @@ constexpr char kExists[] = "Файл с таким именем  уже суще
 class TextSave : public DocumentTest {
 protected:
   std::string lastFileSetting() {
-    return IniFile(form().state.settingsPath, SectionNames::CaseBlind).readString("fon1", "ab9", "<none>");
+    return IniFile(form().programState().settingsPath, SectionNames::CaseBlind).readString("fon1", "ab9", "<none>");
   }
 
   void typeIntoDocument(const QString& text) {
@@ -53,7 +53,7 @@ TEST_F(TextSave, SaveAsWritesTheTextAndMakesTheNewNameTheCurrentFile) {
   EXPECT_EQ(document.savePath(), opened);
   EXPECT_EQ(shownFileName(), "opened.txt");
   EXPECT_FALSE(textAreaOf(form())->isModified());
-  EXPECT_FALSE(form().m_savedIndicator->isHidden());
+  EXPECT_FALSE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   EXPECT_EQ(form().bookmarkPanel().list()->count(), 0);
   EXPECT_TRUE(form().bookmarkPanel().nameField()->text().isEmpty());
   EXPECT_TRUE(dialogs.messages().empty());
@@ -69,7 +69,7 @@ TEST_F(TextSave, NamesGetTxtUnlessTheyEndInExactlyTxt) {
   textAreaOf(form())->setText("text");
   for (const Case& c : cases) {
     dialogs.answerSave(workDir.file(c.chosen));
-    form().m_saveTextFileAsAction->trigger();
+    partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
     EXPECT_EQ(readBytes(workDir.file(c.written)), "text") << c.chosen;
     EXPECT_EQ(form().document().path(), workDir.file(c.written));
   }
@@ -85,10 +85,10 @@ TEST_F(TextSave, SaveAsRefusesEveryExistingNameAndChangesNothing) {
 
   // The document on screen itself, and a name that exists once ".txt" is appended.
   for (const std::string& chosen : {opened, workDir.file("taken.TXT")}) {
-    form().m_savedIndicator->show();
+    partOf<QLabel>(form(), u"savedIndicator")->show();
     dialogs.answerSave(chosen);
     EXPECT_EQ(form().saveTextFileAs(), SaveResult::NothingWritten);
-    EXPECT_TRUE(form().m_savedIndicator->isHidden());
+    EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   }
 
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{kExists, kExists}));
@@ -103,11 +103,11 @@ TEST_F(TextSave, SaveAfterSaveAsWritesToTheFileLastOpened) {
   const std::string opened = document("a.txt", "old");
   openByHandOver(opened);
   dialogs.answerSave(workDir.file("b"));
-  form().m_saveTextFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
   textAreaOf(form())->setText("new");
   textAreaOf(form())->setModified(true);
 
-  form().m_saveTextFileAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAction")->trigger();
 
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_EQ(readBytes(opened), "new");
@@ -121,9 +121,9 @@ TEST_F(TextSave, SaveAfterSaveAsWritesToTheFileLastOpened) {
 TEST_F(TextSave, WithNothingOpenedSaveAsksEveryTime) {
   textAreaOf(form())->setText("typed");
   dialogs.answerSave(workDir.file("b"));
-  form().m_saveTextFileAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAction")->trigger();
   dialogs.answerSave(workDir.file("b"));
-  form().m_saveTextFileAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAction")->trigger();
   EXPECT_EQ(dialogs.saveQuestions().size(), 2U);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kExists});
   EXPECT_EQ(readBytes(workDir.file("b.txt")), "typed");
@@ -132,10 +132,10 @@ TEST_F(TextSave, WithNothingOpenedSaveAsksEveryTime) {
 TEST_F(TextSave, CancelledDialogOnlyHidesTheIndicator) {
   textAreaOf(form())->setText("typed");
   textAreaOf(form())->setModified(true);
-  form().m_savedIndicator->show();
+  partOf<QLabel>(form(), u"savedIndicator")->show();
   dialogs.answerSave(std::nullopt);
   EXPECT_EQ(form().saveTextFile(), SaveResult::NothingWritten);
-  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_TRUE(form().document().path().empty());
 }
@@ -161,7 +161,7 @@ TEST_F(TextSave, LineEndsGoBackAsCrLfAndEveryOtherByteUnchanged) {
   for (const Case& c : cases) {
     const std::string path = document(c.name, c.onDisk);
     openByHandOver(path);
-    form().m_saveTextFileAction->trigger();
+    partOf<QAction>(form(), u"saveTextFileAction")->trigger();
     EXPECT_EQ(readBytes(path), c.savedBack) << c.name;
     EXPECT_EQ(fileSize(path), c.savedBack.size()) << c.name;
   }
@@ -171,7 +171,7 @@ TEST_F(TextSave, LineEndsGoBackAsCrLfAndEveryOtherByteUnchanged) {
 
 TEST_F(TextSave, EmptyTextSavesAnEmptyFile) {
   dialogs.answerSave(workDir.file("nothing"));
-  form().m_saveTextFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
   EXPECT_EQ(fileSize(workDir.file("nothing.txt")), std::optional<std::uint64_t>(0));
 }
 
@@ -195,13 +195,13 @@ TEST_F(TextSave, FailedWriteLosesNothing) {
       UnprivilegedScope unprivileged(workDir.path());
       PermissionChange readOnlyFile(path, 0444);
       PermissionChange readOnlyFolder(folder, c.folderReadOnly ? 0555 : 0755);
-      form().m_saveTextFileAction->trigger();
+      partOf<QAction>(form(), u"saveTextFileAction")->trigger();
     }
     ASSERT_EQ(dialogs.messages().size(), 1U) << c.what;
     EXPECT_EQ(dialogs.messages()[0], "Cannot create file \"" + path + "\". Permission denied") << c.what;
     EXPECT_EQ(readBytes(path), "precious\r\ntext") << c.what;
     EXPECT_TRUE(textAreaOf(form())->isModified()) << c.what;
-    EXPECT_TRUE(form().m_savedIndicator->isHidden()) << c.what;
+    EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden()) << c.what;
     EXPECT_EQ(form().document().path(), workDir.file("elsewhere.txt")) << c.what;
     EXPECT_EQ(lastFileSetting(), "<none>") << c.what;
     EXPECT_TRUE(saveAsAsksForAName()) << c.what;
@@ -213,7 +213,7 @@ TEST_F(TextSave, ReplacedFileKeepsItsPermissions) {
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   openByHandOver(path);
   textAreaOf(form())->setText("new");
-  form().m_saveTextFileAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAction")->trigger();
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600U);
@@ -231,11 +231,11 @@ TEST_F(TextSave, UnwritableSettingsStopTheSaveAfterTheText) {
   {
     UnprivilegedScope unprivileged(workDir.path());
     PermissionChange readOnly(settings, 0444);
-    form().m_saveTextFileAction->trigger();
+    partOf<QAction>(form(), u"saveTextFileAction")->trigger();
   }
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to write to " + settings});
   EXPECT_EQ(readBytes(path), "new");
-  EXPECT_FALSE(form().m_savedIndicator->isHidden());
+  EXPECT_FALSE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_EQ(form().document().path(), workDir.file("elsewhere.txt"));
   EXPECT_TRUE(form().document().format().isEncrypted());
@@ -254,14 +254,14 @@ TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
   form().openEncryptedFile(path);
   ASSERT_EQ(shownText(), "the secret text");
   dialogs.answerSave(workDir.file("copy"));
-  form().m_saveTextFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
   typeIntoDocument(QStringLiteral(", edited"));
 
   // Save asks for a name instead of writing to a.zek5; a cancel writes nothing.
   dialogs.answerSave(std::nullopt);
-  form().m_saveTextFileAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAction")->trigger();
   dialogs.answerSave(workDir.file("copy2"));
-  form().m_saveTextFileAction->trigger();
+  partOf<QAction>(form(), u"saveTextFileAction")->trigger();
 
   EXPECT_EQ(dialogs.saveQuestions().size(), 3U);
   EXPECT_EQ(readBytes(path), sealed);
@@ -274,12 +274,12 @@ TEST_F(TextSave, PlainSaveNeverWritesOverAnEncryptedDocument) {
 TEST_F(TextSave, IndicatorHidesOnClickAndAtTheStartOfTheNextOpenOrSave) {
   textAreaOf(form())->setText("text");
   dialogs.answerSave(workDir.file("saved"));
-  form().m_saveTextFileAsAction->trigger();
-  ASSERT_FALSE(form().m_savedIndicator->isHidden());
+  partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
+  ASSERT_FALSE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   typeIntoDocument(QStringLiteral(" more"));
-  EXPECT_FALSE(form().m_savedIndicator->isHidden());
+  EXPECT_FALSE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   form().hideSavedIndicator();
-  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
 }
 
 TEST_F(TextSave, DocumentCommandsWaitWhileATransformRuns) {

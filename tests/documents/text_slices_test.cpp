@@ -115,7 +115,7 @@ TEST_F(TextSlices, FiftyMegabytesOpenWithTheWindowAnsweringAndTheProgressOnlyGro
   clock.start();
   const auto tick = [&] {
     ticks.push_back({clock.nsecsElapsed(), threadCpuNanoseconds(), bar.isVisible(), bar.value(),
-                     !textAreaOf(form())->isEmpty() && form().m_fileNameLabel->text() == u"book.txt"_s, textAreaOf(form())->isLoading()});
+                     !textAreaOf(form())->isEmpty() && partOf<QLabel>(form(), u"fileNameLabel")->text() == u"book.txt"_s, textAreaOf(form())->isLoading()});
   };
   QTimer ticker;
   ticker.setInterval(50);
@@ -181,13 +181,13 @@ TEST_F(TextSlices, CommandsDuringAnOpenDoNothingAndACloseWaits) {
       runWithInterference([this, &path] { openByHandOver(path); },
                           {
                               [this] { typeText(textAreaOf(form()), u"Ж"_s); },
-                              [this] { form().m_saveTextFileAction->trigger(); },
-                              [this] { form().m_saveTextFileAsAction->trigger(); },
-                              [this] { form().m_openTextFileAction->trigger(); },
+                              [this] { partOf<QAction>(form(), u"saveTextFileAction")->trigger(); },
+                              [this] { partOf<QAction>(form(), u"saveTextFileAsAction")->trigger(); },
+                              [this] { partOf<QAction>(form(), u"openTextFileAction")->trigger(); },
                               [this, &other] { form().openDroppedFiles({qStringFromPath(other)}); },
-                              [this] { form().m_openEncryptedFileAction->trigger(); },
-                              [this] { form().m_saveEncryptedFileAction->trigger(); },
-                              [this] { form().m_saveEncryptedFileAsAction->trigger(); },
+                              [this] { partOf<QAction>(form(), u"openEncryptedFileAction")->trigger(); },
+                              [this] { partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger(); },
+                              [this] { partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger(); },
                               [this, &closeWentAhead] { closeWentAhead = form().close(); },
                           });
   ASSERT_EQ(ran, 9U) << "the open let pending messages run between its slices";
@@ -223,7 +223,7 @@ TEST_F(TextSlices, ADropDuringAnOpenOpensAfterItAndF3SaysWhyItWaits) {
 
   const std::size_t ran = runWithInterference([this, &path] { openByHandOver(path); },
                                               {
-                                                  [this] { form().m_openLastFileAction->trigger(); },
+                                                  [this] { partOf<QAction>(form(), u"openLastFileAction")->trigger(); },
                                                   [&] { noticeShown = notice.isVisible(); },
                                                   [this, &other] { form().openDroppedFiles({qStringFromPath(other)}); },
                                               });
@@ -258,7 +258,7 @@ TEST_F(TextSlices, ReadingPositionIsRestoredWhenItsLineArrivesUnlessTheReaderHas
       {"reader scrolled",
        kFarLine,
        [](MainWindow& f) { textAreaOf(f)->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }, 0},
-      {"word wrap turned on", kFarLine, [](MainWindow& f) { f.m_toggleWordWrapAction->trigger(); }, 0},
+      {"word wrap turned on", kFarLine, [](MainWindow& f) { partOf<QAction>(f, u"toggleWordWrapAction")->trigger(); }, 0},
       // The auto-scroll waits for the reading position and goes on from there.
       {"auto-scroll tick",
        kFarLine,
@@ -272,7 +272,7 @@ TEST_F(TextSlices, ReadingPositionIsRestoredWhenItsLineArrivesUnlessTheReaderHas
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (textAreaOf(form())->isWordWrapOn()) {
-      form().m_toggleWordWrapAction->trigger();
+      partOf<QAction>(form(), u"toggleWordWrapAction")->trigger();
     }
     form().document().setPath({});
     const std::string path = document(std::string(c.name) + ".txt", text);
@@ -309,14 +309,14 @@ TEST_F(TextSlices, EditingModeChosenDuringAnOpenHoldsOnceTheTextIsIn) {
   whileLoading([this, &path] { openByHandOver(path); },
                [this] {
                  typeText(textAreaOf(form()), u"Ж"_s);
-                 form().m_toggleEditingAction->trigger(); // Текст > Редактировать текст: off
+                 partOf<QAction>(form(), u"toggleEditingAction")->trigger(); // Текст > Редактировать текст: off
                });
   EXPECT_TRUE(form().appearance().isReadOnly());
-  EXPECT_FALSE(form().m_toggleEditingAction->isChecked());
+  EXPECT_FALSE(partOf<QAction>(form(), u"toggleEditingAction")->isChecked());
   EXPECT_TRUE(textAreaOf(form())->isReadOnly());
   EXPECT_TRUE(shownText() == numberedLines(200'000)) << "nothing was typed into the loading text";
 
-  form().m_toggleEditingAction->trigger();
+  partOf<QAction>(form(), u"toggleEditingAction")->trigger();
   typeText(textAreaOf(form()), u"Ж"_s);
   EXPECT_EQ(shownText().substr(0, 1), cp1251FromUtf8("Ж"));
   EXPECT_TRUE(textAreaOf(form())->isModified());
@@ -332,14 +332,14 @@ TEST_F(TextSlices, CommandsDuringASaveDoNothingAndEditsMadeMeanwhileStayUnsaved)
 
   dialogs.answerSave(workDir.file("saved"));
   const std::size_t ran =
-      runWithInterference([this] { form().m_saveTextFileAsAction->trigger(); },
+      runWithInterference([this] { partOf<QAction>(form(), u"saveTextFileAsAction")->trigger(); },
                           {
                               [this] { typeText(textAreaOf(form()), u"Ж"_s); },
-                              [this] { form().m_saveTextFileAction->trigger(); },
-                              [this] { form().m_saveTextFileAsAction->trigger(); },
-                              [this] { form().m_openTextFileAction->trigger(); },
+                              [this] { partOf<QAction>(form(), u"saveTextFileAction")->trigger(); },
+                              [this] { partOf<QAction>(form(), u"saveTextFileAsAction")->trigger(); },
+                              [this] { partOf<QAction>(form(), u"openTextFileAction")->trigger(); },
                               [this, &other] { form().openDroppedFiles({qStringFromPath(other)}); },
-                              [this] { form().m_saveEncryptedFileAction->trigger(); },
+                              [this] { partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger(); },
                               [this, &closeWentAhead] { closeWentAhead = form().close(); },
                           });
   ASSERT_EQ(ran, 7U) << "the save let pending messages run between its slices";

@@ -184,7 +184,7 @@ protected:
            form().document().setSavePath(target);
            textAreaOf(form())->setText(kNewText);
            dialogs.clearMessages();
-           form().m_saveTextFileAction->trigger();
+           partOf<QAction>(form(), u"saveTextFileAction")->trigger();
            return messagesShown(dialogs.messages());
          },
          cannotCreate},
@@ -194,7 +194,7 @@ protected:
            form().document().setSavePath(target);
            textAreaOf(form())->setText(kNewText);
            dialogs.clearMessages();
-           form().m_saveEncryptedFileAction->trigger();
+           partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger();
            return messagesShown(dialogs.messages());
          },
          cannotCreate},
@@ -207,7 +207,7 @@ protected:
              dialogs.answerSave(target);
              QTest::mouseClick(window.m_saveCodeFileButton, Qt::LeftButton);
            });
-           form().m_showCodeWindowAction->trigger();
+           partOf<QAction>(form(), u"showCodeWindowAction")->trigger();
            return messagesShown(dialogs.messages());
          },
          [cannotCreate](Kind kind, const std::string& target) {

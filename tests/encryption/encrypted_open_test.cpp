@@ -32,7 +32,7 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   ASSERT_EQ(typed, cp1251("Первая строка\r\nвторая\r\nтретья\r\nчетвёртая\r\nпятая"));
   enterCode(firstCodeText());
   dialogs.answerSave(workDir.file("doc"));
-  form().m_saveEncryptedFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
   const std::string path = workDir.file("doc.zek5");
   ASSERT_EQ(readBytes(path), encryptDocument(firstKey(), typed));
   EXPECT_FALSE(textAreaOf(form())->isModified());
@@ -52,17 +52,17 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   textAreaOf(form())->putCaretOnLine(3);
   openEncryptedByHandOver(writeEncrypted("other.zek5", "another document", firstKey()));
   ASSERT_EQ(memoText(), "another document");
-  EXPECT_EQ(form().m_fileNameLabel->text(), u"other.zek5"_s);
+  EXPECT_EQ(partOf<QLabel>(form(), u"fileNameLabel")->text(), u"other.zek5"_s);
 
   dialogs.answerOpen(path);
-  form().m_openEncryptedFileAction->trigger();
+  partOf<QAction>(form(), u"openEncryptedFileAction")->trigger();
   EXPECT_EQ(memoText(), typed);
   EXPECT_TRUE(form().document().format().isEncrypted());
   EXPECT_EQ(form().document().path(), path);
   EXPECT_EQ(form().document().savePath(), path);
   EXPECT_TRUE(form().document().savePath().has_value());
-  EXPECT_EQ(form().m_fileNameLabel->text(), u"doc.zek5"_s);
-  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_EQ(partOf<QLabel>(form(), u"fileNameLabel")->text(), u"doc.zek5"_s);
+  EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   EXPECT_EQ(textAreaOf(form())->caretLine(), 3);
   EXPECT_FALSE(textAreaOf(form())->isModified());
   ASSERT_EQ(form().bookmarkPanel().list()->count(), 1);
@@ -84,7 +84,7 @@ TEST_F(EncryptedOpenTest, TextsOfEveryLengthClassRoundTrip) {
     ASSERT_EQ(memoText(), text);
     const std::string name = "length" + std::to_string(length);
     dialogs.answerSave(workDir.file(name));
-    form().m_saveEncryptedFileAsAction->trigger();
+    partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
     const std::string path = workDir.file(name + ".zek5");
     const std::string file = readBytes(path);
     EXPECT_EQ(file.size(), kHeaderSize + length);
@@ -104,7 +104,7 @@ protected:
     textAreaOf(form())->putCaretOnLine(1);
     form().document().setPath(workDir.file("screen.txt"));
     form().document().setFormat(form().formats().openedBy(OpenCommand::PlainText));
-    form().m_fileNameLabel->setText(u"screen.txt"_s);
+    partOf<QLabel>(form(), u"fileNameLabel")->setText(u"screen.txt"_s);
     form().bookmarkPanel().list()->addItem(u"mark"_s);
   }
 
@@ -116,28 +116,28 @@ protected:
     EXPECT_FALSE(form().document().savePath().has_value());
     EXPECT_FALSE(form().document().format().isEncrypted());
     EXPECT_TRUE(openAsksForAFile()) << "nothing waits to be opened";
-    EXPECT_EQ(form().m_fileNameLabel->text(), u"screen.txt"_s);
+    EXPECT_EQ(partOf<QLabel>(form(), u"fileNameLabel")->text(), u"screen.txt"_s);
     EXPECT_EQ(form().bookmarkPanel().list()->count(), 1);
-    EXPECT_FALSE(fileExists(form().state.bookmarksPath));
+    EXPECT_FALSE(fileExists(form().programState().bookmarksPath));
     EXPECT_FALSE(QGuiApplication::overrideCursor());
   }
 };
 
 TEST_F(EncryptedOpenRefusalTest, WithoutACodeNothingOpensAndThePendingPathIsDropped) {
   const std::string path = writeEncrypted("doc.zek5", "secret", firstKey());
-  form().m_savedIndicator->show();
+  partOf<QLabel>(form(), u"savedIndicator")->show();
   openEncryptedByHandOver(path);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoKey});
-  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
 
-  form().m_openEncryptedFileAction->trigger(); // through the menu: no dialog either
+  partOf<QAction>(form(), u"openEncryptedFileAction")->trigger(); // through the menu: no dialog either
   EXPECT_EQ(dialogs.openQuestions().size(), 0U);
   expectScreenUnchanged();
 
   // The refused path does not wait: with a code in force, the menu asks for a file.
   enterCode(firstCodeText());
   dialogs.answerOpen(std::nullopt);
-  form().m_openEncryptedFileAction->trigger();
+  partOf<QAction>(form(), u"openEncryptedFileAction")->trigger();
   EXPECT_EQ(dialogs.openQuestions().size(), 2U) << "one for the plain open, one for this";
   expectScreenUnchanged();
 }
@@ -167,7 +167,7 @@ TEST_F(EncryptedOpenRefusalTest, FilesThatAreNotDocumentsOfThisCodeAreRefused) {
     dialogs.clearMessages();
     writeBytes(workDir.file(refused.name), refused.bytes);
     dialogs.answerOpen(workDir.file(refused.name));
-    form().m_openEncryptedFileAction->trigger();
+    partOf<QAction>(form(), u"openEncryptedFileAction")->trigger();
     EXPECT_EQ(dialogs.messages(), refused.messages);
     expectScreenUnchanged();
   }
@@ -175,9 +175,9 @@ TEST_F(EncryptedOpenRefusalTest, FilesThatAreNotDocumentsOfThisCodeAreRefused) {
   // A cancelled dialog and a typed name with no file behind it: silence.
   dialogs.clearMessages();
   dialogs.answerOpen(std::nullopt);
-  form().m_openEncryptedFileAction->trigger();
+  partOf<QAction>(form(), u"openEncryptedFileAction")->trigger();
   dialogs.answerOpen(workDir.file("typed.zek5"));
-  form().m_openEncryptedFileAction->trigger();
+  partOf<QAction>(form(), u"openEncryptedFileAction")->trigger();
   EXPECT_TRUE(dialogs.messages().empty());
   expectScreenUnchanged();
 
@@ -207,7 +207,7 @@ TEST_F(EncryptedOpenRefusalTest, ATextOfTooManyLinesIsRefusedBeforeItReachesTheS
   EXPECT_EQ(memoText(), "text on screen\r\nsecond line");
   EXPECT_EQ(form().document().path(), workDir.file("screen.txt"));
   EXPECT_FALSE(form().document().format().isEncrypted());
-  EXPECT_EQ(form().m_fileNameLabel->text(), u"screen.txt"_s);
+  EXPECT_EQ(partOf<QLabel>(form(), u"fileNameLabel")->text(), u"screen.txt"_s);
   EXPECT_FALSE(form().isDocumentBusy());
 }
 

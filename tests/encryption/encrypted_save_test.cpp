@@ -27,16 +27,16 @@ const std::string kFileExists = "Файл с таким именем  уже с�
 TEST_F(EncryptedSaveTest, WithoutACodeNothingIsWrittenAndTheKnownPathRequestIsDropped) {
   textAreaOf(form())->setText("text");
   form().document().setSavePath(workDir.file("opened.txt"));
-  form().m_savedIndicator->show();
+  partOf<QLabel>(form(), u"savedIndicator")->show();
   EXPECT_EQ(form().saveEncryptedFile(), SaveResult::NothingWritten);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoKey});
-  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   EXPECT_TRUE(filesInWorkDir().isEmpty());
 
   // The next Save As asks for a name.
   enterCode(firstCodeText());
   dialogs.answerSave(std::nullopt);
-  form().m_saveEncryptedFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
   EXPECT_TRUE(filesInWorkDir().isEmpty());
 }
@@ -78,16 +78,16 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_EQ(form().document().path(), workDir.file("doc.zek5"));
   EXPECT_TRUE(form().document().format().isEncrypted());
   EXPECT_FALSE(textAreaOf(form())->isModified());
-  EXPECT_FALSE(form().m_savedIndicator->isHidden());
+  EXPECT_FALSE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   EXPECT_EQ(form().bookmarkPanel().list()->count(), 0);
   EXPECT_TRUE(form().bookmarkPanel().nameField()->text().isEmpty());
   EXPECT_FALSE(form().document().savePath().has_value()) << "only the open commands set the save path";
 
   // Choosing the existing doc.zek5 gives doc.zek5.zek5, written since it is new.
   dialogs.answerSave(workDir.file("doc.zek5"));
-  form().m_saveEncryptedFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
   EXPECT_EQ(readBytes(workDir.file("doc.zek5.zek5")), encryptDocument(firstKey(), text));
-  EXPECT_EQ(form().m_saveDialog.fileName, workDir.file("doc.zek5.zek5"));
+  EXPECT_EQ(form().saveDialog().fileName, workDir.file("doc.zek5.zek5"));
   EXPECT_TRUE(dialogs.messages().empty());
 
   // Choosing doc.zek5 again: doc.zek5.zek5 exists now, so it is refused.
@@ -99,11 +99,11 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   EXPECT_EQ(form().saveEncryptedFileAs(), SaveResult::NothingWritten);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kFileExists});
   EXPECT_EQ(readBytes(workDir.file("doc.zek5.zek5")), encryptDocument(firstKey(), text));
-  EXPECT_EQ(form().m_saveDialog.fileName, workDir.file("doc.zek5.zek5"));
+  EXPECT_EQ(form().saveDialog().fileName, workDir.file("doc.zek5.zek5"));
   EXPECT_EQ(form().bookmarkPanel().list()->count(), 1);
   EXPECT_EQ(form().bookmarkPanel().nameField()->text(), u"name"_s);
   EXPECT_TRUE(textAreaOf(form())->isModified());
-  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   EXPECT_EQ(filesInWorkDir(), (QStringList{u"doc.zek5"_s, u"doc.zek5.zek5"_s}));
 }
 
@@ -113,14 +113,14 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   const std::string plainPath = workDir.file("notes.txt");
   writeBytes(plainPath, "plain notes\r\nsecond line");
   dialogs.answerOpen(plainPath);
-  form().m_openTextFileAction->trigger();
+  partOf<QAction>(form(), u"openTextFileAction")->trigger();
   ASSERT_EQ(memoText(), "plain notes\r\nsecond line");
   ASSERT_TRUE(form().document().savePath().has_value());
   enterCode(firstCodeText());
 
   typeText(textAreaOf(form()), u"!"_s);
   const std::string text = memoText();
-  form().m_saveEncryptedFileAction->trigger();
+  partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), text));
   EXPECT_TRUE(dialogs.saveQuestions().empty());
   EXPECT_TRUE(form().document().format().isEncrypted());
@@ -128,10 +128,10 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
 
   // Save As to a new name leaves the save path: Save writes to the older path again.
   dialogs.answerSave(workDir.file("copy"));
-  form().m_saveEncryptedFileAsAction->trigger();
+  partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
   EXPECT_EQ(form().document().path(), workDir.file("copy.zek5"));
   textAreaOf(form())->setText("third version");
-  form().m_saveEncryptedFileAction->trigger();
+  partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger();
   EXPECT_EQ(readBytes(plainPath), encryptDocument(firstKey(), "third version"));
   EXPECT_EQ(readBytes(workDir.file("copy.zek5")), encryptDocument(firstKey(), text));
   EXPECT_EQ(dialogs.saveQuestions().size(), 1U);
@@ -173,7 +173,7 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   textAreaOf(form())->setModified(true);
   {
     const FileSizeLimit limit(50000);
-    form().m_saveEncryptedFileAction->trigger();
+    partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger();
   }
   ASSERT_EQ(dialogs.messages().size(), 1U);
   EXPECT_EQ(dialogs.messages()[0].rfind("Cannot write file \"" + path + "\".", 0), 0U) << dialogs.messages()[0];
@@ -181,7 +181,7 @@ TEST_F(EncryptedSaveTest, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(filesInWorkDir(), QStringList{u"doc.zek5"_s}) << "no temporary file left behind";
   EXPECT_TRUE(textAreaOf(form())->isModified());
   EXPECT_FALSE(form().document().format().isEncrypted());
-  EXPECT_TRUE(form().m_savedIndicator->isHidden());
+  EXPECT_TRUE(partOf<QLabel>(form(), u"savedIndicator")->isHidden());
   EXPECT_FALSE(form().isDocumentBusy());
   EXPECT_FALSE(QGuiApplication::overrideCursor());
   // Called directly, the failed save ends in its error, never in a written result.

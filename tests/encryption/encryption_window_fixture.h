@@ -54,13 +54,13 @@ protected:
       window.m_codeTextArea->setText(codeText);
       QTest::mouseClick(window.m_deriveKeyButton, Qt::LeftButton);
     });
-    form().m_showCodeWindowAction->trigger();
+    partOf<QAction>(form(), u"showCodeWindowAction")->trigger();
   }
 
   /// Runs the code window, lets act work in it, and returns once it has closed.
   void withCodeWindow(const std::function<void(CodeWindow&)>& act) {
     dialogs.answerModal([act](QDialog& dialog) { act(dynamic_cast<CodeWindow&>(dialog)); });
-    form().m_showCodeWindowAction->trigger();
+    partOf<QAction>(form(), u"showCodeWindowAction")->trigger();
   }
 
   /// Writes the file the core's whole-document encryption gives for text.

@@ -36,11 +36,11 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   const std::size_t ran = runWithInterference([this, &result] { result = form().saveEncryptedFileAs(); },
                                               {
                                                   [this] { typeText(textAreaOf(form()), u"Ж"_s); },
-                                                  [this] { form().m_saveEncryptedFileAction->trigger(); },
-                                                  [this] { form().m_saveEncryptedFileAsAction->trigger(); },
+                                                  [this] { partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger(); },
+                                                  [this] { partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger(); },
                                                   [this, &otherPath] { openEncryptedByHandOver(otherPath); },
-                                                  [this] { form().m_openEncryptedFileAction->trigger(); },
-                                                  [this] { form().m_showCodeWindowAction->trigger(); },
+                                                  [this] { partOf<QAction>(form(), u"openEncryptedFileAction")->trigger(); },
+                                                  [this] { partOf<QAction>(form(), u"showCodeWindowAction")->trigger(); },
                                                   // A new key in force must not change the file being written.
                                                   [this] { form().keys().takeKey(secondKey()); },
                                                   [this, &closeWentAhead] { closeWentAhead = form().close(); },
@@ -94,12 +94,12 @@ TEST_F(TransformReentrancyTest, CommandsDuringAnOpenChangeNothing) {
   bool closeWentAhead = false;
 
   dialogs.answerOpen(path);
-  const std::size_t ran = runWithInterference([this] { form().m_openEncryptedFileAction->trigger(); },
+  const std::size_t ran = runWithInterference([this] { partOf<QAction>(form(), u"openEncryptedFileAction")->trigger(); },
                                               {
-                                                  [this] { form().m_saveEncryptedFileAction->trigger(); },
-                                                  [this] { form().m_saveEncryptedFileAsAction->trigger(); },
+                                                  [this] { partOf<QAction>(form(), u"saveEncryptedFileAction")->trigger(); },
+                                                  [this] { partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger(); },
                                                   [this, &otherPath] { openEncryptedByHandOver(otherPath); },
-                                                  [this] { form().m_showCodeWindowAction->trigger(); },
+                                                  [this] { partOf<QAction>(form(), u"showCodeWindowAction")->trigger(); },
                                                   [this] { form().keys().takeKey(secondKey()); },
                                                   [this, &closeWentAhead] { closeWentAhead = form().close(); },
                                               });

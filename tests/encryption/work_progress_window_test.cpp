@@ -65,13 +65,13 @@ TEST_F(WorkProgressWindow, LongOpensAndSavesShowTheirProgressOnceAndItOnlyGrows)
       {"plain save",
        [&] {
          dialogs.answerSave(workDir.file("saved"));
-         form().m_saveTextFileAsAction->trigger();
+         partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
        },
        [&] { EXPECT_TRUE(readBytes(workDir.file("saved.txt")) == text); }},
       {"encrypted save",
        [&] {
          dialogs.answerSave(workDir.file("saved"));
-         form().m_saveEncryptedFileAsAction->trigger();
+         partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
        },
        [&] { EXPECT_TRUE(readBytes(workDir.file("saved.zek5")) == encryptDocument(firstKey(), text)); }},
       {"encrypted open", [&] { openEncryptedByHandOver(encryptedPath); },

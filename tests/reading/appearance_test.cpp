@@ -121,9 +121,9 @@ TEST_F(Appearance, AFailedSettingsWriteLeavesTheTextAreaAsItWas) {
   const QPalette palette = textAreaOf(f)->palette();
 
   dialogs.answerFont(FontChoice{installedFamily(), 30, colourNumber(255, 0, 0), {.bold = true}});
-  f.m_chooseFontAction->trigger();
+  partOf<QAction>(f, u"chooseFontAction")->trigger();
   dialogs.answerColour(colourNumber(0, 0, 255));
-  f.m_chooseBackgroundColourAction->trigger();
+  partOf<QAction>(f, u"chooseBackgroundColourAction")->trigger();
 
   const std::string failure = "Unable to write to " + workDir.file("Scrivlet.ini");
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{failure, failure}));
@@ -140,13 +140,13 @@ TEST_F(Appearance, WordWrapTwiceKeepsTheTextAndItsModifiedFlag) {
     textAreaOf(f)->setFocus();
     QTest::keyClick(textAreaOf(f), Qt::Key_F7);
     EXPECT_TRUE(textAreaOf(f)->isWordWrapOn());
-    EXPECT_TRUE(f.m_toggleWordWrapAction->isChecked());
+    EXPECT_TRUE(partOf<QAction>(f, u"toggleWordWrapAction")->isChecked());
     EXPECT_EQ(textAreaOf(f)->text(), "a rather long first line\r\nsecond");
     EXPECT_EQ(textAreaOf(f)->isModified(), modified);
 
     QTest::keyClick(textAreaOf(f), Qt::Key_F7);
     EXPECT_EQ(textAreaOf(f)->scrollBars(), ScrollBars::Both);
-    EXPECT_FALSE(f.m_toggleWordWrapAction->isChecked());
+    EXPECT_FALSE(partOf<QAction>(f, u"toggleWordWrapAction")->isChecked());
     EXPECT_EQ(textAreaOf(f)->text(), "a rather long first line\r\nsecond");
     EXPECT_EQ(textAreaOf(f)->isModified(), modified);
   }
@@ -161,7 +161,7 @@ TEST_F(Appearance, WordWrapIsOffAfterARestart) {
   ASSERT_TRUE(closeProgram());
   MainWindow& f = startProgram();
   EXPECT_EQ(textAreaOf(f)->scrollBars(), ScrollBars::Both);
-  EXPECT_FALSE(f.m_toggleWordWrapAction->isChecked());
+  EXPECT_FALSE(partOf<QAction>(f, u"toggleWordWrapAction")->isChecked());
 }
 
 TEST_F(Appearance, CtrlRTwiceReturnsToTheFormerModeAndARestartKeepsTheLast) {
@@ -172,11 +172,11 @@ TEST_F(Appearance, CtrlRTwiceReturnsToTheFormerModeAndARestartKeepsTheLast) {
     QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(textAreaOf(f)->isReadOnly());
     EXPECT_TRUE(f.appearance().isReadOnly());
-    EXPECT_FALSE(f.m_toggleEditingAction->isChecked());
+    EXPECT_FALSE(partOf<QAction>(f, u"toggleEditingAction")->isChecked());
     QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
     EXPECT_FALSE(textAreaOf(f)->isReadOnly());
     EXPECT_FALSE(f.appearance().isReadOnly());
-    EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
+    EXPECT_TRUE(partOf<QAction>(f, u"toggleEditingAction")->isChecked());
     QTest::keyClick(textAreaOf(f), Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(closeProgram());
   }
@@ -184,13 +184,13 @@ TEST_F(Appearance, CtrlRTwiceReturnsToTheFormerModeAndARestartKeepsTheLast) {
     MainWindow& f = startProgram();
     EXPECT_TRUE(textAreaOf(f)->isReadOnly());
     EXPECT_TRUE(f.appearance().isReadOnly());
-    EXPECT_FALSE(f.m_toggleEditingAction->isChecked());
+    EXPECT_FALSE(partOf<QAction>(f, u"toggleEditingAction")->isChecked());
     f.appearance().toggleEditing();
     ASSERT_TRUE(closeProgram());
   }
   MainWindow& f = startProgram();
   EXPECT_FALSE(textAreaOf(f)->isReadOnly());
-  EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
+  EXPECT_TRUE(partOf<QAction>(f, u"toggleEditingAction")->isChecked());
 }
 
 TEST_F(Appearance, ReadOnlyLetsTheCaretMoveAndSelectAllButRefusesTyping) {

@@ -24,20 +24,20 @@ std::string numberedLines(int count) {
 class AutoScroll : public MainWindowTest {
 protected:
   bool isScrolling() { return form().autoScroll().isRunning(); }
-  bool isDotShown() { return !form().m_autoScrollDot->isHidden(); }
+  bool isDotShown() { return !partOf<Shape>(form(), u"autoScrollDot")->isHidden(); }
 
   /// The interval items that carry the check mark, as seconds.
   std::vector<int> checkedIntervals() {
     std::vector<int> checked;
     for (int seconds = 1; seconds <= 15; ++seconds) {
-      if (form().m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)]->isChecked()) {
+      if (scrollIntervalAction(form(), seconds)->isChecked()) {
         checked.push_back(seconds);
       }
     }
     return checked;
   }
 
-  void chooseInterval(int seconds) { form().m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)]->trigger(); }
+  void chooseInterval(int seconds) { scrollIntervalAction(form(), seconds)->trigger(); }
 };
 
 TEST_F(AutoScroll, F4SwitchesTheScrollOnlyOverText) {
@@ -176,7 +176,7 @@ TEST_F(AutoScroll, TheIntervalSurvivesARestartButTheScrollDoesNot) {
   EXPECT_EQ(f.autoScroll().intervalSeconds(), 13);
   EXPECT_EQ(f.autoScroll().timerInterval(), 13000);
   EXPECT_EQ(checkedIntervals(), std::vector<int>{13});
-  EXPECT_EQ(f.m_scrollIntervalActions[12]->text(), u"13 сек"_s);
+  EXPECT_EQ(scrollIntervalAction(f, 13)->text(), u"13 сек"_s);
   EXPECT_FALSE(isScrolling());
   EXPECT_FALSE(isDotShown());
 }

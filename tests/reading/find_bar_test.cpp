@@ -38,7 +38,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor([this] { return bar().field()->hasFocus(); }));
   }
 
-  FindBar& bar() { return *form().m_findBar; }
+  FindBar& bar() { return *partOf<FindBar>(form(), u"findBar"); }
   QLineEdit& field() { return *bar().field(); }
 
   /// Types the word into the field, one key at a time, replacing what it held.
@@ -63,10 +63,10 @@ protected:
 
 TEST_F(FindBarTest, IsTextFindWithCtrlFAndSitsAboveTheBottomStrip) {
   MainWindow& f = form();
-  ASSERT_NE(f.m_findAction, nullptr);
-  EXPECT_EQ(f.m_findAction->text(), u"Найти"_s);
-  EXPECT_EQ(f.m_findAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  EXPECT_TRUE(f.m_textMenu->actions().contains(f.m_findAction)) << "in the Текст menu";
+  ASSERT_NE(partOf<QAction>(f, u"findAction"), nullptr);
+  EXPECT_EQ(partOf<QAction>(f, u"findAction")->text(), u"Найти"_s);
+  EXPECT_EQ(partOf<QAction>(f, u"findAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_TRUE(partOf<QMenu>(f, u"textMenu")->actions().contains(partOf<QAction>(f, u"findAction"))) << "in the Текст menu";
   // No other command of the window takes Ctrl+F, and no two share a shortcut.
   QList<QKeySequence> shortcuts;
   for (const QAction* action : f.findChildren<QAction*>()) {
@@ -82,7 +82,7 @@ TEST_F(FindBarTest, IsTextFindWithCtrlFAndSitsAboveTheBottomStrip) {
   ASSERT_NE(strip, nullptr);
   EXPECT_EQ(strip->height(), 17);
   EXPECT_EQ(bar().geometry().bottom() + 1, strip->geometry().top());
-  EXPECT_EQ(f.m_contentPanel->geometry().bottom() + 1, bar().geometry().top());
+  EXPECT_EQ(partOf<QWidget>(f, u"contentPanel")->geometry().bottom() + 1, bar().geometry().top());
   EXPECT_EQ(f.size(), QSize(715, 400)) << "the bar fits the designed window";
 }
 
@@ -225,10 +225,10 @@ TEST_F(FindBarTest, WorksReadOnlyAndWrappedAndChangesNothing) {
       MainWindow& f = form();
       putText(text);
       textAreaOf(f)->setModified(modified);
-      f.m_toggleEditingAction->trigger(); // read-only
+      partOf<QAction>(f, u"toggleEditingAction")->trigger(); // read-only
       ASSERT_TRUE(textAreaOf(f)->isReadOnly());
       if (wrap) {
-        f.m_toggleWordWrapAction->trigger();
+        partOf<QAction>(f, u"toggleWordWrapAction")->trigger();
       }
       const std::string before = textAreaOf(f)->text();
       openFindBar();

@@ -314,7 +314,7 @@ TEST_F(ClosingTest, ACloseDuringATransformWaitsForItToFinish) {
 
 TEST_F(ClosingTest, TheBookmarkedFilesWindowClosesWithTheMainWindow) {
   showAndActivate();
-  form().m_showBookmarkedFilesAction->trigger();
+  partOf<QAction>(form(), u"showBookmarkedFilesAction")->trigger();
   const QPointer<QWidget> files = form().findChild<QWidget*>(u"BookmarkedFilesWindow"_s);
   ASSERT_NE(form().bookmarkedFilesWindow(), nullptr);
   ASSERT_TRUE(form().bookmarkedFilesWindow()->isVisible());

@@ -98,8 +98,8 @@ using KeepAwake = MainWindowTest;
 
 TEST_F(KeepAwake, RunsEveryFiftyEightSecondsFromTheStart) {
   MainWindow& f = form();
-  EXPECT_TRUE(f.m_keepAwakeTimer->isActive());
-  EXPECT_EQ(f.m_keepAwakeTimer->interval(), 58000);
+  EXPECT_TRUE(partOf<QTimer>(f, u"keepAwakeTimer")->isActive());
+  EXPECT_EQ(partOf<QTimer>(f, u"keepAwakeTimer")->interval(), 58000);
 }
 
 TEST_F(KeepAwake, WithoutBusOrXServerTheTickDoesNothing) {
@@ -130,12 +130,12 @@ TEST_F(KeepAwake, TheXServerNeverCountsTheProgramIdle) {
   // The program's ticks come every 58 s; here every second, through the timer
   // itself, so the idle time must stay near one second.
   MainWindow& f = form();
-  f.m_keepAwakeTimer->setInterval(1000);
+  partOf<QTimer>(f, u"keepAwakeTimer")->setInterval(1000);
   QTest::qWait(1200);
   EXPECT_LT(longestIdleTime(server.display(), 3000ms), 2000ms);
 
   // Without the ticks it grows again.
-  f.m_keepAwakeTimer->stop();
+  partOf<QTimer>(f, u"keepAwakeTimer")->stop();
   EXPECT_GE(longestIdleTime(server.display(), 2500ms), 2000ms);
 }
 

@@ -22,7 +22,7 @@ using MainWindowAtStart = MainWindowTest;
 
 TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   MainWindow& f = form();
-  const ProgramState& s = f.state;
+  const ProgramState& s = f.programState();
   EXPECT_FALSE(f.keys().hasKey());
   EXPECT_EQ(f.bookmarkedFilesWindow(), nullptr);
   EXPECT_EQ(f.findChild<QWidget*>(u"BookmarkedFilesWindow"_s), nullptr);
@@ -34,7 +34,7 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   EXPECT_FALSE(textAreaOf(f)->isReadOnlyMode());
   EXPECT_FALSE(f.appearance().isReadOnlyChangedSinceStart());
   EXPECT_EQ(f.autoScroll().intervalSeconds(), 3);
-  EXPECT_TRUE(f.m_scrollIntervalActions[2]->isChecked());
+  EXPECT_TRUE(scrollIntervalAction(f, 3)->isChecked());
 
   EXPECT_EQ(s.programDir, workDir.path());
   EXPECT_EQ(s.settingsPath, workDir.file("Scrivlet.ini"));
@@ -44,7 +44,7 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
   // Nothing is handed over at start: Файл > Открыть asks for a file, and Последний
   // файл, which no settings file names, has no path to fall back to.
   EXPECT_TRUE(openAsksForAFile());
-  f.m_openLastFileAction->trigger();
+  partOf<QAction>(f, u"openLastFileAction")->trigger();
   EXPECT_TRUE(textAreaOf(f)->isEmpty());
   EXPECT_EQ(f.document().path(), "");
 
@@ -62,18 +62,18 @@ TEST_F(MainWindowAtStart, StartsWithTheDesignedValues) {
 
 TEST_F(MainWindowAtStart, ProgramDirIsTheWorkingDirectoryAtStartUp) {
   MainWindow& f = form();
-  const std::string atStart = f.state.programDir;
+  const std::string atStart = f.programState().programDir;
   QDir::setCurrent(QDir::tempPath());
-  EXPECT_EQ(f.state.programDir, atStart);
-  EXPECT_EQ(f.state.settingsPath, atStart + "/Scrivlet.ini");
+  EXPECT_EQ(f.programState().programDir, atStart);
+  EXPECT_EQ(f.programState().settingsPath, atStart + "/Scrivlet.ini");
 }
 
 TEST_F(MainWindowAtStart, RootFolderGivesAnEmptyProgramDir) {
   QDir::setCurrent(u"/"_s);
   MainWindow& f = form();
-  EXPECT_EQ(f.state.programDir, "");
-  EXPECT_EQ(f.state.settingsPath, "/Scrivlet.ini");
-  EXPECT_EQ(f.state.bookmarksPath, "/Bookmarks.ini");
+  EXPECT_EQ(f.programState().programDir, "");
+  EXPECT_EQ(f.programState().settingsPath, "/Scrivlet.ini");
+  EXPECT_EQ(f.programState().bookmarksPath, "/Bookmarks.ini");
 }
 
 TEST_F(MainWindowAtStart, LayoutAsDesigned) {
@@ -90,10 +90,10 @@ TEST_F(MainWindowAtStart, LayoutAsDesigned) {
   EXPECT_FALSE(textAreaOf(f)->isReadOnly());
   EXPECT_EQ(textAreaOf(f)->scrollBars(), ScrollBars::Both);
   EXPECT_FALSE(f.bookmarkPanel().isVisible());
-  EXPECT_FALSE(f.m_savedIndicator->isVisible());
-  EXPECT_FALSE(f.m_autoScrollDot->isVisible());
-  EXPECT_EQ(f.m_savedIndicator->text(), u"ТЕКСТ СОХРАНЁН"_s);
-  EXPECT_EQ(f.m_fileNameLabel->text(), QString());
+  EXPECT_FALSE(partOf<QLabel>(f, u"savedIndicator")->isVisible());
+  EXPECT_FALSE(partOf<Shape>(f, u"autoScrollDot")->isVisible());
+  EXPECT_EQ(partOf<QLabel>(f, u"savedIndicator")->text(), u"ТЕКСТ СОХРАНЁН"_s);
+  EXPECT_EQ(partOf<QLabel>(f, u"fileNameLabel")->text(), QString());
 
   // The bottom strip keeps its 17 pixels at any size.
   const auto* strip = f.findChild<QWidget*>(u"BottomStrip"_s);
@@ -107,8 +107,8 @@ TEST_F(MainWindowAtStart, LayoutAsDesigned) {
 
   EXPECT_FALSE(f.autoScroll().isRunning());
   EXPECT_EQ(f.autoScroll().timerInterval(), 3000);
-  EXPECT_TRUE(f.m_keepAwakeTimer->isActive());
-  EXPECT_EQ(f.m_keepAwakeTimer->interval(), 58000);
+  EXPECT_TRUE(partOf<QTimer>(f, u"keepAwakeTimer")->isActive());
+  EXPECT_EQ(partOf<QTimer>(f, u"keepAwakeTimer")->interval(), 58000);
 }
 
 TEST_F(MainWindowAtStart, MenuAsDesigned) {
@@ -126,32 +126,32 @@ TEST_F(MainWindowAtStart, MenuAsDesigned) {
     QKeySequence shortcut;
   };
   const Item items[] = {
-      {f.m_toggleBookmarkPanelAction, u"Закладка", Qt::Key_F2},
-      {f.m_showCodeWindowAction, u"Код", {}},
-      {f.m_openEncryptedFileAction, u"Открыть", {}},
-      {f.m_saveEncryptedFileAction, u"Сохранить", {}},
-      {f.m_saveEncryptedFileAsAction, u"Сохранить как", {}},
-      {f.m_chooseFontAction, u"Шрифт", {}},
-      {f.m_chooseBackgroundColourAction, u"Цвет", {}},
-      {f.m_toggleWordWrapAction, u"Перенос по словам", Qt::Key_F7},
-      {f.m_selectAllTextAction, u"Выделить текст", QKeySequence(Qt::CTRL | Qt::Key_A)},
-      {f.m_toggleEditingAction, u"Редактировать текст", QKeySequence(Qt::CTRL | Qt::Key_R)},
-      {f.m_openLastFileAction, u"Последний файл", Qt::Key_F3},
-      {f.m_openTextFileAction, u"Открыть", {}},
-      {f.m_saveTextFileAction, u"Сохранить", {}},
-      {f.m_saveTextFileAsAction, u"Сохранить как", {}},
-      {f.m_toggleAutoScrollAction, u"Прокрутка", Qt::Key_F4},
-      {f.m_showBookmarkedFilesAction, u"Файлы с закладками", Qt::Key_F5},
-      {f.m_showHelpAction, u"Справка", Qt::Key_F1},
+      {partOf<QAction>(f, u"toggleBookmarkPanelAction"), u"Закладка", Qt::Key_F2},
+      {partOf<QAction>(f, u"showCodeWindowAction"), u"Код", {}},
+      {partOf<QAction>(f, u"openEncryptedFileAction"), u"Открыть", {}},
+      {partOf<QAction>(f, u"saveEncryptedFileAction"), u"Сохранить", {}},
+      {partOf<QAction>(f, u"saveEncryptedFileAsAction"), u"Сохранить как", {}},
+      {partOf<QAction>(f, u"chooseFontAction"), u"Шрифт", {}},
+      {partOf<QAction>(f, u"chooseBackgroundColourAction"), u"Цвет", {}},
+      {partOf<QAction>(f, u"toggleWordWrapAction"), u"Перенос по словам", Qt::Key_F7},
+      {partOf<QAction>(f, u"selectAllTextAction"), u"Выделить текст", QKeySequence(Qt::CTRL | Qt::Key_A)},
+      {partOf<QAction>(f, u"toggleEditingAction"), u"Редактировать текст", QKeySequence(Qt::CTRL | Qt::Key_R)},
+      {partOf<QAction>(f, u"openLastFileAction"), u"Последний файл", Qt::Key_F3},
+      {partOf<QAction>(f, u"openTextFileAction"), u"Открыть", {}},
+      {partOf<QAction>(f, u"saveTextFileAction"), u"Сохранить", {}},
+      {partOf<QAction>(f, u"saveTextFileAsAction"), u"Сохранить как", {}},
+      {partOf<QAction>(f, u"toggleAutoScrollAction"), u"Прокрутка", Qt::Key_F4},
+      {partOf<QAction>(f, u"showBookmarkedFilesAction"), u"Файлы с закладками", Qt::Key_F5},
+      {partOf<QAction>(f, u"showHelpAction"), u"Справка", Qt::Key_F1},
   };
   for (const Item& item : items) {
     EXPECT_EQ(item.action->text(), QString::fromUtf16(item.caption));
     EXPECT_EQ(item.action->shortcut(), item.shortcut) << item.action->objectName().toStdString();
   }
-  EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
-  EXPECT_FALSE(f.m_toggleWordWrapAction->isChecked());
+  EXPECT_TRUE(partOf<QAction>(f, u"toggleEditingAction")->isChecked());
+  EXPECT_FALSE(partOf<QAction>(f, u"toggleWordWrapAction")->isChecked());
 
-  ASSERT_EQ(f.m_scrollIntervalGroup->actions().size(), 15);
+  ASSERT_EQ(partOf<QActionGroup>(f, u"scrollIntervalGroup")->actions().size(), 15);
 
   // At the minimum width every caption of the bar is shown, none behind the
   // overflow button.
@@ -164,7 +164,7 @@ TEST_F(MainWindowAtStart, MenuAsDesigned) {
     EXPECT_LE(f.menuBar()->actionGeometry(action).right(), f.menuBar()->width()) << action->text().toStdString();
   }
   for (int seconds = 1; seconds <= 15; ++seconds) {
-    QAction* item = f.m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)];
+    QAction* item = scrollIntervalAction(f, seconds);
     EXPECT_EQ(item->objectName(), u"scrollInterval%1Action"_s.arg(seconds));
     const QString expected = seconds == 13 ? u"13 сек"_s : u"%1 сек."_s.arg(seconds);
     EXPECT_EQ(item->text(), expected);

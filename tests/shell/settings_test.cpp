@@ -39,9 +39,9 @@ protected:
 
   /// The interval item carrying the mark, in seconds.
   int markedInterval() {
-    for (std::size_t i = 0; i < form().m_scrollIntervalActions.size(); ++i) {
-      if (form().m_scrollIntervalActions[i]->isChecked()) {
-        return static_cast<int>(i) + 1;
+    for (int seconds = 1; seconds <= 15; ++seconds) {
+      if (scrollIntervalAction(form(), seconds)->isChecked()) {
+        return seconds;
       }
     }
     return 0;
@@ -55,7 +55,7 @@ TEST_F(Settings, WithoutAFileStartUpReadsAndWritesNothing) {
   EXPECT_FALSE(f.isMaximized());
   EXPECT_EQ(markedInterval(), 3);
   EXPECT_EQ(f.autoScroll().timerInterval(), 3000);
-  EXPECT_TRUE(f.m_toggleEditingAction->isChecked());
+  EXPECT_TRUE(partOf<QAction>(f, u"toggleEditingAction")->isChecked());
   EXPECT_FALSE(textAreaOf(f)->isReadOnly());
   EXPECT_EQ(textAreaOf(f)->font().family(), u"MS Sans Serif"_s);
   EXPECT_EQ(textAreaOf(f)->font().pixelSize(), 13);
@@ -108,7 +108,7 @@ TEST_F(Settings, ReadOnlyCountsModuloTwoHundredFiftySix) {
     EXPECT_EQ(f.appearance().isReadOnly(), c.readOnly) << c.stored;
     EXPECT_FALSE(f.appearance().isReadOnlyChangedSinceStart()) << c.stored;
     EXPECT_EQ(textAreaOf(f)->isReadOnly(), c.readOnly) << c.stored;
-    EXPECT_EQ(f.m_toggleEditingAction->isChecked(), !c.readOnly) << c.stored;
+    EXPECT_EQ(partOf<QAction>(f, u"toggleEditingAction")->isChecked(), !c.readOnly) << c.stored;
     // Written back only when it changed during the run.
     EXPECT_EQ(writtenAtClose("red"), std::optional<std::string>(c.stored)) << c.stored;
     f.appearance().toggleEditing(); // read-only mode changed during the run
@@ -230,7 +230,7 @@ TEST_F(Settings, ChangeWaitsForAnotherWindowsWriteWithTheWindowAnswering) {
   dialogs.answerColour(255);
   {
     const HeldLock otherWindow(nativeFileName(workDir.path()), 500);
-    f.m_chooseBackgroundColourAction->trigger();
+    partOf<QAction>(f, u"chooseBackgroundColourAction")->trigger();
   }
   EXPECT_GE(ticks, 5) << "the window stood still while it waited";
   EXPECT_TRUE(dialogs.messages().empty());

@@ -22,10 +22,28 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <vector>
 
 namespace scrivlet::testing {
+
+/// A part of the main window (an action, a menu, a label of the bottom strip, ...)
+/// found by its object name, as a tool that drives the program from outside finds it.
+/// Throws when the window has no such part, so that a renamed part fails the test.
+template <typename Part>
+Part* partOf(const QObject& window, QStringView name) {
+  Part* part = window.findChild<Part*>(name.toString());
+  if (part == nullptr) {
+    throw std::logic_error("the window has no part named " + name.toString().toStdString());
+  }
+  return part;
+}
+
+/// The item of Авт. прокрутка > Интервал for the given seconds (1 to 15).
+inline QAction* scrollIntervalAction(const QObject& window, int seconds) {
+  return partOf<QAction>(window, QStringLiteral("scrollInterval%1Action").arg(seconds));
+}
 
 /// The main window's text area as the Memo it is: the tests check the platform's
 /// text area beneath the TextView the window reaches it through.
@@ -115,7 +133,7 @@ protected:
   bool openAsksForAFile() {
     const std::size_t asked = dialogs.openQuestions().size();
     dialogs.answerOpen(std::nullopt);
-    form().m_openTextFileAction->trigger();
+    partOf<QAction>(form(), u"openTextFileAction")->trigger();
     return dialogs.openQuestions().size() == asked + 1;
   }
 
@@ -125,7 +143,7 @@ protected:
   bool saveAsAsksForAName() {
     const std::size_t asked = dialogs.saveQuestions().size();
     dialogs.answerSave(std::nullopt);
-    form().m_saveTextFileAsAction->trigger();
+    partOf<QAction>(form(), u"saveTextFileAsAction")->trigger();
     return dialogs.saveQuestions().size() == asked + 1;
   }
 
