@@ -1,5 +1,6 @@
 // Файл > Открыть and Шифрование > Открыть: a document onto the screen, read by the
 // format its command opens.
+#include "documents/bottom_strip.h"
 #include "documents/transform_pause.h"
 #include "encryption/command_messages.h"
 #include "platform/busy_cursor.h"
@@ -44,7 +45,7 @@ void MainWindow::openDocument(OpenCommand command, std::optional<std::string> pa
     return;
   }
   // A new document: the saved-text indicator goes, even when the open stops.
-  m_savedIndicator->hide();
+  m_bottomStrip->hideSaved();
   // What the format needs (an encrypted format, its key) is taken once, now: a new
   // key meanwhile does not change this open.
   const DocumentFormat& format = m_formats.openedBy(command);
@@ -72,7 +73,7 @@ void MainWindow::openDocument(OpenCommand command, std::optional<std::string> pa
   // Under the busy cursor, which ends on every way out, errors included.
   BusyCursor busy;
   TransformPause pause(*this, m_document, DocumentWork::Opening);
-  WorkProgress progress(*m_progressBar);
+  WorkProgress progress(m_bottomStrip->progressBar());
   WindowTransferPace pace(pause, progress);
   // The file is read whole before the text on screen changes: a failure here leaves
   // the document on screen as it was. Its bytes are read in the encoding chosen for

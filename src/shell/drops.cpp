@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "documents/bottom_strip.h"
 #include "platform/file_names.h"
 #include "platform/guard.h"
 #include "platform/ini_file.h"
@@ -73,19 +74,12 @@ void MainWindow::runDeferredDrop() noexcept {
 }
 
 void MainWindow::endDocumentWork() noexcept {
-  m_busyNotice->hide();
   runDeferredClose();
   runDeferredDrop();
 }
 
 void MainWindow::showDocumentStillBusy() {
-  const std::optional<DocumentWork> work = m_document.work();
-  if (!work) {
-    return;
-  }
-  m_busyNotice->setText(*work == DocumentWork::Opening ? u"Документ ещё открывается"_s
-                                                                   : u"Документ ещё сохраняется"_s);
-  m_busyNotice->show();
+  m_bottomStrip->showStillBusy();
 }
 
 // Последний файл

@@ -1,6 +1,7 @@
 // Формат > Кодировка: the encoding of the document on screen, shown in the bottom
 // strip and in the menu, and chosen there to read the document's file again in
 // another encoding, which the document keeps for every later open.
+#include "documents/bottom_strip.h"
 #include "platform/dialogs.h"
 #include "platform/document_text.h"
 #include "platform/file_names.h"
@@ -92,8 +93,7 @@ void MainWindow::reopenInEncoding(TextEncoding encoding) {
 
 void MainWindow::showDocumentEncoding() {
   const TextEncoding encoding = m_textArea->fileFormat().encoding;
-  m_encodingLabel->setText(encodingCaption(encoding));
-  m_encodingLabel->setVisible(encoding != TextEncoding::Windows1251);
+  m_bottomStrip->showEncoding(encoding);
   const bool hasFile = !m_document.path().empty();
   for (QAction* item : m_encodingGroup->actions()) {
     item->setChecked(static_cast<TextEncoding>(item->data().toInt()) == encoding);

@@ -2,6 +2,7 @@
 // document. Save writes to the document's save path when it has one; Save As, and
 // Save without one, ask for a name.
 
+#include "documents/bottom_strip.h"
 #include "documents/transform_pause.h"
 #include "encryption/command_messages.h"
 #include "platform/busy_cursor.h"
@@ -43,7 +44,7 @@ SaveResult MainWindow::saveEncryptedFileAs() {
 }
 
 SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
-  m_savedIndicator->hide();
+  m_bottomStrip->hideSaved();
   // What the format needs, its key, is taken once: a new derivation meanwhile does
   // not change this file.
   const DocumentFormat& format = m_formats.openedBy(OpenCommand::Encrypted);
@@ -78,7 +79,7 @@ SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
   m_document.setPath(path);
   BusyCursor busyCursor;
   TransformPause pause(*this, m_document, DocumentWork::Saving);
-  WorkProgress progress(*m_progressBar);
+  WorkProgress progress(m_bottomStrip->progressBar());
   WindowTransferPace pace(pause, progress);
   const TextChangeWatch editWatch(*m_textArea);
   // Edits made from here on do not reach the file. The text is enciphered in the
@@ -87,7 +88,7 @@ SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
   const std::string text = takeFileBytesInSlices(pause, progress);
   progress.beginStage(1 - kTakingTextShare);
   start.transfer->write(path, text, pace);
-  m_savedIndicator->show();
+  m_bottomStrip->showSaved();
   if (!editWatch.textChanged()) {
     m_textArea->setModified(false);
   }

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "documents/bottom_strip.h"
 #include "documents/plain_text_format.h"
 #include "encryption/encrypted_formats.h"
 #include "platform/document_text.h"
@@ -44,10 +45,8 @@ DocumentFormats documentFormats(const KeyStore& keys) {
 
 constexpr int kDesignedWidth = 715;
 constexpr int kDesignedHeight = 400;
-constexpr int kBottomStripHeight = 17;
 constexpr int kBookmarkPanelWidth = 140;
 const QColor kPanelColour(0, 232, 232);
-const QColor kBottomStripColour(0, 92, 92);
 
 /// Local files of a drag, as native names in the order the platform lists them.
 QStringList droppedFiles(const QMimeData* mimeData) {
@@ -143,17 +142,13 @@ void MainWindow::buildLayout() {
   m_splitter->setSizes({kBookmarkPanelWidth, kDesignedWidth - kBookmarkPanelWidth});
   m_bookmarkPanel->hide();
 
-  auto* strip = new QWidget(client);
-  strip->setObjectName(u"BottomStrip"_s);
-  strip->setFixedHeight(kBottomStripHeight);
-  paintBackground(strip, kBottomStripColour);
-  buildBottomStrip(strip);
+  m_bottomStrip = new BottomStrip(m_document, *m_textArea, client);
 
   m_findBar = new FindBar(*m_textArea, client);
 
   clientLayout->addWidget(m_contentPanel, 1);
   clientLayout->addWidget(m_findBar, 0);
-  clientLayout->addWidget(strip, 0);
+  clientLayout->addWidget(m_bottomStrip, 0);
 
   m_appearance = new Appearance(*m_textArea, m_settings, *this, this);
   m_autoScroll = new AutoScroll(*m_textArea, this);
@@ -162,69 +157,6 @@ void MainWindow::buildLayout() {
   m_keepAwakeTimer->setObjectName(u"keepAwakeTimer"_s);
   m_keepAwakeTimer->setInterval(58000);
   m_keepAwakeTimer->start();
-}
-
-void MainWindow::buildBottomStrip(QWidget* strip) {
-  auto* layout = new QHBoxLayout(strip);
-  layout->setContentsMargins(3, 1, 4, 1);
-  layout->setSpacing(0);
-
-  auto makeLabel = [strip](const QString& name, const QString& text) {
-    auto* label = new QLabel(text, strip);
-    label->setObjectName(name);
-    label->setFont(msSansSerif(11));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    return label;
-  };
-  m_fileNameLabel = makeLabel(u"fileNameLabel"_s, QString());
-  m_encodingLabel = makeLabel(u"encodingLabel"_s, QString());
-  m_encodingLabel->hide();
-  m_breakCharactersNote = makeLabel(u"breakCharactersNote"_s, u"Особые концы строк"_s);
-  m_breakCharactersNote->setToolTip(
-      u"В файле есть знаки U+2028, U+2029, U+FDD0 или U+FDD1. Они показаны как концы строк и "
-      u"сохраняются как были; скопированный такой знак вставляется обычным концом строки."_s);
-  m_breakCharactersNote->hide();
-  m_savedIndicator = makeLabel(u"savedIndicator"_s, u"ТЕКСТ СОХРАНЁН"_s);
-  m_savedIndicator->setCursor(Qt::PointingHandCursor);
-  m_savedIndicator->installEventFilter(this);
-  m_savedIndicator->hide();
-  m_busyNotice = makeLabel(u"busyNotice"_s, QString());
-  m_busyNotice->hide();
-
-  m_autoScrollDot = new Shape(Qt::red, strip);
-  m_autoScrollDot->setObjectName(u"autoScrollDot"_s);
-  m_autoScrollDot->setFixedSize(15, 15);
-  QSizePolicy keepPlace = m_autoScrollDot->sizePolicy();
-  keepPlace.setRetainSizeWhenHidden(true);
-  m_autoScrollDot->setSizePolicy(keepPlace);
-  m_autoScrollDot->hide();
-
-  // A thin white bar, shown only while a long open or save runs.
-  m_progressBar = new QProgressBar(strip);
-  m_progressBar->setObjectName(u"progressBar"_s);
-  m_progressBar->setRange(0, WorkProgress::kScale);
-  m_progressBar->setTextVisible(false);
-  m_progressBar->setFixedSize(120, 7);
-  m_progressBar->setStyleSheet(
-      u"QProgressBar { border: 1px solid white; background: transparent; } QProgressBar::chunk { background: white; }"_s);
-  m_progressBar->hide();
-
-  // m_savedIndicator's right end stays 43 pixels from the right edge: 4 + 15 + 24.
-  layout->addWidget(m_fileNameLabel);
-  layout->addSpacing(12);
-  layout->addWidget(m_encodingLabel);
-  layout->addSpacing(12);
-  layout->addWidget(m_breakCharactersNote);
-  layout->addStretch(1);
-  layout->addWidget(m_busyNotice);
-  layout->addSpacing(8);
-  layout->addWidget(m_progressBar);
-  layout->addSpacing(8);
-  layout->addWidget(m_savedIndicator);
-  layout->addSpacing(24);
-  layout->addWidget(m_autoScrollDot);
 }
 
 void MainWindow::buildMenu() {
@@ -366,19 +298,14 @@ void MainWindow::connectCommands() {
   // The menu and the bottom strip show what the appearance and the auto-scroll hold.
   connect(m_appearance, &Appearance::wordWrapChanged, m_toggleWordWrapAction, &QAction::setChecked);
   connect(m_appearance, &Appearance::editingChanged, m_toggleEditingAction, &QAction::setChecked);
-  connect(m_autoScroll, &AutoScroll::runningChanged, m_autoScrollDot, &QWidget::setVisible);
+  connect(m_autoScroll, &AutoScroll::runningChanged, m_bottomStrip, &BottomStrip::showAutoScrollRunning);
   connect(m_autoScroll, &AutoScroll::intervalShown, this,
           [this](int seconds) { m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)]->setChecked(true); });
   connect(m_keepAwakeTimer, &QTimer::timeout, this, [this] { runGuarded([this] { keepSessionAwake(); }); });
-  // The bottom strip names the file opened last; the encoding menu works only for a
-  // document with a file.
-  connect(&m_document, &Document::savePathChanged, this,
-          [this](const std::string& path) { m_fileNameLabel->setText(qStringFromPath(fileNameOf(path))); });
+  // The encoding menu works only for a document with a file; a close or a drop that
+  // waited for the document runs once its work ends.
   connect(&m_document, &Document::pathChanged, this, [this] { showDocumentEncoding(); });
   connect(&m_document, &Document::workEnded, this, [this] { endDocumentWork(); });
-  // Every text put in says whether it holds characters shown as line breaks.
-  connect(&m_textArea->changes(), &TextViewSignals::loadStarted, this,
-          [this] { m_breakCharactersNote->setVisible(m_textArea->holdsUnicodeBreakCharacters()); });
 }
 
 // Creation of the main window.
@@ -449,10 +376,6 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_savedIndicator && event->type() == QEvent::MouseButtonRelease) {
-    runGuarded([this] { hideSavedIndicator(); });
-    return true;
-  }
   // The filters are installed while the window is being built, before the panel is.
   const QObject* bookmarkNameField = m_bookmarkPanel != nullptr ? m_bookmarkPanel->nameField() : nullptr;
   if (watched == bookmarkNameField && !isFileDrag(event)) {

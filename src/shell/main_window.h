@@ -42,6 +42,7 @@ namespace scrivlet {
 
 class Appearance;
 class AutoScroll;
+class BottomStrip;
 class FindBar;
 class BusyCursor;
 class KeepAwake;
@@ -197,12 +198,7 @@ private:
   QSplitter* m_splitter = nullptr;
   QWidget* m_textPanel = nullptr; ///< holds the text area
   TextView* m_textArea = nullptr; ///< the document's text
-  QLabel* m_fileNameLabel = nullptr;   ///< file name of the document last opened
-  QLabel* m_savedIndicator = nullptr;  ///< "ТЕКСТ СОХРАНЁН"
-  QLabel* m_encodingLabel = nullptr;   ///< the document's encoding, beside the name, unless 1251
-  QLabel* m_busyNotice = nullptr;      ///< says a document is still opening or saving, while it is
-  QLabel* m_breakCharactersNote = nullptr; ///< shown while the document holds U+2028, U+2029, U+FDD0 or U+FDD1
-  Shape* m_autoScrollDot = nullptr;    ///< red dot while auto-scroll runs
+  BottomStrip* m_bottomStrip = nullptr; ///< the file name, the notes and indicators below the text
   FindBar* m_findBar = nullptr;        ///< above the bottom strip, hidden until Текст > Найти
   QTimer* m_keepAwakeTimer = nullptr;  ///< keep-awake
   OpenDialog m_openDialog{this};
@@ -239,7 +235,6 @@ private:
   QAction* m_showHelpAction = nullptr;            ///< Справка (F1)
 
   void buildLayout();
-  void buildBottomStrip(QWidget* strip);
   void buildMenu();
   void connectCommands();
   /// Runs handler through the guard whenever action is triggered.
@@ -311,7 +306,6 @@ private:
   bool m_acceptsDrops = false;
   bool m_closeWhenIdle = false; ///< a close was refused while the document was busy
   KeepAwake* m_keepAwake = nullptr; ///< made at the first keep-awake tick
-  QProgressBar* m_progressBar = nullptr; ///< progress of a long open or save, in the bottom strip
   /// The bookmark store in the program folder, placed there once the folder is known
   /// (setUp).
   BookmarkStore m_bookmarkStore{std::string()};

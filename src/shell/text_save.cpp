@@ -1,4 +1,5 @@
 // Файл > Сохранить and Сохранить как, and the saved-text indicator.
+#include "documents/bottom_strip.h"
 #include "documents/transform_pause.h"
 #include "platform/busy_cursor.h"
 #include "platform/file_names.h"
@@ -47,7 +48,7 @@ SaveResult MainWindow::saveTextFileAs() {
 }
 
 SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
-  m_savedIndicator->hide();
+  m_bottomStrip->hideSaved();
   // A name from the user, unless the save has its target.
   std::string name;
   if (target) {
@@ -74,7 +75,7 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
   {
     const BusyCursor busy;
     TransformPause pause(*this, m_document, DocumentWork::Saving);
-    WorkProgress progress(*m_progressBar);
+    WorkProgress progress(m_bottomStrip->progressBar());
     WindowTransferPace pace(pause, progress);
     const TextChangeWatch editWatch(*m_textArea);
     progress.beginStage(kTakingTextShare);
@@ -84,7 +85,7 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
     editedMeanwhile = editWatch.textChanged();
   }
   // Text typed while the save ran is not in the file: it stays unsaved.
-  m_savedIndicator->show();
+  m_bottomStrip->showSaved();
   if (!editedMeanwhile) {
     m_textArea->setModified(false);
   }
@@ -97,7 +98,7 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
 
 // The saved-text indicator: a click hides it.
 void MainWindow::hideSavedIndicator() {
-  m_savedIndicator->hide();
+  m_bottomStrip->hideSaved();
 }
 
 } // namespace scrivlet

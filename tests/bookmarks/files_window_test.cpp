@@ -235,7 +235,8 @@ TEST_F(FilesWindow, EndClosesTheWindowWhateverTheModifiers) {
     const QPointer<BookmarkedFilesWindow> alive(&window);
     QTest::keyClick(window.m_fileList, Qt::Key_End, modifiers);
     EXPECT_EQ(form().bookmarkedFilesWindow(), nullptr) << modifiers;
-    EXPECT_TRUE(alive.isNull() || alive->isHidden()) << modifiers;
+    const BookmarkedFilesWindow* const live = alive.data();
+    EXPECT_TRUE(live == nullptr || live->isHidden()) << modifiers;
     letClosedWindowsGo();
     EXPECT_TRUE(alive.isNull()) << "the window frees itself";
   }

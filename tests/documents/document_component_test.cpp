@@ -1,12 +1,20 @@
 // The document on its own, without a window: what it records and the signals its
-// followers depend on.
+// followers depend on, and the bottom strip that follows it.
 
+#include "documents/bottom_strip.h"
 #include "documents/document.h"
 #include "documents/plain_text_format.h"
 #include "encryption/key_store.h"
 #include "encryption/zek5_format.h"
 
+#include "platform/memo.h"
+#include "platform/text_encoding.h"
+#include "platform/work_progress.h"
+
+#include <QLabel>
+#include <QProgressBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +66,54 @@ TEST(DocumentOnItsOwn, WorkEndsOnEveryWayOutOfItsScope) {
   }
   EXPECT_FALSE(document.isBusy());
   EXPECT_EQ(ended.count(), 2);
+}
+
+TEST(BottomStripOnItsOwn, FollowsTheDocumentAndItsText) {
+  using namespace Qt::StringLiterals;
+  const PlainTextFormat plain;
+  Document document(plain);
+  QWidget window;
+  Memo textArea(&window);
+  BottomStrip strip(document, textArea, &window);
+  const auto label = [&strip](const QString& name) { return strip.findChild<QLabel*>(name); };
+
+  document.setSavePath("/docs/\xEA\xED\xE8\xE3\xE0.txt"); // книга.txt
+  EXPECT_EQ(label(u"fileNameLabel"_s)->text(), u"книга.txt"_s);
+  document.setPath("/docs/copy.txt");
+  EXPECT_EQ(label(u"fileNameLabel"_s)->text(), u"книга.txt"_s) << "the strip names the file opened last";
+
+  // Text that holds U+2028 brings the note; plain text takes it away.
+  const std::string withBreak = "one\xE2\x80\xA8two";
+  const std::optional<DocumentBytes> utf8 = readTextFileAs(withBreak, TextEncoding::Utf8);
+  ASSERT_TRUE(utf8);
+  textArea.setText(utf8->text, utf8->format);
+  EXPECT_FALSE(label(u"breakCharactersNote"_s)->isHidden());
+  textArea.setText("plain", TextFileFormat{});
+  EXPECT_TRUE(label(u"breakCharactersNote"_s)->isHidden());
+
+  // The busy note says what the document is busy with and goes when the work ends.
+  strip.showStillBusy();
+  EXPECT_TRUE(label(u"busyNotice"_s)->isHidden()) << "nothing to say while the document is idle";
+  {
+    const DocumentWorkScope work(document, DocumentWork::Saving);
+    strip.showStillBusy();
+    EXPECT_FALSE(label(u"busyNotice"_s)->isHidden());
+    EXPECT_EQ(label(u"busyNotice"_s)->text(), u"Документ ещё сохраняется"_s);
+  }
+  EXPECT_TRUE(label(u"busyNotice"_s)->isHidden());
+
+  strip.showEncoding(TextEncoding::Koi8R);
+  EXPECT_FALSE(label(u"encodingLabel"_s)->isHidden());
+  strip.showEncoding(TextEncoding::Windows1251);
+  EXPECT_TRUE(label(u"encodingLabel"_s)->isHidden());
+
+  // A click hides the saved-text indicator.
+  window.show();
+  strip.showSaved();
+  ASSERT_FALSE(label(u"savedIndicator"_s)->isHidden());
+  QTest::mouseClick(label(u"savedIndicator"_s), Qt::LeftButton);
+  EXPECT_TRUE(label(u"savedIndicator"_s)->isHidden());
+  EXPECT_EQ(strip.progressBar().maximum(), WorkProgress::kScale);
 }
 
 } // namespace

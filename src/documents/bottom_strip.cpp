@@ -1,0 +1,139 @@
+#include "documents/bottom_strip.h"
+
+#include "documents/document.h"
+#include "platform/document_text.h"
+#include "platform/file_names.h"
+#include "platform/guard.h"
+#include "platform/qt_text.h"
+#include "platform/shape.h"
+#include "platform/text_view.h"
+#include "platform/window_look.h"
+#include "platform/work_progress.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace scrivlet {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kStripHeight = 17;
+const QColor kStripColour(0, 92, 92);
+
+} // namespace
+
+BottomStrip::BottomStrip(const Document& document, TextView& textView, QWidget* parent)
+    : QWidget(parent), m_document(document) {
+  setObjectName(u"BottomStrip"_s);
+  setFixedHeight(kStripHeight);
+  paintBackground(this, kStripColour);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(3, 1, 4, 1);
+  layout->setSpacing(0);
+
+  auto makeLabel = [this](const QString& name, const QString& text) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(name);
+    label->setFont(msSansSerif(11));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
+  };
+  m_fileNameLabel = makeLabel(u"fileNameLabel"_s, QString());
+  m_encodingLabel = makeLabel(u"encodingLabel"_s, QString());
+  m_encodingLabel->hide();
+  m_breakCharactersNote = makeLabel(u"breakCharactersNote"_s, u"Особые концы строк"_s);
+  m_breakCharactersNote->setToolTip(
+      u"В файле есть знаки U+2028, U+2029, U+FDD0 или U+FDD1. Они показаны как концы строк и "
+      u"сохраняются как были; скопированный такой знак вставляется обычным концом строки."_s);
+  m_breakCharactersNote->hide();
+  m_savedIndicator = makeLabel(u"savedIndicator"_s, u"ТЕКСТ СОХРАНЁН"_s);
+  m_savedIndicator->setCursor(Qt::PointingHandCursor);
+  m_savedIndicator->installEventFilter(this);
+  m_savedIndicator->hide();
+  m_busyNotice = makeLabel(u"busyNotice"_s, QString());
+  m_busyNotice->hide();
+
+  m_autoScrollDot = new Shape(Qt::red, this);
+  m_autoScrollDot->setObjectName(u"autoScrollDot"_s);
+  m_autoScrollDot->setFixedSize(15, 15);
+  QSizePolicy keepPlace = m_autoScrollDot->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  m_autoScrollDot->setSizePolicy(keepPlace);
+  m_autoScrollDot->hide();
+
+  // A thin white bar, shown only while a long open or save runs.
+  m_progressBar = new QProgressBar(this);
+  m_progressBar->setObjectName(u"progressBar"_s);
+  m_progressBar->setRange(0, WorkProgress::kScale);
+  m_progressBar->setTextVisible(false);
+  m_progressBar->setFixedSize(120, 7);
+  m_progressBar->setStyleSheet(
+      u"QProgressBar { border: 1px solid white; background: transparent; } QProgressBar::chunk { background: white; }"_s);
+  m_progressBar->hide();
+
+  // The saved-text indicator's right end stays 43 pixels from the right edge: 4 + 15 + 24.
+  layout->addWidget(m_fileNameLabel);
+  layout->addSpacing(12);
+  layout->addWidget(m_encodingLabel);
+  layout->addSpacing(12);
+  layout->addWidget(m_breakCharactersNote);
+  layout->addStretch(1);
+  layout->addWidget(m_busyNotice);
+  layout->addSpacing(8);
+  layout->addWidget(m_progressBar);
+  layout->addSpacing(8);
+  layout->addWidget(m_savedIndicator);
+  layout->addSpacing(24);
+  layout->addWidget(m_autoScrollDot);
+
+  // The file opened last names the strip; the note of a busy document goes when its
+  // work ends; every text put in says whether it holds characters shown as line breaks.
+  connect(&document, &Document::savePathChanged, this,
+          [this](const std::string& path) { m_fileNameLabel->setText(qStringFromPath(fileNameOf(path))); });
+  connect(&document, &Document::workEnded, m_busyNotice, &QWidget::hide);
+  connect(&textView.changes(), &TextViewSignals::loadStarted, this,
+          [this, &textView] { m_breakCharactersNote->setVisible(textView.holdsUnicodeBreakCharacters()); });
+}
+
+void BottomStrip::showSaved() {
+  m_savedIndicator->show();
+}
+
+void BottomStrip::hideSaved() {
+  m_savedIndicator->hide();
+}
+
+void BottomStrip::showStillBusy() {
+  const std::optional<DocumentWork> work = m_document.work();
+  if (!work) {
+    return;
+  }
+  m_busyNotice->setText(*work == DocumentWork::Opening ? u"Документ ещё открывается"_s : u"Документ ещё сохраняется"_s);
+  m_busyNotice->show();
+}
+
+void BottomStrip::showEncoding(TextEncoding encoding) {
+  m_encodingLabel->setText(encodingCaption(encoding));
+  m_encodingLabel->setVisible(encoding != TextEncoding::Windows1251);
+}
+
+void BottomStrip::showAutoScrollRunning(bool running) {
+  m_autoScrollDot->setVisible(running);
+}
+
+bool BottomStrip::eventFilter(QObject* watched, QEvent* event) {
+  // A click on the saved-text indicator hides it.
+  if (watched == m_savedIndicator && event->type() == QEvent::MouseButtonRelease) {
+    runGuarded([this] { hideSaved(); });
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+} // namespace scrivlet

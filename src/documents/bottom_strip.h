@@ -1,0 +1,55 @@
+#pragma once
+
+// The strip along the bottom of the main window: the name of the file opened last,
+// the document's encoding unless it is Windows-1251, a note while the text holds
+// characters shown as line breaks, a note while a command waits for a busy document,
+// the progress of a long open or save, the saved-text indicator and the auto-scroll
+// dot. It follows the document and its text view; the window tells it the rest.
+
+#include "platform/text_encoding.h"
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace scrivlet {
+
+class Document;
+class Shape;
+class TextView;
+
+class BottomStrip : public QWidget {
+  Q_OBJECT
+public:
+  BottomStrip(const Document& document, TextView& textView, QWidget* parent);
+
+  /// The bar a long open or save shows its progress on (platform/work_progress.h).
+  QProgressBar& progressBar() { return *m_progressBar; }
+
+  /// "ТЕКСТ СОХРАНЁН", until the next open or save begins or the reader clicks it.
+  void showSaved();
+  void hideSaved();
+  /// Says the document is still opening or saving, for a command that cannot run
+  /// until it is done; the note goes when the work ends. Nothing while it is idle.
+  void showStillBusy();
+  /// Shows the encoding beside the file name, unless it is Windows-1251.
+  void showEncoding(TextEncoding encoding);
+  /// The red dot, while auto-scroll runs.
+  void showAutoScrollRunning(bool running);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  const Document& m_document;
+  QLabel* m_fileNameLabel = nullptr;
+  QLabel* m_encodingLabel = nullptr;
+  QLabel* m_breakCharactersNote = nullptr;
+  QLabel* m_busyNotice = nullptr;
+  QProgressBar* m_progressBar = nullptr;
+  QLabel* m_savedIndicator = nullptr;
+  Shape* m_autoScrollDot = nullptr;
+};
+
+} // namespace scrivlet
