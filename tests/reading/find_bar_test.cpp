@@ -4,6 +4,7 @@
 // and word wrap; and that it changes nothing in the document.
 
 #include "platform/code_page.h"
+#include "platform/memo.h"
 #include "reading/find_bar.h"
 #include "support/main_window_fixture.h"
 
@@ -262,6 +263,36 @@ TEST_F(FindBarTest, SearchesTheTextAsItIsNow) {
   pressEnter();
   EXPECT_EQ(std::pair(selectionLine(), selectionColumn()), std::pair(1, 9));
   EXPECT_EQ(selected(), u"КОТ"_s);
+}
+
+// The bar over a text view of its own, without a main window.
+TEST(FindBarOnItsOwn, FindsInItsTextViewAndGoesRoundTheEnd) {
+  QWidget window;
+  Memo textArea(&window);
+  FindBar bar(textArea, &window);
+  const auto type = [](QWidget* field, const QString& text) {
+    for (const QChar character : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+      QApplication::sendEvent(field, &press);
+    }
+  };
+  textArea.setText("\xEA\xEE\xF2 one\r\nthe \xCA\xCE\xD2", TextFileFormat{}); // кот one / the КОТ
+  bar.showAndFocus();
+  type(bar.field(), u"кот"_s);
+  EXPECT_EQ(textArea.selectionStart(), 0);
+  EXPECT_EQ(textArea.selectionEnd(), 3);
+
+  bar.findNext();
+  EXPECT_EQ(textArea.selectionStart(), 12);
+  EXPECT_EQ(bar.note(), QString());
+  bar.findNext();
+  EXPECT_EQ(textArea.selectionStart(), 0);
+  EXPECT_EQ(bar.note(), u"Поиск продолжен с начала"_s);
+
+  bar.field()->clear();
+  type(bar.field(), u"собака"_s);
+  EXPECT_TRUE(bar.showsNoMatch());
+  EXPECT_FALSE(textArea.isModified());
 }
 
 } // namespace
