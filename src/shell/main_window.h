@@ -1,9 +1,9 @@
 #pragma once
 
-// The main window: the document's text area, the bookmark panel, the bottom strip
-// with its indicators, the main menu and the two timers. Declared once here; each
-// subsystem defines the handlers it owns in its own folder (the text open in
-// documents/, the encrypted open in encryption/, and so on).
+// The main window: it owns the components (the document, the text view, the bookmark
+// panel, the find bar, the bottom strip, auto-scroll, appearance, the stores and the
+// formats), lays them out, builds the menu and wires each action once through the
+// guard. Its commands are defined in the files of src/shell/, one subject each.
 
 #include "bookmarks/bookmark_panel.h"
 #include "bookmarks/bookmark_store.h"
