@@ -1,0 +1,34 @@
+#include "encryption/secret_bytes.h"
+
+#include <sodium.h>
+
+#include <new>
+#include <stdexcept>
+
+namespace scrivlet {
+
+void initializeSodium() {
+  // sodium_init is itself safe to call from several threads; the static only spares
+  // the repeated calls.
+  static const bool ready = sodium_init() >= 0;
+  if (!ready) {
+    throw std::runtime_error("libsodium could not be initialised");
+  }
+}
+
+SecretBytes::SecretBytes(std::size_t size) : m_data(nullptr), m_size(size) {
+  initializeSodium();
+  // sodium_malloc also locks the pages and marks them to stay out of core dumps
+  // where the system allows it.
+  m_data = static_cast<unsigned char*>(sodium_malloc(size == 0 ? 1 : size));
+  if (m_data == nullptr) {
+    throw std::bad_alloc();
+  }
+  sodium_memzero(m_data, size);
+}
+
+SecretBytes::~SecretBytes() {
+  sodium_free(m_data);
+}
+
+} // namespace scrivlet
