@@ -131,6 +131,9 @@ ZeksRead ZeksReader::readHeader() {
   if (m_failure.outcome != ZeksRead::Good) {
     return m_failure.outcome;
   }
+  if (m_headerRead) {
+    throw std::logic_error("ZeksReader::readHeader twice");
+  }
   std::array<unsigned char, kMaxHeaderLength> bytes{};
   const std::size_t prefixRead = readUpTo(std::span(bytes).first(kHeaderPrefixSize));
   if (!startsWithZeksMagic(std::span(bytes).first(prefixRead))) {

@@ -72,7 +72,8 @@ public:
   const ZeksHeader& header() const { return m_header; }
 
   /// Checks the header's MAC under a key derived with the header's salt and
-  /// parameters: WrongCode or Good.
+  /// parameters: WrongCode or Good. A null key, or one derived with another salt or
+  /// other parameters, is refused as a wrong code.
   ZeksRead authenticate(std::shared_ptr<const ZeksKey> key);
 
   /// The next chunk's plain text into text (resized to it): Good, DamagedChunk,

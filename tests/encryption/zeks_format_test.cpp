@@ -8,6 +8,7 @@
 #include "zeks_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <zlib.h>
 
 #include <string>
@@ -192,6 +193,30 @@ TEST(ZeksTamper, LaterVersionWithALongerHeader) {
   EXPECT_EQ(readZeksFile(file).failure.outcome, ZeksRead::DamagedHeader);
 }
 
+// Chunks sealed under the right key but tagged PUSH or REKEY, which no writer of the
+// format makes, are damage like any other.
+TEST(ZeksTamper, ChunksWithATagOtherThanMessageOrFinal) {
+  const auto key = testing::cheapZeksKey();
+  ASSERT_TRUE(key);
+  for (const int tag : {crypto_secretstream_xchacha20poly1305_TAG_PUSH, crypto_secretstream_xchacha20poly1305_TAG_REKEY}) {
+    crypto_secretstream_xchacha20poly1305_state state;
+    ZeksHeader header;
+    header.chunkSize = kSmallChunk;
+    crypto_secretstream_xchacha20poly1305_init_push(&state, header.streamHeader.data(), key->bodyKey().data());
+    const ZeksHeaderBytes headerBytes = encodeZeksHeader(header, *key);
+    std::string file(headerBytes.begin(), headerBytes.end());
+    const std::string lengthBytes("\x14\x00\x00\x00", 4); // 3 bytes of text
+    std::string cipher(20, '\0');
+    crypto_secretstream_xchacha20poly1305_push(&state, reinterpret_cast<unsigned char*>(cipher.data()), nullptr,
+                                               reinterpret_cast<const unsigned char*>("abc"), 3,
+                                               reinterpret_cast<const unsigned char*>(lengthBytes.data()), 4,
+                                               static_cast<unsigned char>(tag));
+    const auto back = readZeksFile(file + lengthBytes + cipher);
+    EXPECT_EQ(back.failure, (ZeksFailure{ZeksRead::DamagedChunk, 1, zeks::kHeaderSize})) << tag;
+    EXPECT_EQ(back.released, "");
+  }
+}
+
 // The text of the file below has three full chunks and a FINAL one of 10 bytes.
 struct ZeksTamperedFile : ::testing::Test {
   const std::string text = sampleText(3 * kSmallChunk + 10);
@@ -236,7 +261,9 @@ TEST_F(ZeksTamperedFile, ChunkLengthsOutOfRange) {
     std::size_t chunk;
     std::uint32_t length;
   };
-  const Case cases[] = {{0, 0}, {0, 16}, {1, kSmallChunk + 18}, {3, 0xFFFFFFFF}, {3, 17 + 9}};
+  // A length beyond the chunk size is refused before anything is read for it: in the
+  // last chunk it would otherwise read as a cut file.
+  const Case cases[] = {{0, 0}, {0, 16}, {1, kSmallChunk + 18}, {3, kSmallChunk + 18}, {3, 0xFFFFFFFF}, {3, 17 + 9}};
   for (const Case& c : cases) {
     std::string damaged = file;
     for (std::size_t index = 0; index < 4; ++index) {
