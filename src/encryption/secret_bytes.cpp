@@ -19,8 +19,11 @@ void initializeSodium() {
 SecretBytes::SecretBytes(std::size_t size) : m_data(nullptr), m_size(size) {
   initializeSodium();
   // sodium_malloc also locks the pages and marks them to stay out of core dumps
-  // where the system allows it.
-  m_data = static_cast<unsigned char*>(sodium_malloc(size == 0 ? 1 : size));
+  // where the system allows it. It places the bytes against a guard page, so only a
+  // size rounded up to 16 gives an address aligned for the structures kept here.
+  constexpr std::size_t kAlignment = 16;
+  const std::size_t allocated = (size / kAlignment + 1) * kAlignment;
+  m_data = static_cast<unsigned char*>(sodium_malloc(allocated));
   if (m_data == nullptr) {
     throw std::bad_alloc();
   }

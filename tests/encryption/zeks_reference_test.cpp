@@ -8,13 +8,14 @@
 #include "zeks_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace scrivlet {
 namespace {
@@ -49,28 +50,46 @@ struct ZeksReference : ::testing::Test {
     int status = -1;
     std::string output;
   };
-  // The paths are the test's own folder's; nothing from outside reaches the command.
-  Run runReference(const std::string& arguments) const {
-    const std::string command = std::string("'") + SCRIVLET_PYTHON3 + "' '" + ZEKS_REFERENCE_SCRIPT + "' " +
-                                arguments + " 2>&1";
+  // Runs the reference with its arguments as they are, no shell between, and takes
+  // what it prints.
+  Run runReference(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command = {SCRIVLET_PYTHON3, ZEKS_REFERENCE_SCRIPT};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : command) {
+      argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    int output[2];
     Run run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
+    if (::pipe(output) != 0) {
       return run;
     }
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-      run.output += buffer;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(output[1], STDOUT_FILENO);
+      ::dup2(output[1], STDERR_FILENO);
+      ::close(output[0]);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
     }
-    run.status = ::pclose(pipe);
+    ::close(output[1]);
+    char buffer[256];
+    for (ssize_t count; (count = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+      run.output.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(output[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
   }
-  std::string pathOf(const char* name) const { return "'" + (folder / name).string() + "'"; }
+  std::string pathOf(const char* name) const { return (folder / name).string(); }
 };
 
 TEST_F(ZeksReference, DecodesWhatWeWrite) {
   writeFile(folder / "ours.zeks", testing::zeksFileOf(text, 64, 1000, TextEncoding::Koi8R));
-  const Run run = runReference("decode " + pathOf("ours.zeks") + " " + pathOf("code.txt") + " " + pathOf("out.txt"));
+  const Run run = runReference({"decode", pathOf("ours.zeks"), pathOf("code.txt"), pathOf("out.txt")});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "3\n");
   EXPECT_EQ(readFile(folder / "out.txt"), text);
@@ -79,16 +98,15 @@ TEST_F(ZeksReference, DecodesWhatWeWrite) {
   std::string damaged = testing::zeksFileOf(text, 64);
   damaged[zeks::kHeaderSize + 70] = static_cast<char>(damaged[zeks::kHeaderSize + 70] ^ 4);
   writeFile(folder / "damaged.zeks", damaged);
-  const Run refused =
-      runReference("decode " + pathOf("damaged.zeks") + " " + pathOf("code.txt") + " " + pathOf("no.txt"));
-  EXPECT_NE(refused.status, 0);
+  const Run refused = runReference({"decode", pathOf("damaged.zeks"), pathOf("code.txt"), pathOf("no.txt")});
+  EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.output, "damaged chunk 1 at 104\n");
 }
 
 TEST_F(ZeksReference, WeReadWhatItWrites) {
   writeFile(folder / "text.txt", text);
-  const Run run = runReference("encode " + pathOf("text.txt") + " " + pathOf("code.txt") + " " + pathOf("its.zeks") +
-                               " --passes 1 --memory 8192 --chunk-size 50 --encoding 2");
+  const Run run = runReference({"encode", pathOf("text.txt"), pathOf("code.txt"), pathOf("its.zeks"), "--passes", "1",
+                                "--memory", "8192", "--chunk-size", "50", "--encoding", "2"});
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string file = readFile(folder / "its.zeks");
   ZeksReader reader(testing::sourceOf(file));
