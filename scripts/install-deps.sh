@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Scrivlet need
 # (clang and its runtime libraries for the fuzz targets; setfacl and getfacl for the
-# tests of ACLs kept by saves).
+# tests of ACLs kept by saves; libsodium and zlib for the ".zeks" format, and PyNaCl
+# for its independent reference reader in the tests).
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   fonts-dejavu-core
   clang libclang-rt-14-dev
   acl
+  libsodium-dev zlib1g-dev python3-nacl
 )
 
 missing=()

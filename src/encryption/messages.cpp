@@ -30,4 +30,29 @@ std::string_view headerCheckMessage(HeaderCheck outcome) {
   return {};
 }
 
+std::string zeksReadMessage(const ZeksFailure& failure) {
+  switch (failure.outcome) {
+  case ZeksRead::Good:
+    return {};
+  case ZeksRead::NotZeks:
+    return "Это не файл формата .zeks";
+  case ZeksRead::DamagedHeader:
+    return "Заголовок файла повреждён";
+  case ZeksRead::NewerVersion:
+    return "Файл записан более новой версией программы";
+  case ZeksRead::OverCaps:
+    return "Файл требует для ключа больше памяти или проходов, чем допустимо";
+  case ZeksRead::WrongCode:
+    return "С этим кодом файл не дешифруется";
+  case ZeksRead::DamagedChunk:
+    return "Файл повреждён: блок " + std::to_string(failure.chunkNumber) + " (с байта " +
+           std::to_string(failure.chunkOffset) + ") не проходит проверку";
+  case ZeksRead::CutFile:
+    return "Файл обрезан: его конец утерян";
+  case ZeksRead::BytesAfterEnd:
+    return "После конца зашифрованного текста в файле лишние байты";
+  }
+  return {};
+}
+
 } // namespace scrivlet

@@ -6,6 +6,9 @@
 
 #include "encryption/cipher.h"
 #include "encryption/key_schedule.h"
+#include "encryption/zeks_header.h"
+
+#include <string>
 
 #include <string_view>
 
@@ -16,6 +19,10 @@ std::string_view derivationMessage(Derivation outcome);
 
 /// The sentence for a header check that failed; empty for HeaderCheck::Good.
 std::string_view headerCheckMessage(HeaderCheck outcome);
+
+/// The sentence for a refused ".zeks" read, naming the chunk and its offset for a
+/// damaged one; empty for ZeksRead::Good.
+std::string zeksReadMessage(const ZeksFailure& failure);
 
 /// The encrypted open and save refuse while no key is in force.
 inline constexpr std::string_view kNoCodeMessage = "Нет кода, откройте окно - Код";
