@@ -6,6 +6,7 @@
 #include "encryption/key_schedule.h"
 #include "encryption/key_schedule_steps.h"
 #include "encryption/messages.h"
+#include "encryption/secret_bytes.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/file_lock.h"
@@ -418,10 +419,12 @@ Arguments parseArguments(std::span<char* const> arguments) {
 
 // The code text as the code window holds it after loading the file. Only the first
 // 13000 characters count, and line ends only grow in the conversion, so the first
-// 13001 bytes of the file decide everything.
+// 13001 bytes of the file decide everything. The bytes read are wiped once converted;
+// the caller wipes the text.
 std::string readCodeText(const std::string& codeFile) {
   InputStream code(codeFile);
   std::vector<unsigned char> bytes(key_schedule::kCodeTextLimit + 1);
+  const WipeOnExit wipeReadBytes(bytes);
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const std::size_t count = code.read(std::span(bytes).subspan(filled));
@@ -431,6 +434,13 @@ std::string readCodeText(const std::string& codeFile) {
     filled += count;
   }
   return codeTextFromFileBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), filled));
+}
+
+// The key of a code-text file; no copy of its text is left once the key is derived.
+DerivationResult deriveCodeFileKey(const std::string& codeFile) {
+  std::string codeText = readCodeText(codeFile);
+  const WipeOnExit wipeCodeText(codeText);
+  return deriveKeyDigits(codeText);
 }
 
 ExitCode exitCodeFor(HeaderCheck outcome) {
@@ -464,7 +474,7 @@ ExitCode run(const Arguments& arguments) {
     return ExitCode::OutputExists;
   }
 
-  const DerivationResult derived = deriveKeyDigits(readCodeText(arguments.codeFile));
+  const DerivationResult derived = deriveCodeFileKey(arguments.codeFile);
   if (derived.outcome != Derivation::Derived) {
     report(arguments.codeFile, derivationMessage(derived.outcome));
     return ExitCode::CodeRefused;

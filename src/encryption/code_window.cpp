@@ -4,6 +4,7 @@
 #include "encryption/key_schedule.h"
 #include "encryption/key_store.h"
 #include "encryption/messages.h"
+#include "encryption/secret_bytes.h"
 #include "platform/busy_cursor.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
@@ -15,6 +16,7 @@
 #include "platform/window_lock_wait.h"
 #include "platform/window_look.h"
 
+#include <string>
 #include <utility>
 
 namespace scrivlet {
@@ -79,7 +81,9 @@ void CodeWindow::openCodeFile() {
     return;
   }
   BusyCursor busy;
-  m_codeTextArea->setText(readTextForTextArea(m_openDialog.fileName));
+  std::string codeText = readTextForTextArea(m_openDialog.fileName);
+  const WipeOnExit wipeCodeText(codeText);
+  m_codeTextArea->setText(codeText);
 }
 
 // Сохранить: writes the code text to a new file, never over an existing one.
@@ -94,16 +98,22 @@ void CodeWindow::saveCodeFile() {
     return;
   }
   BusyCursor busy;
+  std::string codeText = m_codeTextArea->text();
+  const WipeOnExit wipeCodeText(codeText);
   // The file holds the secret in the clear, so only its owner may read it.
-  writeWholeFile(path, m_codeTextArea->text(), AtomicFileWriter::NewFileMode::OwnerOnly, windowLockWait());
+  writeWholeFile(path, codeText, AtomicFileWriter::NewFileMode::OwnerOnly, windowLockWait());
 }
 
 // Код: derives the key material from the code text and closes the window on success.
+// Our 1251 copy of the code text is wiped as soon as the key is derived; the text
+// area's own copies are Qt's.
 void CodeWindow::deriveKey() {
   DerivationResult result;
   {
     BusyCursor busy;
-    result = deriveKeyDigits(m_codeTextArea->text());
+    std::string codeText = m_codeTextArea->text();
+    const WipeOnExit wipeCodeText(codeText);
+    result = deriveKeyDigits(codeText);
   }
   if (result.outcome != Derivation::Derived) {
     // A rejected code disables the key that was in force until a later one succeeds.

@@ -2,12 +2,14 @@
 
 #include "encryption/format_constants.h"
 #include "encryption/key_schedule_steps.h"
+#include "encryption/secret_bytes.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace scrivlet {
@@ -24,9 +26,9 @@ std::string stripBlanks(std::string_view codeText) {
   return stripped;
 }
 
-std::string extendStrippedText(std::string stripped) {
+std::string extendStrippedText(std::string_view stripped) {
   if (stripped.empty() || stripped.size() >= kShuffledLength) {
-    return stripped;
+    return std::string(stripped);
   }
   const std::size_t copies = (kShuffledLength + stripped.size() - 1) / stripped.size();
   std::string extended;
@@ -56,13 +58,27 @@ using DigitString = std::vector<std::uint8_t>;
 
 // The schedule's working memory, about 0.7 MB, kept per thread from one derivation
 // to the next: taken fresh from the system each time, its page faults would cost
-// more than the derivation itself.
+// more than the derivation itself. Every derivation wipes what it used before it
+// returns (ScratchWipe), so between derivations the scratch holds only zeros; a
+// buffer that grows therefore releases only wiped bytes.
 struct Scratch {
   DigitString digits; // E
   DigitString filled; // D
   DigitString folded; // F
   std::vector<std::uint8_t> work; // T of the segment shuffle
-  KeyMaterial::Digits keyDigits{};
+};
+
+// Wipes the scratch when a derivation ends, on every way out.
+class ScratchWipe {
+public:
+  explicit ScratchWipe(Scratch& scratch)
+      : m_digits(scratch.digits), m_filled(scratch.filled), m_folded(scratch.folded), m_work(scratch.work) {}
+
+private:
+  WipeOnExit<DigitString> m_digits;
+  WipeOnExit<DigitString> m_filled;
+  WipeOnExit<DigitString> m_folded;
+  WipeOnExit<std::vector<std::uint8_t>> m_work;
 };
 
 Scratch& threadScratch() {
@@ -185,9 +201,17 @@ DerivationResult deriveKeyDigits(std::string_view codeText) {
     return {counted, nullptr};
   }
 
-  const std::string extended = key_schedule::extendStrippedText(key_schedule::stripBlanks(cutText));
+  // The working copies of the code text: each is wiped when the derivation ends.
+  std::string stripped = key_schedule::stripBlanks(cutText);
+  const WipeOnExit wipeStripped(stripped);
+  std::string extended = key_schedule::extendStrippedText(stripped);
+  const WipeOnExit wipeExtended(extended);
+  std::string shuffled = shuffleBlocks(extended);
+  const WipeOnExit wipeShuffled(shuffled);
+
   Scratch& scratch = threadScratch();
-  digitsFromBits(shuffleBlocks(extended), scratch.digits);
+  const ScratchWipe wipeScratch(scratch);
+  digitsFromBits(shuffled, scratch.digits);
 
   // A code text of bytes without set bits gives no digit at all (fill would divide
   // by zero), and one whose digits are all 0 would flip bit 0 in every toggle, so a
@@ -217,11 +241,13 @@ DerivationResult deriveKeyDigits(std::string_view codeText) {
     shuffleSegments(work, digitSum);
   }
 
-  KeyMaterial::Digits& keyDigits = scratch.keyDigits;
+  // The key is written straight into its guarded home: no other copy of it is made.
+  auto key = std::make_shared<KeyMaterial>();
+  KeyMaterial::Digits& keyDigits = *key->m_digits;
   keyDigits[0] = 0;
   std::copy_n(work.begin() + 1, kKeyDigitCount, keyDigits.begin() + 1);
   std::copy_n(work.begin() + 1, kKeyDigitCount, keyDigits.begin() + 1 + kKeyDigitCount);
-  return {Derivation::Derived, std::make_shared<const KeyMaterial>(keyDigits)};
+  return {Derivation::Derived, std::move(key)};
 }
 
 } // namespace scrivlet

@@ -26,12 +26,13 @@ constexpr bool isBlank(char character) {
   return character == ' ' || character == '\r' || character == '\n';
 }
 
-/// The code text with every blank removed, order kept.
+/// The code text with every blank removed, order kept. The result is built in one
+/// buffer that never grows, so a caller that wipes it leaves no copy behind.
 std::string stripBlanks(std::string_view codeText);
 
 /// The stripped text laid end to end in whole copies until it holds at least
 /// kShuffledLength characters; a text that long already is returned unchanged. An
-/// empty text stays empty.
-std::string extendStrippedText(std::string stripped);
+/// empty text stays empty. Like stripBlanks, built in one buffer that never grows.
+std::string extendStrippedText(std::string_view stripped);
 
 } // namespace scrivlet::key_schedule

@@ -16,6 +16,10 @@ void initializeSodium() {
   }
 }
 
+void wipeBytes(void* data, std::size_t size) {
+  sodium_memzero(data, size);
+}
+
 SecretBytes::SecretBytes(std::size_t size) : m_data(nullptr), m_size(size) {
   initializeSodium();
   // sodium_malloc also locks the pages and marks them to stay out of core dumps

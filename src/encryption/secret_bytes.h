@@ -31,4 +31,24 @@ private:
   std::size_t m_size;
 };
 
+/// Overwrites memory with zeros in a way the compiler may not leave out
+/// (sodium_memzero), even when the memory is about to be released.
+void wipeBytes(void* data, std::size_t size);
+
+/// Wipes a working copy of a secret (a std::string, a std::vector of bytes) when the
+/// scope ends, on every way out, exceptions included. It wipes the buffer the copy
+/// holds at that moment: a copy that grows meanwhile must have room reserved for its
+/// final size first, or the buffer it outgrew is released unwiped.
+template <class Buffer>
+class WipeOnExit {
+public:
+  explicit WipeOnExit(Buffer& buffer) : m_buffer(buffer) {}
+  ~WipeOnExit() { wipeBytes(m_buffer.data(), m_buffer.size() * sizeof(*m_buffer.data())); }
+  WipeOnExit(const WipeOnExit&) = delete;
+  WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+  Buffer& m_buffer;
+};
+
 } // namespace scrivlet

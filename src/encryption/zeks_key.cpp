@@ -13,22 +13,6 @@ static_assert(zeks::kSaltSize == crypto_pwhash_argon2id_SALTBYTES);
 static_assert(zeks::kKeySize == crypto_kdf_KEYBYTES);
 static_assert(sizeof zeks::kSubkeyContext == crypto_kdf_CONTEXTBYTES);
 
-namespace {
-
-// Wipes a string's bytes when the scope ends, on every way out.
-class WipeOnExit {
-public:
-  explicit WipeOnExit(std::string& text) : m_text(text) {}
-  ~WipeOnExit() { sodium_memzero(m_text.data(), m_text.size()); }
-  WipeOnExit(const WipeOnExit&) = delete;
-  WipeOnExit& operator=(const WipeOnExit&) = delete;
-
-private:
-  std::string& m_text;
-};
-
-} // namespace
-
 ZeksKey::ZeksKey(const ZeksSalt& salt, const ZeksKdfParameters& parameters)
     : m_salt(salt), m_parameters(parameters), m_subkeys(2 * zeks::kKeySize) {}
 
