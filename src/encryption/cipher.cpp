@@ -1,6 +1,7 @@
 #include "encryption/cipher.h"
 
 #include "encryption/format_constants.h"
+#include "encryption/secret_bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,6 +152,10 @@ BodyTransform::BodyTransform(std::shared_ptr<const KeyMaterial> key, std::uint64
   m_keyCursor = static_cast<std::uint8_t>(start % 256);
 }
 
+BodyTransform::~BodyTransform() {
+  wipeBytes(m_fullBlockWindow.data(), m_fullBlockWindow.size());
+}
+
 void BodyTransform::stepCursor() {
   const std::size_t cursor = m_keyCursor;
   unsigned step = 100U * m_key->digit(cursor) + 10U * m_key->digit(cursor + 137) + m_key->digit(cursor + 348);
@@ -192,7 +197,8 @@ void BodyTransform::CryptBlock(unsigned char* bytes, std::size_t count) {
     applyWindows(bytes, count, window + cursors[0], window + cursors[1], window + cursors[2]);
     return;
   }
-  const std::vector<unsigned char> window = buildWindow(*m_key, count, sweepsFor(isShort));
+  std::vector<unsigned char> window = buildWindow(*m_key, count, sweepsFor(isShort));
+  const WipeOnExit wipeWindow(window);
   applyWindows(bytes, count, window.data() + cursors[0], window.data() + cursors[1], window.data() + cursors[2]);
 }
 

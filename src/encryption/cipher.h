@@ -43,6 +43,10 @@ class BodyTransform {
 public:
   /// Starts a body of bodyLength bytes.
   BodyTransform(std::shared_ptr<const KeyMaterial> key, std::uint64_t bodyLength);
+  /// Wipes the toggles built from the key.
+  ~BodyTransform();
+  BodyTransform(const BodyTransform&) = delete;
+  BodyTransform& operator=(const BodyTransform&) = delete;
 
   /// Transforms the next block in place: every block but the last has exactly
   /// kCipherBlockSize bytes, the last 1 to kCipherBlockSize. Blocks come in file order.
@@ -58,7 +62,8 @@ private:
   std::uint8_t m_keyCursor;
   bool m_lastBlockDone = false;
   // Combined toggles of all sweeps of a full block for every cursor: byte x of a
-  // block enciphered from cursor c takes element c + x. Built at the first full block.
+  // block enciphered from cursor c takes element c + x. Built at the first full block;
+  // as good as the key to an attacker, so it is wiped with the transform.
   std::vector<unsigned char> m_fullBlockWindow;
 };
 
