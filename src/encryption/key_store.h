@@ -22,7 +22,8 @@ public:
   std::shared_ptr<const KeyMaterial> currentKey() const { return m_inForce ? m_key : nullptr; }
 
   /// Puts a newly derived key in force in place of any earlier one; taking nothing
-  /// leaves no key in force.
+  /// leaves no key in force. The earlier key's digits are wiped as the store lets
+  /// go of them, or, when a running transform still holds them, as that ends.
   void takeKey(std::shared_ptr<const KeyMaterial> key) {
     m_inForce = key != nullptr;
     m_key = std::move(key);

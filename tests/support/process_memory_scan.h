@@ -152,9 +152,11 @@ inline const char* reasonToSkip(const ScanArea& area) {
   (void)area;
   return "the address sanitizer keeps freed memory in quarantine and reserves terabytes of shadow";
 #else
-  if (!area.isReady() || ::access("/proc/self/mem", R_OK) != 0) {
+  const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (!area.isReady() || memory < 0) {
     return "the process cannot read its own memory here";
   }
+  ::close(memory);
   return nullptr;
 #endif
 }
