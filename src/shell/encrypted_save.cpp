@@ -3,29 +3,14 @@
 // Save without one, ask for a name.
 
 #include "documents/bottom_strip.h"
-#include "documents/transform_pause.h"
 #include "encryption/command_messages.h"
-#include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
 #include "platform/file_names.h"
-#include "platform/work_progress.h"
 #include "shell/main_window.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 
 namespace scrivlet {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-/// Of the time a save takes, the share that goes to taking the text from the text
-/// area; the rest goes to enciphering and writing it.
-constexpr double kTakingTextShare = 0.5;
-
-} // namespace
 
 // Шифрование > Сохранить
 SaveResult MainWindow::saveEncryptedFile() {
@@ -77,21 +62,7 @@ SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
     m_bookmarkPanel->clearBookmarks();
   }
   m_document.setPath(path);
-  BusyCursor busyCursor;
-  TransformPause pause(*this, m_document, DocumentWork::Saving);
-  WorkProgress progress(m_bottomStrip->progressBar());
-  WindowTransferPace pace(pause, progress);
-  const TextChangeWatch editWatch(*m_textArea);
-  // Edits made from here on do not reach the file. The text is enciphered in the
-  // encoding and with the line ends of its document.
-  progress.beginStage(kTakingTextShare);
-  const std::string text = takeFileBytesInSlices(pause, progress);
-  progress.beginStage(1 - kTakingTextShare);
-  start.transfer->write(path, text, pace);
-  m_bottomStrip->showSaved();
-  if (!editWatch.textChanged()) {
-    m_textArea->setModified(false);
-  }
+  const std::string text = writeTextOnScreen(path, *start.transfer);
   m_document.setFormat(format);
   keepEncodingForReopening(path, text);
   return SaveResult::Written;

@@ -257,6 +257,11 @@ private:
   /// The text on screen as the bytes of its file, taken a slice at a time with
   /// pending messages running between slices; edits made meanwhile do not reach it.
   std::string takeFileBytesInSlices(TransformPause& pause, WorkProgress& progress);
+  /// Both saves' work once the target is settled: the text on screen, as the bytes of
+  /// its file, written to path by transfer while the window paints and answers. The
+  /// saved-text indicator shows, and the text counts as saved unless it was edited
+  /// meanwhile. Returns the bytes written (shell/text_slices.cpp).
+  std::string writeTextOnScreen(const std::string& path, DocumentTransfer& transfer);
 
   /// Hands path to the open command that reads a format's files, and remembers it
   /// as the path handed over last.

@@ -1,29 +1,13 @@
 // Файл > Сохранить and Сохранить как, and the saved-text indicator.
 #include "documents/bottom_strip.h"
-#include "documents/transform_pause.h"
-#include "platform/busy_cursor.h"
+#include "platform/dialogs.h"
 #include "platform/file_names.h"
-#include "platform/ini_file.h"
-#include "platform/work_progress.h"
 #include "shell/main_window.h"
-#include "stores/settings_keys.h"
-#include "stores/stored_files.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
+#include "stores/settings_store.h"
 
 namespace scrivlet {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-/// Of the time a save takes, the share that goes to taking the text from the text
-/// area; the rest goes to writing it.
-constexpr double kTakingTextShare = 0.5;
-
-} // namespace
 
 // Файл > Сохранить
 SaveResult MainWindow::saveTextFile() {
@@ -65,30 +49,9 @@ SaveResult MainWindow::saveText(const std::optional<std::string>& target) {
     // A new name has no bookmarks yet.
     m_bookmarkPanel->clearBookmarks();
   }
-  // The old file stays whole until the new one is complete. The document keeps the
-  // encoding and line ends its file had. The window paints and answers meanwhile;
-  // the text is the one on screen now.
   const DocumentFormat& format = m_formats.openedBy(OpenCommand::PlainText);
   const TransferStart start = format.beginTransfer();
-  bool editedMeanwhile = false;
-  std::string bytes;
-  {
-    const BusyCursor busy;
-    TransformPause pause(*this, m_document, DocumentWork::Saving);
-    WorkProgress progress(m_bottomStrip->progressBar());
-    WindowTransferPace pace(pause, progress);
-    const TextChangeWatch editWatch(*m_textArea);
-    progress.beginStage(kTakingTextShare);
-    bytes = takeFileBytesInSlices(pause, progress);
-    progress.beginStage(1 - kTakingTextShare);
-    start.transfer->write(name, bytes, pace);
-    editedMeanwhile = editWatch.textChanged();
-  }
-  // Text typed while the save ran is not in the file: it stays unsaved.
-  m_bottomStrip->showSaved();
-  if (!editedMeanwhile) {
-    m_textArea->setModified(false);
-  }
+  const std::string bytes = writeTextOnScreen(name, *start.transfer);
   settings().writeLastFile(name);
   m_document.setPath(name);
   m_document.setFormat(format);

@@ -3,11 +3,12 @@
 // the bottom strip, and the reader can read the start of an opened document while
 // the rest comes in.
 
+#include "documents/bottom_strip.h"
 #include "documents/transform_pause.h"
 #include "platform/busy_cursor.h"
 #include "platform/text_view.h"
-#include "shell/main_window.h"
 #include "platform/work_progress.h"
+#include "shell/main_window.h"
 
 namespace scrivlet {
 namespace {
@@ -15,6 +16,10 @@ namespace {
 /// The first slice of a text is short, so that the reader sees the document's start
 /// at once: a few thousand lines fill many screens.
 constexpr std::chrono::milliseconds kFirstSliceTime{20};
+
+/// Of the time a save takes, the share that goes to taking the text from the text
+/// area; the rest goes to writing it (and enciphering it, for an encrypted format).
+constexpr double kTakingTextShare = 0.5;
 
 } // namespace
 
@@ -57,6 +62,31 @@ std::string MainWindow::takeFileBytesInSlices(TransformPause& pause, WorkProgres
     }
     pause.letPendingMessagesRun();
   }
+}
+
+std::string MainWindow::writeTextOnScreen(const std::string& path, DocumentTransfer& transfer) {
+  // The old file stays whole until the new one is complete. The document keeps the
+  // encoding and line ends its file had; edits made from here on do not reach the file.
+  bool editedMeanwhile = false;
+  std::string bytes;
+  {
+    const BusyCursor busy;
+    TransformPause pause(*this, m_document, DocumentWork::Saving);
+    WorkProgress progress(m_bottomStrip->progressBar());
+    WindowTransferPace pace(pause, progress);
+    const TextChangeWatch editWatch(*m_textArea);
+    progress.beginStage(kTakingTextShare);
+    bytes = takeFileBytesInSlices(pause, progress);
+    progress.beginStage(1 - kTakingTextShare);
+    transfer.write(path, bytes, pace);
+    editedMeanwhile = editWatch.textChanged();
+  }
+  // Text typed while the save ran is not in the file: it stays unsaved.
+  m_bottomStrip->showSaved();
+  if (!editedMeanwhile) {
+    m_textArea->setModified(false);
+  }
+  return bytes;
 }
 
 } // namespace scrivlet
