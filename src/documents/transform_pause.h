@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <chrono>
 #include <memory>
 
 namespace scrivlet {
@@ -26,9 +25,6 @@ namespace scrivlet {
 /// do nothing.
 class TransformPause {
 public:
-  /// How long work sliced by time goes on between two pauses.
-  static constexpr std::chrono::milliseconds kWorkBetweenPauses = TransferPace::kWorkBetweenPauses;
-
   /// The document of window is busy with work while the pause lives.
   TransformPause(QWidget& window, Document& document, DocumentWork work)
       : m_window(&window), m_busy(std::make_unique<DocumentWorkScope>(document, work)) {}

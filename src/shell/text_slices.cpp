@@ -41,7 +41,7 @@ void MainWindow::loadTextInSlices(std::string_view text, const TextFileFormat& f
       if (m_textArea->readerPlace() != shown) {
         m_bookmarkPanel->forgetReadingPositionToCome();
       }
-      loader->loadNextSlice(TransformPause::kWorkBetweenPauses);
+      loader->loadNextSlice(TransferPace::kWorkBetweenPauses);
       progress.report(loader->loadedBytes(), loader->totalBytes());
       m_bookmarkPanel->restoreArrivedReadingPosition();
     }
@@ -55,7 +55,7 @@ void MainWindow::loadTextInSlices(std::string_view text, const TextFileFormat& f
 std::string MainWindow::takeFileBytesInSlices(TransformPause& pause, WorkProgress& progress) {
   const std::unique_ptr<FileBytesReader> reader = m_textArea->beginFileBytesRead();
   for (;;) {
-    reader->readNextSlice(TransformPause::kWorkBetweenPauses);
+    reader->readNextSlice(TransferPace::kWorkBetweenPauses);
     progress.report(reader->readCharacters(), reader->totalCharacters());
     if (reader->isComplete()) {
       return reader->takeBytes();
