@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -221,16 +222,28 @@ protected:
   }
 
   /// Interrupts many saves at random instants from the start of a save to a little
-  /// after an uninterrupted one would end.
-  Tally interruptSaves(int signal, int trials, std::size_t debrisAllowed) {
-    const Clock::duration saveDuration = timeOneSave();
+  /// after an uninterrupted one would end. When both outcomes are wanted, the trials
+  /// go on (up to four times as many) until some saves ended before and some after
+  /// the new file took the target's place: on a loaded machine one save may take
+  /// much longer than the ones timed, and the instants drawn may all miss its end.
+  Tally interruptSaves(int signal, int trials, std::size_t debrisAllowed, bool untilBothOutcomes = false) {
+    Clock::duration saveDuration{};
+    for (int timing = 0; timing < 3; ++timing) {
+      saveDuration = std::max(saveDuration, timeOneSave());
+    }
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("random seed " + std::to_string(seed));
     std::mt19937 random(seed);
     const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(saveDuration * 11 / 10);
     std::uniform_int_distribution<long> instant(0, longest.count());
     Tally tally;
-    for (int trial = 0; trial < trials && !HasFailure(); ++trial) {
+    const auto wantsMore = [&] {
+      if (tally.trials < trials) {
+        return true;
+      }
+      return untilBothOutcomes && (tally.oldBytes == 0 || tally.newBytes == 0) && tally.trials < 4 * trials;
+    };
+    while (wantsMore() && !HasFailure()) {
       interruptOneSave(signal, std::chrono::microseconds(instant(random)), debrisAllowed, tally);
     }
     std::cout << nameOf(m_saver) << ", signal " << signal << ": " << tally.trials << " trials over "
@@ -268,8 +281,9 @@ TEST_F(InterruptedSaveTest, TargetHoldsOldOrNewBytesAndAtMostOneTemporaryFile) {
   for (const InterruptionCase& interruption : kInterruptions) {
     SCOPED_TRACE(std::string(nameOf(interruption.saver)) + ", signal " + std::to_string(interruption.signal));
     useSaver(interruption.saver);
-    const Tally tally = interruptSaves(interruption.signal, interruption.trials, 1);
-    if (interruption.trials >= 30) {
+    const bool wantsBothOutcomes = interruption.trials >= 30;
+    const Tally tally = interruptSaves(interruption.signal, interruption.trials, 1, wantsBothOutcomes);
+    if (wantsBothOutcomes) {
       // Killed that often over the whole save, some saves end before and some after
       // the new file takes the target's place; otherwise the instants missed the save.
       EXPECT_GT(tally.oldBytes, 0);
