@@ -29,7 +29,9 @@ namespace scrivlet::bench {
 class NoDialogs final : public DialogHost {
 public:
   std::optional<QString> askOpenFileName(QWidget*, const QString&, const QString&) override { fail("open"); }
-  std::optional<QString> askSaveFileName(QWidget*, const QString&, const QString&) override { fail("save"); }
+  std::optional<QString> askSaveFileName(QWidget*, const QString&, const QString&, QString&) override {
+    fail("save");
+  }
   std::optional<FontChoice> askFont(QWidget*, const FontChoice&) override { fail("font"); }
   std::optional<ColourNumber> askColour(QWidget*, ColourNumber) override { fail("colour"); }
   void showMessage(QWidget*, const QString& text) override { fail(text.toStdString().c_str()); }

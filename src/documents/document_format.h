@@ -5,10 +5,13 @@
 // of it is read and written. No widgets: the window's open and save commands pace a
 // transfer and show what it says.
 
+#include "platform/text_encoding.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,9 +63,13 @@ public:
   virtual double readShare() const = 0;
   /// The document in the file checked last: its text in its own encoding.
   virtual std::string read(TransferPace& pace) = 0;
-  /// Writes a document, its text in its own encoding, to path: into a file with no
-  /// name yet that takes the old one's place only when complete.
-  virtual void write(const std::string& path, std::string_view text, TransferPace& pace) = 0;
+  /// The encoding the file read last states for its text, for a format whose files
+  /// record it; nothing for one whose text's encoding must be told from its bytes.
+  virtual std::optional<TextEncoding> statedEncoding() const { return std::nullopt; }
+  /// Writes a document, its text in the given encoding, to path: into a file with no
+  /// name yet that takes the old one's place only when complete. A format whose
+  /// files record the encoding writes it with the text.
+  virtual void write(const std::string& path, std::string_view text, TextEncoding encoding, TransferPace& pace) = 0;
 
 protected:
   DocumentTransfer() = default;

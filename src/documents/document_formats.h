@@ -19,7 +19,7 @@ public:
   explicit DocumentFormats(std::unique_ptr<DocumentFormat> plainText);
 
   /// Adds a format; names are asked of the formats in the order they were added,
-  /// the plain text format first.
+  /// the plain text format first. Formats are added oldest first.
   void add(std::unique_ptr<DocumentFormat> format);
 
   /// The format whose extension path ends in, compared as nameCase says; nothing
@@ -37,11 +37,26 @@ public:
   /// secret in the clear.
   const DocumentFormat* encryptedFormatOfFile(std::string_view path) const;
 
-  /// The format the given open command reads, which its dialogs offer and its save
-  /// writes. Throws std::logic_error when no such format was added.
+  /// The oldest format the given open command reads: the one that reads a file no
+  /// format of the command claims, and whose refusals say what is wrong with it.
+  /// Throws std::logic_error when no such format was added.
   const DocumentFormat& openedBy(OpenCommand command) const;
 
+  /// Every format the command reads, newest first: the order its dialogs list them
+  /// in. A new document is saved in the first.
+  std::vector<const DocumentFormat*> listedFor(OpenCommand command) const;
+
+  /// The format of the command that reads the file at path: the one whose signature
+  /// the file carries, else the one whose extension its name has (in any case),
+  /// else openedBy(command).
+  const DocumentFormat& readingFile(OpenCommand command, std::string_view path) const;
+
 private:
+  /// The first of formats whose signature the file at path carries; nothing when
+  /// none does, or the file is missing or cannot be read.
+  static const DocumentFormat* claimingContent(const std::vector<const DocumentFormat*>& formats,
+                                               std::string_view path);
+
   std::vector<std::unique_ptr<DocumentFormat>> m_formats;
 };
 

@@ -36,7 +36,7 @@ public:
   }
 
   /// The text, a slice at a time.
-  void write(const std::string& path, std::string_view text, TransferPace& pace) override {
+  void write(const std::string& path, std::string_view text, TextEncoding /*encoding*/, TransferPace& pace) override {
     constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
     AtomicFileWriter writer(path);
     for (std::size_t done = 0; done < text.size();) {

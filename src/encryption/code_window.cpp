@@ -5,6 +5,7 @@
 #include "encryption/key_store.h"
 #include "encryption/messages.h"
 #include "encryption/secret_bytes.h"
+#include "encryption/zeks_code.h"
 #include "platform/busy_cursor.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
@@ -16,6 +17,7 @@
 #include "platform/window_lock_wait.h"
 #include "platform/window_look.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -107,13 +109,19 @@ void CodeWindow::saveCodeFile() {
 // Код: derives the key material from the code text and closes the window on success.
 // Our 1251 copy of the code text is wiped as soon as the key is derived; the text
 // area's own copies are Qt's.
+// The ".zeks" password is kept as well: its keys depend on each file's salt, so
+// they are derived when a file is opened or saved.
 void CodeWindow::deriveKey() {
   DerivationResult result;
+  std::shared_ptr<ZeksCode> zeksCode;
   {
     BusyCursor busy;
     std::string codeText = m_codeTextArea->text();
     const WipeOnExit wipeCodeText(codeText);
     result = deriveKeyDigits(codeText);
+    if (result.outcome == Derivation::Derived) {
+      zeksCode = std::make_shared<ZeksCode>(codeText, !m_codeTextArea->holdsCharacterBeyond1251());
+    }
   }
   if (result.outcome != Derivation::Derived) {
     // A rejected code disables the key that was in force until a later one succeeds.
@@ -121,7 +129,7 @@ void CodeWindow::deriveKey() {
     ShowMessage(sentence(derivationMessage(result.outcome)));
     return;
   }
-  m_keys.takeKey(std::move(result.key));
+  m_keys.takeKey(std::move(result.key), std::move(zeksCode));
   accept();
 }
 

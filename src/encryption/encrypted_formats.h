@@ -8,8 +8,8 @@ namespace scrivlet {
 
 class KeyStore;
 
-/// Adds every encrypted format to the registry, each reading and writing under the
-/// key in force in keys.
+/// Adds every encrypted format to the registry, oldest first, each reading and
+/// writing under the code in force in keys.
 void addEncryptedFormats(DocumentFormats& formats, const KeyStore& keys);
 
 } // namespace scrivlet

@@ -10,6 +10,7 @@
 namespace scrivlet {
 
 class KeyMaterial;
+class ZeksCode;
 
 /// The key derived from the code text for one window, and whether it is in force.
 class KeyStore {
@@ -21,12 +22,19 @@ public:
   /// shared and immutable, so a key taken meanwhile does not change a running one.
   std::shared_ptr<const KeyMaterial> currentKey() const { return m_inForce ? m_key : nullptr; }
 
-  /// Puts a newly derived key in force in place of any earlier one; taking nothing
-  /// leaves no key in force. The earlier key's digits are wiped as the store lets
-  /// go of them, or, when a running transform still holds them, as that ends.
-  void takeKey(std::shared_ptr<const KeyMaterial> key) {
+  /// The code in force as ".zeks" keys come from it, or nothing. Shared like the
+  /// key: a transfer takes it once as it starts and keeps there the key it derives.
+  std::shared_ptr<ZeksCode> currentZeksCode() const { return m_inForce ? m_zeksCode : nullptr; }
+
+  /// Puts a newly derived key, and the code it came from, in force in place of any
+  /// earlier ones; taking no key leaves none in force. The earlier key's digits and
+  /// code are wiped as the store lets go of them, or, when a running transform still
+  /// holds them, as that ends. A new code derives its ".zeks" keys anew, each save
+  /// with a fresh salt.
+  void takeKey(std::shared_ptr<const KeyMaterial> key, std::shared_ptr<ZeksCode> zeksCode = nullptr) {
     m_inForce = key != nullptr;
     m_key = std::move(key);
+    m_zeksCode = std::move(zeksCode);
   }
 
   /// Withdraws the key in force, as a rejected code does. Its digits stay held, no
@@ -35,6 +43,7 @@ public:
 
 private:
   std::shared_ptr<const KeyMaterial> m_key; ///< the key taken last
+  std::shared_ptr<ZeksCode> m_zeksCode;     ///< the code it came from, for ".zeks"
   bool m_inForce = false;                   ///< whether m_key is handed out
 };
 

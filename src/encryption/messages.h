@@ -27,4 +27,9 @@ std::string zeksReadMessage(const ZeksFailure& failure);
 /// The encrypted open and save refuse while no key is in force.
 inline constexpr std::string_view kNoCodeMessage = "Нет кода, откройте окно - Код";
 
+/// A ".zeks" file is refused under a code text that lost characters to '?': two
+/// different codes would give the same key.
+inline constexpr std::string_view kCodeBeyond1251Message =
+    "В коде есть символы, которых нет в кодировке Windows-1251. Для файлов .zeks введите код без них";
+
 } // namespace scrivlet

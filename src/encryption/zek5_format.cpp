@@ -86,7 +86,7 @@ public:
   }
 
   /// The header, then the enciphered text block by block.
-  void write(const std::string& path, std::string_view text, TransferPace& pace) override {
+  void write(const std::string& path, std::string_view text, TextEncoding /*encoding*/, TransferPace& pace) override {
     const std::size_t length = text.size();
     AtomicFileWriter writer(path);
     const Header header = SealHeader(*m_key, isShortBody(text.size()));

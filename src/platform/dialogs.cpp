@@ -25,9 +25,10 @@ public:
     return chosen;
   }
 
-  std::optional<QString> askSaveFileName(QWidget* parent, const QString& filter, const QString& fileName) override {
+  std::optional<QString> askSaveFileName(QWidget* parent, const QString& filter, const QString& fileName,
+                                         QString& selectedFilter) override {
     const QString chosen = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Сохранить как"), fileName, filter, nullptr,
+        parent, QStringLiteral("Сохранить как"), fileName, filter, &selectedFilter,
         QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) {
       return std::nullopt;
@@ -121,11 +122,15 @@ bool OpenDialog::execute() {
 }
 
 bool SaveDialog::execute() {
-  const auto chosen = dialogHost().askSaveFileName(m_owner, qtFilterFromPipes(filter), qStringFromPath(fileName));
+  const QStringList entries = qtFilterFromPipes(filter).split(QStringLiteral(";;"));
+  QString selected = entries.value(filterIndex - 1, entries.front());
+  const auto chosen =
+      dialogHost().askSaveFileName(m_owner, entries.join(QStringLiteral(";;")), qStringFromPath(fileName), selected);
   if (!chosen) {
     return false;
   }
   fileName = pathFromQStringOrThrow(*chosen);
+  filterIndex = static_cast<int>(std::max<qsizetype>(entries.indexOf(selected), 0)) + 1;
   return true;
 }
 

@@ -33,8 +33,10 @@ public:
   virtual std::optional<QString> askOpenFileName(QWidget* parent, const QString& filter,
                                                  const QString& fileName) = 0;
   /// As askOpenFileName; the dialog never asks about replacing a file itself.
-  virtual std::optional<QString> askSaveFileName(QWidget* parent, const QString& filter,
-                                                 const QString& fileName) = 0;
+  /// selectedFilter names the filter entry shown first and, after a choice, holds
+  /// the one the user left chosen.
+  virtual std::optional<QString> askSaveFileName(QWidget* parent, const QString& filter, const QString& fileName,
+                                                 QString& selectedFilter) = 0;
   virtual std::optional<FontChoice> askFont(QWidget* parent, const FontChoice& current) = 0;
   virtual std::optional<ColourNumber> askColour(QWidget* parent, ColourNumber current) = 0;
   /// One sentence and an OK button.
@@ -81,6 +83,9 @@ public:
   explicit SaveDialog(QWidget* owner) : m_owner(owner) {}
   QString filter;
   std::string fileName;
+  /// Which entry of filter is chosen, counted from 1: the one shown first, and
+  /// after execute() the one the user left chosen.
+  int filterIndex = 1;
   bool execute();
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/memo.h"
 
+#include "platform/code_page.h"
 #include "platform/document_text.h"
 #include "platform/file_io.h"
 #include "platform/qt_text.h"
@@ -50,6 +51,16 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
 
 std::string Memo::text() const {
   return encodeTextAreaText(document()->toRawText(), TextFileFormat{});
+}
+
+bool Memo::holdsCharacterBeyond1251() const {
+  const QString raw = document()->toRawText();
+  return std::ranges::any_of(raw, [](QChar character) {
+    // Line and paragraph separators stand for line breaks; a surrogate is half of a
+    // character beyond the 16-bit plane, which 1251 lacks as a whole.
+    return character != QChar::ParagraphSeparator && character != QChar::LineSeparator &&
+           !cp1251FromUnicode(character.unicode());
+  });
 }
 
 void Memo::setText(std::string_view text) {

@@ -44,6 +44,9 @@ public:
   /// no-break space stays a no-break space.
   std::string text() const;
 
+  /// True when the text holds a character that 1251 lacks, which text() gives as '?'.
+  bool holdsCharacterBeyond1251() const;
+
   /// Replaces the whole text with 1251 bytes. CR LF, a lone CR and a lone LF each
   /// end a line. Leaves the text marked as not modified.
   void setText(std::string_view text);

@@ -14,6 +14,8 @@
 
 namespace scrivlet {
 
+using namespace Qt::StringLiterals;
+
 // Файл > Открыть
 void MainWindow::openTextFile() {
   openDocument(OpenCommand::PlainText, std::nullopt);
@@ -33,7 +35,7 @@ void MainWindow::openEncryptedFile(const std::string& path) {
 }
 
 std::optional<std::string> MainWindow::askForFileToOpen(OpenCommand command) {
-  m_openDialog.filter = QStringView(m_formats.openedBy(command).dialogFilter()).toString();
+  m_openDialog.filter = openFilter(command);
   if (!m_openDialog.execute() || !fileExists(m_openDialog.fileName)) {
     return std::nullopt;
   }
@@ -46,21 +48,29 @@ void MainWindow::openDocument(OpenCommand command, std::optional<std::string> pa
   }
   // A new document: the saved-text indicator goes, even when the open stops.
   m_bottomStrip->hideSaved();
-  // What the format needs (an encrypted format, its key) is taken once, now: a new
-  // key meanwhile does not change this open.
-  const DocumentFormat& format = m_formats.openedBy(command);
-  const TransferStart start = format.beginTransfer();
+  // What the formats need (an encrypted format, its key) is taken once, now: a new
+  // key meanwhile does not change this open. Without it no file is asked for.
+  TransferStart start = m_formats.openedBy(command).beginTransfer();
   if (!start.transfer) {
     ShowMessage(sentence(start.refusal));
     return;
   }
-  DocumentTransfer& transfer = *start.transfer;
   if (!path) {
     path = askForFileToOpen(command);
     if (!path) {
       return;
     }
   }
+  // The file's first bytes say which of the command's formats reads it.
+  const DocumentFormat& format = m_formats.readingFile(command, *path);
+  if (&format != &m_formats.openedBy(command)) {
+    start = format.beginTransfer();
+    if (!start.transfer) {
+      ShowMessage(sentence(start.refusal));
+      return;
+    }
+  }
+  DocumentTransfer& transfer = *start.transfer;
   // A file the format will not read leaves everything as it was.
   if (const ReadCheck check = transfer.checkFile(*path); !check.readable) {
     if (!check.refusal.empty()) {
@@ -80,7 +90,7 @@ void MainWindow::openDocument(OpenCommand command, std::optional<std::string> pa
   // the document, or else in the one they tell.
   progress.beginStage(transfer.readShare());
   const std::string bytes = transfer.read(pace);
-  const std::optional<DocumentBytes> document = readableDocument(*path, bytes);
+  const std::optional<DocumentBytes> document = readableDocument(*path, bytes, transfer.statedEncoding());
   if (!document) {
     return;
   }
@@ -96,6 +106,22 @@ void MainWindow::openDocument(OpenCommand command, std::optional<std::string> pa
     m_document.setFormat(format);
   });
   m_textArea->setModified(false);
+}
+
+QString MainWindow::openFilter(OpenCommand command) const {
+  const std::vector<const DocumentFormat*> listed = m_formats.listedFor(command);
+  if (listed.size() == 1) {
+    return QStringView(listed.front()->dialogFilter()).toString();
+  }
+  // Every file the command opens first, then each format's alone.
+  QStringList patterns;
+  QString filters;
+  for (const DocumentFormat* format : listed) {
+    const QString filter = QStringView(format->dialogFilter()).toString();
+    patterns << filter.section(u'|', 1, 1);
+    filters += filter;
+  }
+  return u"Все зашифрованные файлы|"_s + patterns.join(u' ') + u'|' + filters;
 }
 
 } // namespace scrivlet

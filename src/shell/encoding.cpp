@@ -21,13 +21,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// The bytes of the document at path in the encoding chosen for it earlier; in the
-/// encoding they tell when none was chosen, or when they no longer read in the one
-/// chosen (a file rewritten since by another program as other than UTF-8).
-DocumentBytes documentInItsEncoding(const ProgramState& state, const std::string& path, std::string_view fileBytes) {
-  if (const std::optional<TextEncoding> chosen = chosenEncodings(state).chosenFor(path)) {
-    if (const std::optional<DocumentBytes> document = readTextFileAs(fileBytes, *chosen)) {
-      return *document;
+/// The bytes of the document at path in the encoding chosen for it earlier; else in
+/// the one its file states; else in the encoding they tell. A choice or statement
+/// they no longer read in (a file rewritten since by another program as other than
+/// UTF-8) is passed over.
+DocumentBytes documentInItsEncoding(const ProgramState& state, const std::string& path, std::string_view fileBytes,
+                                    std::optional<TextEncoding> stated) {
+  for (const std::optional<TextEncoding> encoding : {chosenEncodings(state).chosenFor(path), stated}) {
+    if (encoding) {
+      if (std::optional<DocumentBytes> document = readTextFileAs(fileBytes, *encoding)) {
+        return *std::move(document);
+      }
     }
   }
   return detectTextFileFormat(fileBytes);
@@ -101,10 +105,11 @@ void MainWindow::showDocumentEncoding() {
   }
 }
 
-std::optional<DocumentBytes> MainWindow::readableDocument(const std::string& path, std::string_view fileBytes) {
+std::optional<DocumentBytes> MainWindow::readableDocument(const std::string& path, std::string_view fileBytes,
+                                                          std::optional<TextEncoding> stated) {
   const std::optional<TextEncoding> chosen = std::exchange(m_encodingForReopen, std::nullopt);
   if (!chosen) {
-    return documentInItsEncoding(m_state, path, fileBytes);
+    return documentInItsEncoding(m_state, path, fileBytes, stated);
   }
   std::optional<DocumentBytes> document = readTextFileAs(fileBytes, *chosen);
   if (!document) {

@@ -1,12 +1,16 @@
 // Шифрование > Сохранить and Сохранить как: write the text on screen as an encrypted
-// document. Save writes to the document's save path when it has one; Save As, and
-// Save without one, ask for a name.
+// document. Save writes to the document's save path when it has one, in the
+// document's own encrypted format; Save As, and Save without a path, ask for a name
+// and a format.
 
 #include "documents/bottom_strip.h"
 #include "encryption/command_messages.h"
 #include "platform/dialogs.h"
 #include "platform/file_names.h"
 #include "shell/main_window.h"
+
+#include <algorithm>
+#include <tuple>
 
 namespace scrivlet {
 
@@ -30,10 +34,10 @@ SaveResult MainWindow::saveEncryptedFileAs() {
 
 SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
   m_bottomStrip->hideSaved();
-  // What the format needs, its key, is taken once: a new derivation meanwhile does
-  // not change this file.
-  const DocumentFormat& format = m_formats.openedBy(OpenCommand::Encrypted);
-  const TransferStart start = format.beginTransfer();
+  // What the formats need, the key, is taken once, now: a new derivation meanwhile
+  // does not change this file. Without it no name is asked for.
+  const DocumentFormat& oldest = m_formats.openedBy(OpenCommand::Encrypted);
+  TransferStart start = oldest.beginTransfer();
   if (!start.transfer) {
     ShowMessage(sentence(start.refusal));
     return SaveResult::NothingWritten;
@@ -45,27 +49,63 @@ SaveResult MainWindow::saveEncrypted(const std::optional<std::string>& target) {
     return SaveResult::NothingWritten;
   }
   std::string path;
+  const DocumentFormat* format = nullptr;
   if (target) {
     path = *target;
+    format = &encryptedFormatForSave(path);
   } else {
-    m_saveDialog.filter = QStringView(format.dialogFilter()).toString();
-    m_saveDialog.fileName.clear();
-    if (!m_saveDialog.execute()) {
+    auto chosen = askForEncryptedFile();
+    if (!chosen) {
       return SaveResult::NothingWritten;
     }
-    m_saveDialog.fileName = format.nameWithExtension(m_saveDialog.fileName);
-    if (fileExists(m_saveDialog.fileName)) {
-      ShowMessage(fileExistsMessage());
+    std::tie(path, format) = std::move(*chosen);
+  }
+  if (format != &oldest) {
+    start = format->beginTransfer();
+    if (!start.transfer) {
+      ShowMessage(sentence(start.refusal));
       return SaveResult::NothingWritten;
     }
-    path = m_saveDialog.fileName;
+  }
+  if (!target) {
     m_bookmarkPanel->clearBookmarks();
   }
   m_document.setPath(path);
   const std::string text = writeTextOnScreen(path, *start.transfer);
-  m_document.setFormat(format);
+  m_document.setFormat(*format);
   keepEncodingForReopening(path, text);
   return SaveResult::Written;
+}
+
+const DocumentFormat& MainWindow::encryptedFormatForSave(const std::string& target) const {
+  if (m_document.format().isEncrypted()) {
+    return m_document.format();
+  }
+  if (const DocumentFormat* named = m_formats.claimingName(target, NameCase::Exact); named && named->isEncrypted()) {
+    return *named;
+  }
+  return *m_formats.listedFor(OpenCommand::Encrypted).front();
+}
+
+std::optional<std::pair<std::string, const DocumentFormat*>> MainWindow::askForEncryptedFile() {
+  const std::vector<const DocumentFormat*> listed = m_formats.listedFor(OpenCommand::Encrypted);
+  m_saveDialog.filter.clear();
+  for (const DocumentFormat* format : listed) {
+    m_saveDialog.filter += QStringView(format->dialogFilter()).toString();
+  }
+  const auto own = std::ranges::find(listed, &m_document.format());
+  m_saveDialog.filterIndex = own == listed.end() ? 1 : static_cast<int>(own - listed.begin()) + 1;
+  m_saveDialog.fileName.clear();
+  if (!m_saveDialog.execute()) {
+    return std::nullopt;
+  }
+  const DocumentFormat* format = listed.at(static_cast<std::size_t>(m_saveDialog.filterIndex - 1));
+  m_saveDialog.fileName = format->nameWithExtension(m_saveDialog.fileName);
+  if (fileExists(m_saveDialog.fileName)) {
+    ShowMessage(fileExistsMessage());
+    return std::nullopt;
+  }
+  return std::pair{m_saveDialog.fileName, format};
 }
 
 } // namespace scrivlet

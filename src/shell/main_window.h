@@ -158,9 +158,11 @@ public:
   /// How an open command reads the bytes of the document at path: in the encoding
   /// chosen under Формат > Кодировка when the open re-reads the document for it;
   /// else in the encoding chosen for the document earlier, while its bytes can be
-  /// read in it; else in the encoding they are found to be in. Nothing, after a
-  /// message, when the bytes cannot be read in the encoding being chosen.
-  std::optional<DocumentBytes> readableDocument(const std::string& path, std::string_view fileBytes);
+  /// read in it; else in the one its file states (stated), likewise; else in the
+  /// encoding they are found to be in. Nothing, after a message, when the bytes
+  /// cannot be read in the encoding being chosen.
+  std::optional<DocumentBytes> readableDocument(const std::string& path, std::string_view fileBytes,
+                                                std::optional<TextEncoding> stated);
   /// After the document was saved to path as fileBytes: it opens there again in its
   /// encoding. The encoding is kept as chosen for path when the bytes would tell
   /// another, and any choice kept for path is forgotten when they tell this one.
@@ -269,6 +271,17 @@ private:
   /// Asks for a file in the open dialog of a format's open command; nothing when the
   /// dialog is cancelled or names no existing file.
   std::optional<std::string> askForFileToOpen(OpenCommand command);
+  /// The open dialog's filter for a command: its format's, or, when it reads
+  /// several, one for all of them followed by one for each.
+  QString openFilter(OpenCommand command) const;
+  /// The encrypted format a save to target writes: the document's own when it came
+  /// from an encrypted file or was saved as one, else the one whose extension
+  /// target has, else the newest.
+  const DocumentFormat& encryptedFormatForSave(const std::string& target) const;
+  /// Asks for the name and format of a new encrypted file in the save dialog, which
+  /// lists every encrypted format, newest first, with the document's own chosen.
+  /// Nothing when the dialog is cancelled.
+  std::optional<std::pair<std::string, const DocumentFormat*>> askForEncryptedFile();
   /// Writes the text on screen as plain text to target, or to a name asked for in
   /// the save dialog when there is no target (shell/text_save.cpp).
   SaveResult saveText(const std::optional<std::string>& target);

@@ -78,7 +78,7 @@ std::string MainWindow::writeTextOnScreen(const std::string& path, DocumentTrans
     progress.beginStage(kTakingTextShare);
     bytes = takeFileBytesInSlices(pause, progress);
     progress.beginStage(1 - kTakingTextShare);
-    transfer.write(path, bytes, pace);
+    transfer.write(path, bytes, m_textArea->fileFormat().encoding, pace);
     editedMeanwhile = editWatch.textChanged();
   }
   // Text typed while the save ran is not in the file: it stays unsaved.

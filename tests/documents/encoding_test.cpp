@@ -135,7 +135,7 @@ TEST_F(Encodings, Utf8DocumentSavedEncryptedHoldsItsBytesAndIsToldAgainOnOpening
   const std::string plain = document("plain.txt", original);
   const auto key = enterKey();
   openByDialog(plain);
-  dialogs.answerSave(workDir.file("secret"));
+  dialogs.answerSave(workDir.file("secret"), kZek5SaveEntry);
   partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
   const std::string sealed = workDir.file("secret.zek5");
   const DecryptedDocument deciphered = decryptDocument(key, readBytes(sealed));
@@ -425,7 +425,7 @@ TEST_F(Encodings, ADocumentSavedUnderANewNameOpensThereInItsEncoding) {
   const std::string copy = workDir.file("copy.txt");
   ASSERT_EQ(readBytes(copy), kKoi8rText);
   enterKey();
-  dialogs.answerSave(workDir.file("sealed"));
+  dialogs.answerSave(workDir.file("sealed"), kZek5SaveEntry);
   partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
   // A name kept from a document that is gone, with the encoding chosen for it then.
   const std::string reused = workDir.file("reused.txt");

@@ -191,6 +191,7 @@ protected:
         {"encrypted save", "old text\r\n", encryptDocument(firstKey(), kNewText), true,
          [this](const std::string& target) {
            form().keys().takeKey(firstKey());
+           form().document().setFormat(zek5FormatOf(form()));
            form().document().setSavePath(target);
            textAreaOf(form())->setText(kNewText);
            dialogs.clearMessages();

@@ -31,7 +31,7 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   const std::string typed = memoText();
   ASSERT_EQ(typed, cp1251("Первая строка\r\nвторая\r\nтретья\r\nчетвёртая\r\nпятая"));
   enterCode(firstCodeText());
-  dialogs.answerSave(workDir.file("doc"));
+  dialogs.answerSave(workDir.file("doc"), kZek5SaveEntry);
   partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
   const std::string path = workDir.file("doc.zek5");
   ASSERT_EQ(readBytes(path), encryptDocument(firstKey(), typed));
@@ -68,7 +68,8 @@ TEST_F(EncryptedOpenTest, SavedDocumentOpensAgainWithNameAndReadingPosition) {
   ASSERT_EQ(form().bookmarkPanel().list()->count(), 1);
   EXPECT_EQ(form().bookmarkPanel().list()->item(0)->text(), u"end"_s);
   ASSERT_EQ(dialogs.openQuestions().size(), 1U);
-  EXPECT_EQ(dialogs.openQuestions()[0].filter, u"Зашифрованные файлы (*.zek5)"_s);
+  EXPECT_EQ(dialogs.openQuestions()[0].filter, u"Все зашифрованные файлы (*.zeks *.zek5);;Надёжно зашифрованные "
+                                                u"файлы (*.zeks);;Зашифрованные файлы (*.zek5)"_s);
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_FALSE(QGuiApplication::overrideCursor()) << "busy cursor restored";
   EXPECT_TRUE(openAsksForAFile());
@@ -83,7 +84,7 @@ TEST_F(EncryptedOpenTest, TextsOfEveryLengthClassRoundTrip) {
     textAreaOf(form())->setText(text);
     ASSERT_EQ(memoText(), text);
     const std::string name = "length" + std::to_string(length);
-    dialogs.answerSave(workDir.file(name));
+    dialogs.answerSave(workDir.file(name), kZek5SaveEntry);
     partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
     const std::string path = workDir.file(name + ".zek5");
     const std::string file = readBytes(path);

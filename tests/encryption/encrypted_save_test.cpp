@@ -70,10 +70,11 @@ TEST_F(EncryptedSaveTest, TheDialogAlwaysAppendsZek5AndNeverReplacesAFile) {
   form().bookmarkPanel().nameField()->setText(u"name"_s);
 
   // The typed name doc gives doc.zek5; the new name empties the bookmark panel.
-  dialogs.answerSave(workDir.file("doc"));
+  dialogs.answerSave(workDir.file("doc"), kZek5SaveEntry);
   EXPECT_EQ(form().saveEncryptedFileAs(), SaveResult::Written);
   EXPECT_EQ(readBytes(workDir.file("doc.zek5")), encryptDocument(firstKey(), text));
-  EXPECT_EQ(dialogs.saveQuestions()[0].filter, u"Зашифрованные файлы (*.zek5)"_s);
+  EXPECT_EQ(dialogs.saveQuestions()[0].filter,
+            u"Надёжно зашифрованные файлы (*.zeks);;Зашифрованные файлы (*.zek5)"_s);
   EXPECT_EQ(dialogs.saveQuestions()[0].fileName, QString());
   EXPECT_EQ(form().document().path(), workDir.file("doc.zek5"));
   EXPECT_TRUE(form().document().format().isEncrypted());
@@ -117,6 +118,8 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   ASSERT_EQ(memoText(), "plain notes\r\nsecond line");
   ASSERT_TRUE(form().document().savePath().has_value());
   enterCode(firstCodeText());
+  // Written as ".zek5", so that the bytes can be compared with that writer's.
+  form().document().setFormat(zek5FormatOf(form()));
 
   typeText(textAreaOf(form()), u"!"_s);
   const std::string text = memoText();
@@ -127,7 +130,7 @@ TEST_F(EncryptedSaveTest, SaveWritesToTheDocumentLastOpenedWithoutADialog) {
   EXPECT_EQ(form().document().path(), plainPath);
 
   // Save As to a new name leaves the save path: Save writes to the older path again.
-  dialogs.answerSave(workDir.file("copy"));
+  dialogs.answerSave(workDir.file("copy"), kZek5SaveEntry);
   partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
   EXPECT_EQ(form().document().path(), workDir.file("copy.zek5"));
   textAreaOf(form())->setText("third version");

@@ -31,7 +31,7 @@ TEST_F(TransformReentrancyTest, CommandsDuringASaveLeaveOneCompleteDocumentAndTr
   const int modalWindowsBefore = dialogs.modalCount();
   bool closeWentAhead = false;
 
-  dialogs.answerSave(workDir.file("doc"));
+  dialogs.answerSave(workDir.file("doc"), kZek5SaveEntry);
   SaveResult result = SaveResult::NothingWritten;
   const std::size_t ran = runWithInterference([this, &result] { result = form().saveEncryptedFileAs(); },
                                               {

@@ -70,7 +70,7 @@ TEST_F(WorkProgressWindow, LongOpensAndSavesShowTheirProgressOnceAndItOnlyGrows)
        [&] { EXPECT_TRUE(readBytes(workDir.file("saved.txt")) == text); }},
       {"encrypted save",
        [&] {
-         dialogs.answerSave(workDir.file("saved"));
+         dialogs.answerSave(workDir.file("saved"), kZek5SaveEntry);
          partOf<QAction>(form(), u"saveEncryptedFileAsAction")->trigger();
        },
        [&] { EXPECT_TRUE(readBytes(workDir.file("saved.zek5")) == encryptDocument(firstKey(), text)); }},

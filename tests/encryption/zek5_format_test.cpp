@@ -148,7 +148,7 @@ TEST_F(ProgramFormats, EachFormatWritesAndReadsItsFilesWithoutAWindow) {
     const DocumentFormat& format = formats.openedBy(command);
     const std::string path = folder + "/doc";
     CountingPace pace;
-    format.beginTransfer().transfer->write(path, text, pace);
+    format.beginTransfer().transfer->write(path, text, TextEncoding::Windows1251, pace);
     EXPECT_EQ(readBack(path), command == OpenCommand::Encrypted ? encryptDocument(firstKey(), text) : text);
     EXPECT_GT(pace.pauses, 0);
 
@@ -171,7 +171,7 @@ TEST_F(ProgramFormats, TheEncryptedFormatWorksUnderTheKeyInForceWhenItBegan) {
   keys.takeKey(secondKey());
   CountingPace pace;
   const std::string path = folder + "/sealed.zek5";
-  start.transfer->write(path, "the secret", pace);
+  start.transfer->write(path, "the secret", TextEncoding::Windows1251, pace);
   EXPECT_EQ(readBack(path), encryptDocument(firstKey(), "the secret"));
 
   // Read under the second key: refused with the header check's sentence; an empty

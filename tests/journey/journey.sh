@@ -149,18 +149,23 @@ shot "$code" code-window
 click "$code" 507 348 # the "Код" panel-button
 wait_gone "Код" || fail "the code window stayed open after a good code"
 
-step "save encrypted"
+step "save encrypted, in the sealed format the dialog offers first"
 menu 1 3 # Шифрование > Сохранить как
 answer_file_dialog "Сохранить как" "$folder/secret"
-[ -f secret.zek5 ] || fail "secret.zek5 was not written"
-size=$(stat -c %s secret.zek5)
-[ "$size" = $((25 + $(stat -c %s doc.txt))) ] || fail "secret.zek5 has $size bytes"
-cmp -s <(tail -c +26 secret.zek5) doc.txt && fail "secret.zek5 holds the text in the clear"
+# The key's derivation takes a moment; the file appears whole when it is done.
+for _ in $(seq 100); do [ -f secret.zeks ] && break; sleep 0.1; done
+[ -f secret.zeks ] || fail "secret.zeks was not written"
+[ "$(head -c 4 secret.zeks)" = ZEKS ] || fail "secret.zeks does not start with its magic"
+size=$(stat -c %s secret.zeks)
+# The header, then one chunk: its length, the text and the authentication tag.
+[ "$size" = $((104 + 4 + $(stat -c %s doc.txt) + 17)) ] || fail "secret.zeks has $size bytes"
+grep -q "$(printf 'Первая' | iconv -f UTF-8 -t CP1251)" secret.zeks && fail "secret.zeks holds the text in the clear"
 
 step "open the encrypted file"
 xdotool key ctrl+a; xdotool key BackSpace
 menu 1 1 # Шифрование > Открыть
-answer_file_dialog "Открыть" "$folder/secret.zek5"
+answer_file_dialog "Открыть" "$folder/secret.zeks"
+sleep 2 # the key is derived anew for the file's salt unless kept
 shot "$main" main-encrypted-open
 
 step "open the plain file again and add a bookmark on its third line"

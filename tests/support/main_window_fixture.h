@@ -51,6 +51,16 @@ inline Memo* textAreaOf(const MainWindow& window) {
   return window.findChild<Memo*>(QStringLiteral("textArea"));
 }
 
+/// The entry of ".zek5" files in the save dialog of Шифрование > Сохранить как,
+/// which lists the newest encrypted format first. Tests of ".zek5" choose it, as a
+/// user who keeps the older format would.
+inline constexpr int kZek5SaveEntry = 2;
+
+/// The window's ".zek5" format, for a test that makes a document one of its own.
+inline const DocumentFormat& zek5FormatOf(const MainWindow& window) {
+  return *window.formats().claimingName("a.zek5", NameCase::Exact);
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
   /// Builds the main window (setUp runs). Tests that prepare files in the

@@ -42,8 +42,8 @@ void ScriptedDialogHost::answerOpen(std::optional<std::string> path) {
   m_openAnswers.push_back(std::move(path));
 }
 
-void ScriptedDialogHost::answerSave(std::optional<std::string> path) {
-  m_saveAnswers.push_back(std::move(path));
+void ScriptedDialogHost::answerSave(std::optional<std::string> path, int filterIndex) {
+  m_saveAnswers.emplace_back(std::move(path), filterIndex);
 }
 
 void ScriptedDialogHost::answerFont(std::optional<FontChoice> font) {
@@ -65,9 +65,18 @@ std::optional<QString> ScriptedDialogHost::askOpenFileName(QWidget* /*parent*/, 
 }
 
 std::optional<QString> ScriptedDialogHost::askSaveFileName(QWidget* /*parent*/, const QString& filter,
-                                                           const QString& fileName) {
-  m_saveQuestions.push_back({filter, fileName});
-  return nativeName(takeAnswer(m_saveAnswers, "save"));
+                                                           const QString& fileName, QString& selectedFilter) {
+  m_saveQuestions.push_back({filter, fileName, selectedFilter});
+  if (m_saveAnswers.empty()) {
+    ADD_FAILURE() << "unexpected save dialog";
+    return std::nullopt;
+  }
+  const auto [path, filterIndex] = m_saveAnswers.front();
+  m_saveAnswers.pop_front();
+  if (filterIndex > 0) {
+    selectedFilter = filter.split(QStringLiteral(";;")).value(filterIndex - 1);
+  }
+  return nativeName(path);
 }
 
 std::optional<FontChoice> ScriptedDialogHost::askFont(QWidget* /*parent*/, const FontChoice& current) {

@@ -22,7 +22,9 @@ public:
 
   /// Queue the next file dialog's answer: a program (1251) path, or nothing for cancel.
   void answerOpen(std::optional<std::string> path);
-  void answerSave(std::optional<std::string> path);
+  /// A save answer may also choose a filter entry, counted from 1; 0 leaves the one
+  /// the dialog showed chosen.
+  void answerSave(std::optional<std::string> path, int filterIndex = 0);
   void answerFont(std::optional<FontChoice> font);
   void answerColour(std::optional<ColourNumber> colour);
   /// Queue what to do with the next modal window; the function must close it
@@ -34,8 +36,9 @@ public:
   void clearMessages() { m_messages.clear(); }
 
   struct FileQuestion {
-    QString filter;   ///< Qt's form
-    QString fileName; ///< the name the dialog started with
+    QString filter;         ///< Qt's form
+    QString fileName;       ///< the name the dialog started with
+    QString selectedFilter; ///< the save dialog's entry shown chosen
   };
   const std::vector<FileQuestion>& openQuestions() const { return m_openQuestions; }
   const std::vector<FileQuestion>& saveQuestions() const { return m_saveQuestions; }
@@ -43,7 +46,8 @@ public:
   int modalCount() const { return m_modalCount; }
 
   std::optional<QString> askOpenFileName(QWidget* parent, const QString& filter, const QString& fileName) override;
-  std::optional<QString> askSaveFileName(QWidget* parent, const QString& filter, const QString& fileName) override;
+  std::optional<QString> askSaveFileName(QWidget* parent, const QString& filter, const QString& fileName,
+                                         QString& selectedFilter) override;
   std::optional<FontChoice> askFont(QWidget* parent, const FontChoice& current) override;
   std::optional<ColourNumber> askColour(QWidget* parent, ColourNumber current) override;
   void showMessage(QWidget* parent, const QString& text) override;
@@ -51,7 +55,7 @@ public:
 
 private:
   std::deque<std::optional<std::string>> m_openAnswers;
-  std::deque<std::optional<std::string>> m_saveAnswers;
+  std::deque<std::pair<std::optional<std::string>, int>> m_saveAnswers;
   std::deque<std::optional<FontChoice>> m_fontAnswers;
   std::deque<std::optional<ColourNumber>> m_colourAnswers;
   std::deque<std::function<void(QDialog&)>> m_modalAnswers;
