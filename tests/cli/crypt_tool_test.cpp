@@ -928,6 +928,29 @@ TEST_F(CryptTool, SealedFileRefusalsHaveTheirOwnExitCodesAndLeaveTheOutputAlone)
   }
 }
 
+// Argon2id takes the memory a header names at once; where the system gives less (a
+// limit on the process's address space here), the tool says so and leaves no output.
+TEST_F(CryptTool, KeyWithoutEnoughMemoryIsAClearRefusal) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit";
+#endif
+  write("doc.txt", "The text of a document.");
+  ASSERT_EQ(runLeastCost("encrypt --code-file code.txt doc.txt cheap.zeks").exitCode, 0);
+  std::string costly = read("cheap.zeks");
+  putLittleEndianAt(costly, zeks::offset::kMemory, 8, std::uint64_t{512} << 20);
+  write("costly.zeks", withFreshHeaderCrc(costly));
+  const std::string limit = "ulimit -v 200000 &&";
+  for (const char* arguments :
+       {"encrypt --code-file code.txt doc.txt out.zeks", "decrypt --code-file code.txt costly.zeks out.txt"}) {
+    SCOPED_TRACE(arguments);
+    const ToolRun result = run(arguments, limit);
+    EXPECT_EQ(result.exitCode, 16);
+    EXPECT_NE(result.err.find("Не хватает памяти для вычисления ключа"), std::string::npos) << result.err;
+    EXPECT_FALSE(exists("out.zeks"));
+    EXPECT_FALSE(exists("out.txt"));
+  }
+}
+
 TEST(TerminalText, SentencesInOtherEncodings) {
   struct Case {
     std::string codeset;
