@@ -300,8 +300,12 @@ private:
     return piece;
   }
 
-  // Reads more after what the block holds; false at the end of the input.
+  // Reads more after what the block holds; false at the end of the input, which is
+  // not read again: a terminal would wait for a second end of input.
   bool fetchMore() {
+    if (m_ended) {
+      return false;
+    }
     if (m_start == m_end) {
       m_start = m_end = 0;
     } else if (m_end == m_block.size()) {
@@ -316,7 +320,8 @@ private:
       throw StreamLengthChanged();
     }
     m_end += count;
-    return count != 0;
+    m_ended = count == 0;
+    return !m_ended;
   }
 
   InputStream& m_input;
@@ -324,6 +329,7 @@ private:
   std::size_t m_start = 0;
   std::size_t m_end = 0;
   std::uint64_t m_fetched = 0;
+  bool m_ended = false;
 };
 
 // The output is written into an unnamed file, which vanishes with the process
