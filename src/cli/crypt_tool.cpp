@@ -7,11 +7,15 @@
 #include "encryption/key_schedule_steps.h"
 #include "encryption/messages.h"
 #include "encryption/secret_bytes.h"
+#include "encryption/zeks_header.h"
+#include "encryption/zeks_key.h"
+#include "encryption/zeks_stream.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/file_lock.h"
 #include "platform/file_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,25 +38,36 @@ constexpr std::string_view kToolName = "scrivlet-crypt";
 constexpr std::string_view kStandardStream = "-";
 
 constexpr std::string_view kHelp =
-    R"(scrivlet-crypt — зашифрованные документы Scrivlet (.zek5) из командной строки.
+    R"(scrivlet-crypt — зашифрованные документы Scrivlet (.zeks и .zek5) из командной строки.
 
 Использование:
-  scrivlet-crypt encrypt --code-file КОД [--force] ВХОД ВЫХОД
+  scrivlet-crypt encrypt --code-file КОД [--format zeks|zek5] [--force] ВХОД ВЫХОД
   scrivlet-crypt decrypt --code-file КОД [--force] ВХОД ВЫХОД
   scrivlet-crypt check   --code-file КОД ВХОД
   scrivlet-crypt --help | --version
 
 Команды:
-  encrypt  зашифровать текст ВХОД в файл ВЫХОД: те же байты, что пишет
-           «Шифрование > Сохранить как» программы
+  encrypt  зашифровать текст ВХОД в файл ВЫХОД. Формат .zeks (по умолчанию):
+           ключ из кода по Argon2id (3 прохода, 256 МиБ, своя случайная соль
+           у каждого файла), текст блоками по 64 КиБ, каждый с проверкой
+           целостности (libsodium); байты текста берутся как есть и
+           помечаются в заголовке как Windows-1251. Формат .zek5, когда имя
+           ВЫХОДА кончается на .zek5 (в любом регистре) или указан
+           --format zek5: те же байты, что пишет «Шифрование > Сохранить как»
+           программы
   decrypt  расшифровать файл ВХОД в текст ВЫХОД: байты документа как есть
-           (Windows-1251, строки через CR LF)
-  check    проверить, откроется ли файл ВХОД с этим кодом; ничего не пишет
+           (.zek5: Windows-1251, строки через CR LF; .zeks: в кодировке,
+           записанной в его заголовке)
+  check    проверить, откроется ли файл ВХОД с этим кодом; ничего не пишет.
+           Файл .zeks проверяется целиком, блок за блоком
+decrypt и check узнают формат по первым байтам файла, а не по его имени.
 
 Параметры:
   --code-file КОД  файл с текстом кода, прочитанный так же, как «Открыть»
                    в окне «Код». Сам код в командной строке не передаётся:
                    там его видно в списке процессов и в истории оболочки.
+  --format ФОРМАТ  только для encrypt: zeks или zek5, формат ВЫХОДА, что бы
+                   ни говорило его имя
   --force          заменить существующий файл ВЫХОД
   -                вместо имени ВХОД или ВЫХОД: стандартный ввод или вывод
 
@@ -72,11 +88,16 @@ constexpr std::string_view kHelp =
 SIGTERM, SIGHUP) этот файл удаляется. Прерывание, пришедшее, когда ВЫХОД уже
 встаёт на своё место, работу не обрывает: команда завершается с кодом 0.
 Новый файл с расшифрованным текстом доступен только владельцу.
-Файлы читаются и пишутся блоками, память не растёт с размером файла. Текст
-со стандартного ввода тоже шифруется по мере чтения: правила короткого
-документа (меньше 100 байт) определяются по его первым байтам, целиком он
-ни в память, ни на диск не попадает. При выводе в "-" ошибка посреди работы
-оставляет неполный вывод: проверяйте код завершения.
+Расшифрованный файл .zeks встаёт на место ВЫХОДА, только когда проверен его
+последний блок; при выводе в "-" выводится только текст проверенных блоков,
+а повреждение дальше в файле обрывает вывод с кодом 11, 12 или 13.
+Файлы читаются и пишутся блоками, память не растёт с размером файла (ключ
+файла .zeks на время своего вычисления берёт память, записанную в его
+заголовке: 256 МиБ у файлов этой программы). Текст со стандартного ввода
+тоже шифруется по мере чтения: правила короткого документа .zek5 (меньше 100
+байт) определяются по его первым байтам, целиком он ни в память, ни на диск
+не попадает. При выводе в "-" ошибка посреди работы оставляет неполный вывод:
+проверяйте код завершения.
 
 Коды завершения:
   0  готово (check: файл открывается с этим кодом)
@@ -89,9 +110,19 @@ SIGTERM, SIGHUP) этот файл удаляется. Прерывание, п�
   7  ВЫХОД уже существует или появился во время работы, а --force не указан
   8  ВХОД изменил размер во время чтения
   9  ВЫХОД дольше 5 секунд переписывает другая программа; он не изменён
+ 10  .zeks: заголовок файла повреждён
+ 11  .zeks: блок файла повреждён (номер блока и его смещение в сообщении)
+ 12  .zeks: файл обрезан, его последнего блока нет
+ 13  .zeks: после последнего блока в файле лишние байты
+ 14  .zeks: файл записан более новой версией программы
+ 15  .zeks: ключ файла требует больше памяти или проходов, чем допустимо
+     (больше 1 ГиБ или 10 проходов); отказ до того, как память занята
+ 16  не хватает памяти для вычисления ключа
 )";
 
 enum class Command { Encrypt, Decrypt, Check };
+
+enum class Format { Zeks, Zek5 };
 
 struct Arguments {
   Command command = Command::Check;
@@ -99,6 +130,7 @@ struct Arguments {
   std::string input;
   std::string output;
   bool force = false;
+  std::optional<Format> format; ///< encrypt only; else chosen by the output's name
 };
 
 // A usage error, reported with a pointer to the help.
@@ -210,6 +242,94 @@ private:
   int m_descriptor = -1;
   bool m_owned = false;
   std::optional<std::uint64_t> m_expectedSize;
+};
+
+// The document's input, read a large block at a time: its first bytes can be looked
+// at before the format is known, and a reader that asks for a few bytes at a time
+// (a chunk's length, then the chunk) costs no system call each. A regular file that
+// gives more or fewer bytes than its size said has changed while it was read. The
+// block may hold plain text, so it is wiped at the end.
+class BufferedInput {
+public:
+  explicit BufferedInput(InputStream& input) : m_input(input), m_block(kBlockSize) {}
+  ~BufferedInput() { wipeBytes(m_block.data(), m_block.size()); }
+  BufferedInput(const BufferedInput&) = delete;
+  BufferedInput& operator=(const BufferedInput&) = delete;
+
+  std::optional<std::uint64_t> expectedSize() const { return m_input.expectedSize(); }
+  const std::string& displayName() const { return m_input.displayName(); }
+
+  /// The first count unread bytes, fewer only where the input ends; they stay
+  /// unread. count is at most a block.
+  std::span<const unsigned char> peek(std::size_t count) {
+    while (buffered() < count && fetchMore()) {
+    }
+    return std::span<const unsigned char>(m_block).subspan(m_start, std::min(count, buffered()));
+  }
+
+  /// The unread bytes as one read brought them, now read; empty at the end. The
+  /// span lasts until the next call.
+  std::span<const unsigned char> next() {
+    if (buffered() == 0 && !fetchMore()) {
+      return {};
+    }
+    const auto piece = std::span<const unsigned char>(m_block).subspan(m_start, buffered());
+    m_start = m_end;
+    return piece;
+  }
+
+  ByteSource source() {
+    return [this](std::span<unsigned char> buffer) {
+      const std::span<const unsigned char> piece = take(buffer.size());
+      std::copy(piece.begin(), piece.end(), buffer.begin());
+      return piece.size();
+    };
+  }
+
+private:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  std::size_t buffered() const { return m_end - m_start; }
+
+  std::span<const unsigned char> take(std::size_t most) {
+    if (buffered() == 0 && !fetchMore()) {
+      return {};
+    }
+    const auto piece = std::span<const unsigned char>(m_block).subspan(m_start, std::min(most, buffered()));
+    m_start += piece.size();
+    return piece;
+  }
+
+  // Reads more after what the block holds; false at the end of the input, which is
+  // not read again: a terminal would wait for a second end of input.
+  bool fetchMore() {
+    if (m_ended) {
+      return false;
+    }
+    if (m_start == m_end) {
+      m_start = m_end = 0;
+    } else if (m_end == m_block.size()) {
+      std::copy(m_block.begin() + static_cast<std::ptrdiff_t>(m_start), m_block.end(), m_block.begin());
+      m_end -= m_start;
+      m_start = 0;
+    }
+    const std::size_t count = m_input.read(std::span(m_block).subspan(m_end));
+    m_fetched += count;
+    const std::optional<std::uint64_t> expected = m_input.expectedSize();
+    if (expected && (count == 0 ? m_fetched != *expected : m_fetched > *expected)) {
+      throw StreamLengthChanged();
+    }
+    m_end += count;
+    m_ended = count == 0;
+    return !m_ended;
+  }
+
+  InputStream& m_input;
+  std::vector<unsigned char> m_block;
+  std::size_t m_start = 0;
+  std::size_t m_end = 0;
+  std::uint64_t m_fetched = 0;
+  bool m_ended = false;
 };
 
 // The output is written into an unnamed file, which vanishes with the process
@@ -363,6 +483,16 @@ private:
   std::optional<AtomicFileWriter> m_writer;
 };
 
+Format formatNamed(std::string_view name) {
+  if (name == "zeks") {
+    return Format::Zeks;
+  }
+  if (name == "zek5") {
+    return Format::Zek5;
+  }
+  throw UsageError{"--format: нужно zeks или zek5, а не \"" + std::string(name) + "\""};
+}
+
 Arguments parseArguments(std::span<char* const> arguments) {
   Arguments parsed;
   const std::string_view command = arguments.front();
@@ -395,6 +525,13 @@ Arguments parseArguments(std::span<char* const> arguments) {
       parsed.codeFile = arguments[++index];
     } else if (argument.starts_with("--code-file=")) {
       parsed.codeFile = argument.substr(std::string_view("--code-file=").size());
+    } else if (argument == "--format") {
+      if (index + 1 == arguments.size()) {
+        throw UsageError{"после --format нужен формат: zeks или zek5"};
+      }
+      parsed.format = formatNamed(arguments[++index]);
+    } else if (argument.starts_with("--format=")) {
+      parsed.format = formatNamed(argument.substr(std::string_view("--format=").size()));
     } else {
       throw UsageError{"неизвестный параметр \"" + std::string(argument) + "\""};
     }
@@ -402,6 +539,9 @@ Arguments parseArguments(std::span<char* const> arguments) {
 
   if (parsed.codeFile.empty()) {
     throw UsageError{"нужен --code-file: файл с текстом кода"};
+  }
+  if (parsed.format && parsed.command != Command::Encrypt) {
+    throw UsageError{"--format только для encrypt: decrypt и check узнают формат по содержимому файла"};
   }
   const std::size_t wanted = parsed.command == Command::Check ? 1 : 2;
   if (positional.size() != wanted) {
@@ -436,11 +576,18 @@ std::string readCodeText(const std::string& codeFile) {
   return codeTextFromFileBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), filled));
 }
 
-// The key of a code-text file; no copy of its text is left once the key is derived.
-DerivationResult deriveCodeFileKey(const std::string& codeFile) {
-  std::string codeText = readCodeText(codeFile);
-  const WipeOnExit wipeCodeText(codeText);
-  return deriveKeyDigits(codeText);
+// The refusal every format makes of a code text, found before any input is opened:
+// no character that counts, or too few. Nothing for a code text that may give a key.
+std::optional<Derivation> refusalOfEveryFormat(std::string_view codeText) {
+  std::string password = key_schedule::stripBlanks(codeText.substr(0, key_schedule::kCodeTextLimit));
+  const WipeOnExit wipePassword(password);
+  if (password.empty()) {
+    return Derivation::NoCode;
+  }
+  if (password.size() < key_schedule::kMinimumCodeCharacters) {
+    return Derivation::TooFewCharacters;
+  }
+  return std::nullopt;
 }
 
 ExitCode exitCodeFor(HeaderCheck outcome) {
@@ -457,6 +604,30 @@ ExitCode exitCodeFor(HeaderCheck outcome) {
   return ExitCode::FileError;
 }
 
+ExitCode exitCodeFor(ZeksRead outcome) {
+  switch (outcome) {
+  case ZeksRead::Good:
+    return ExitCode::Done;
+  case ZeksRead::NotZeks:
+    return ExitCode::NotEncrypted;
+  case ZeksRead::DamagedHeader:
+    return ExitCode::DamagedHeader;
+  case ZeksRead::NewerVersion:
+    return ExitCode::NewerVersion;
+  case ZeksRead::OverCaps:
+    return ExitCode::OverCaps;
+  case ZeksRead::WrongCode:
+    return ExitCode::WrongCode;
+  case ZeksRead::DamagedChunk:
+    return ExitCode::DamagedChunk;
+  case ZeksRead::CutFile:
+    return ExitCode::CutFile;
+  case ZeksRead::BytesAfterEnd:
+    return ExitCode::BytesAfterEnd;
+  }
+  return ExitCode::FileError;
+}
+
 bool pathExists(const std::string& name) {
   struct stat status {};
   return ::lstat(name.c_str(), &status) == 0;
@@ -467,50 +638,180 @@ void reportOutputExists(const std::string& output) {
   report({}, "Чтобы заменить его, укажите --force.");
 }
 
-ExitCode run(const Arguments& arguments) {
+bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return name.size() >= ending.size() &&
+         std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                    [&](char wanted, char given) { return wanted == lower(given); });
+}
+
+// A new file is a ".zeks" file unless asked otherwise or named ".zek5" (in any case,
+// as a name typed on the program's command line is).
+Format formatOfNewFile(const Arguments& arguments) {
+  if (arguments.format) {
+    return *arguments.format;
+  }
+  return endsWithIgnoringCase(arguments.output, ".zek5") ? Format::Zek5 : Format::Zeks;
+}
+
+// What is in a file, told by its first bytes; anything but the ".zeks" magic is
+// left to the ".zek5" reader, which knows its own header and every other file.
+Format formatOfContent(BufferedInput& input) {
+  return startsWithZeksMagic(input.peek(zeks::kMagic.size())) ? Format::Zeks : Format::Zek5;
+}
+
+// The text of one chunk as the reader hands it out, wiped when done: every chunk
+// fits in the room reserved at the start, so no chunk's text is left in a buffer
+// given back unwiped.
+class ChunkText {
+public:
+  explicit ChunkText(std::size_t chunkSize) { m_text.reserve(chunkSize); }
+  ~ChunkText() {
+    m_text.resize(m_text.capacity());
+    wipeBytes(m_text.data(), m_text.size());
+  }
+  ChunkText(const ChunkText&) = delete;
+  ChunkText& operator=(const ChunkText&) = delete;
+
+  std::vector<unsigned char>& text() { return m_text; }
+
+private:
+  std::vector<unsigned char> m_text;
+};
+
+// Reads a ".zeks" input: the header is checked first, then the key is derived once
+// from its salt and cost, then each chunk goes to the sink once it has
+// authenticated. Without a sink every chunk is checked and nothing is kept.
+ZeksFailure readZeksInput(std::string_view codeText, BufferedInput& input, const ByteSink* sink) {
+  ZeksReader reader(input.source());
+  if (reader.readHeader() != ZeksRead::Good) {
+    return reader.failure();
+  }
+  const ZeksHeader& header = reader.header();
+  if (reader.authenticate(deriveZeksKey(codeText, header.salt, header.kdf).key) != ZeksRead::Good) {
+    return reader.failure();
+  }
+  ChunkText chunk(header.chunkSize);
+  while (!reader.atEnd()) {
+    if (reader.nextChunk(chunk.text()) != ZeksRead::Good) {
+      return reader.failure();
+    }
+    if (sink != nullptr) {
+      (*sink)(chunk.text());
+    }
+  }
+  return {};
+}
+
+// Decrypts (with a sink) or checks (without) an input of either format, told by its
+// content, and reports a refusal.
+ExitCode readInput(const Arguments& arguments, std::string_view codeText, BufferedInput& input,
+                   const ByteSink* sink) {
+  if (formatOfContent(input) == Format::Zeks) {
+    const ZeksFailure failure = readZeksInput(codeText, input, sink);
+    if (failure.outcome != ZeksRead::Good) {
+      report(input.displayName(), zeksReadMessage(failure));
+    }
+    return exitCodeFor(failure.outcome);
+  }
+  const DerivationResult derived = deriveKeyDigits(codeText);
+  if (derived.outcome != Derivation::Derived) {
+    report(arguments.codeFile, derivationMessage(derived.outcome));
+    return ExitCode::CodeRefused;
+  }
+  const HeaderCheck outcome = sink != nullptr
+                                  ? decryptStream(derived.key, input.source(), *sink, input.expectedSize())
+                                  : checkStream(derived.key, input.source(), input.expectedSize());
+  if (outcome != HeaderCheck::Good) {
+    report(input.displayName(), headerCheckMessage(outcome));
+  }
+  return exitCodeFor(outcome);
+}
+
+// Seals the input into a new ".zeks" file under a key of its own (a fresh salt), a
+// block at a time as the input comes.
+ExitCode encryptToZeks(const Arguments& arguments, std::string_view codeText, BufferedInput& input,
+                       const ZeksKdfParameters& cost) {
+  const ZeksKeyResult derived = deriveZeksKey(codeText, freshZeksSalt(), cost);
+  if (derived.outcome != Derivation::Derived) {
+    report(arguments.codeFile, derivationMessage(derived.outcome));
+    return ExitCode::CodeRefused;
+  }
+  OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::Shared,
+                      arguments.force ? Overwrite::Allowed : Overwrite::Never);
+  ZeksWriter writer(derived.key, TextEncoding::Windows1251, output.sink());
+  for (auto piece = input.next(); !piece.empty(); piece = input.next()) {
+    writer.write(piece);
+  }
+  writer.finish();
+  output.commit();
+  return ExitCode::Done;
+}
+
+ExitCode encryptToZek5(const Arguments& arguments, std::string_view codeText, BufferedInput& input) {
+  const DerivationResult derived = deriveKeyDigits(codeText);
+  if (derived.outcome != Derivation::Derived) {
+    report(arguments.codeFile, derivationMessage(derived.outcome));
+    return ExitCode::CodeRefused;
+  }
+  OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::Shared,
+                      arguments.force ? Overwrite::Allowed : Overwrite::Never);
+  encryptStream(derived.key, input.source(), output.sink(), input.expectedSize());
+  output.commit();
+  return ExitCode::Done;
+}
+
+// The output takes its place only when the whole input has been read and checked:
+// for a ".zeks" file, once its FINAL chunk has authenticated.
+ExitCode decrypt(const Arguments& arguments, std::string_view codeText, BufferedInput& input) {
+  // A deciphered document is as private as its code: a new file is readable by its
+  // owner only.
+  OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::OwnerOnly,
+                      arguments.force ? Overwrite::Allowed : Overwrite::Never);
+  const ByteSink sink = output.sink();
+  const ExitCode outcome = readInput(arguments, codeText, input, &sink);
+  if (outcome != ExitCode::Done) {
+    return outcome;
+  }
+  output.commit();
+  return ExitCode::Done;
+}
+
+ExitCode runCommand(const Arguments& arguments, std::string_view codeText, BufferedInput& input,
+                    const ZeksKdfParameters& newFileCost) {
+  switch (arguments.command) {
+  case Command::Encrypt:
+    return formatOfNewFile(arguments) == Format::Zeks ? encryptToZeks(arguments, codeText, input, newFileCost)
+                                                      : encryptToZek5(arguments, codeText, input);
+  case Command::Decrypt:
+    return decrypt(arguments, codeText, input);
+  case Command::Check:
+    return readInput(arguments, codeText, input, nullptr);
+  }
+  return ExitCode::Usage;
+}
+
+ExitCode run(const Arguments& arguments, const ZeksKdfParameters& newFileCost) {
   if (arguments.command != Command::Check && arguments.output != kStandardStream && !arguments.force &&
       pathExists(arguments.output)) {
     reportOutputExists(arguments.output);
     return ExitCode::OutputExists;
   }
 
-  const DerivationResult derived = deriveCodeFileKey(arguments.codeFile);
-  if (derived.outcome != Derivation::Derived) {
-    report(arguments.codeFile, derivationMessage(derived.outcome));
+  // The code text lives until the input's format says which key it gives; no copy
+  // of it is left once the command ends.
+  std::string codeText = readCodeText(arguments.codeFile);
+  const WipeOnExit wipeCodeText(codeText);
+  if (const std::optional<Derivation> refusal = refusalOfEveryFormat(codeText)) {
+    report(arguments.codeFile, derivationMessage(*refusal));
     return ExitCode::CodeRefused;
   }
 
   interrupt::installHandlers();
-  const Overwrite overwrite = arguments.force ? Overwrite::Allowed : Overwrite::Never;
   InputStream input(arguments.input);
   try {
-    switch (arguments.command) {
-    case Command::Encrypt: {
-      OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::Shared, overwrite);
-      encryptStream(derived.key, input.source(), output.sink(), input.expectedSize());
-      output.commit();
-      return ExitCode::Done;
-    }
-    case Command::Decrypt: {
-      // A deciphered document is as private as its code: a new file is readable by
-      // its owner only.
-      OutputStream output(arguments.output, AtomicFileWriter::NewFileMode::OwnerOnly, overwrite);
-      const HeaderCheck outcome = decryptStream(derived.key, input.source(), output.sink(), input.expectedSize());
-      if (outcome != HeaderCheck::Good) {
-        report(input.displayName(), headerCheckMessage(outcome));
-        return exitCodeFor(outcome);
-      }
-      output.commit();
-      return ExitCode::Done;
-    }
-    case Command::Check: {
-      const HeaderCheck outcome = checkStream(derived.key, input.source(), input.expectedSize());
-      if (outcome != HeaderCheck::Good) {
-        report(input.displayName(), headerCheckMessage(outcome));
-      }
-      return exitCodeFor(outcome);
-    }
-    }
+    BufferedInput bufferedInput(input);
+    return runCommand(arguments, codeText, bufferedInput, newFileCost);
   } catch (const StreamLengthChanged& error) {
     report(input.displayName(), error.what());
     return ExitCode::InputChanged;
@@ -523,13 +824,20 @@ ExitCode run(const Arguments& arguments) {
     // without --force.
     reportOutputExists(arguments.output);
     return ExitCode::OutputExists;
+  } catch (const std::bad_alloc&) {
+    // Argon2id takes the memory a ".zeks" header names (256 MiB by default) at once.
+    report({}, "Не хватает памяти для вычисления ключа");
+    return ExitCode::OutOfMemory;
   }
-  return ExitCode::Usage;
 }
 
 } // namespace
 
 ExitCode runCryptTool(std::span<char* const> arguments) {
+  return runCryptTool(arguments, ZeksKdfParameters{});
+}
+
+ExitCode runCryptTool(std::span<char* const> arguments, const ZeksKdfParameters& newFileCost) {
   if (arguments.empty()) {
     report({}, "нужна команда: encrypt, decrypt или check. Подробнее: scrivlet-crypt --help");
     return ExitCode::Usage;
@@ -549,7 +857,7 @@ ExitCode runCryptTool(std::span<char* const> arguments) {
     return ExitCode::Done;
   }
   try {
-    return run(parseArguments(arguments));
+    return run(parseArguments(arguments), newFileCost);
   } catch (const UsageError& error) {
     report({}, error.sentence + ". Подробнее: scrivlet-crypt --help");
     return ExitCode::Usage;

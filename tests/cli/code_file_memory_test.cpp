@@ -72,5 +72,32 @@ TEST_F(CodeFileMemory, NoCopyOfTheCodeTextIsLeftOnceTheKeyIsDerived) {
   EXPECT_EQ(area.countInProcessMemory(patterns)[0], 0U) << "copies of the code text's second line";
 }
 
+// A ".zeks" file keeps the code text until the header names the key's salt and cost;
+// once the commands end, no copy of it is left either.
+TEST_F(CodeFileMemory, NoCopyOfTheCodeTextIsLeftAfterASealedFile) {
+  constexpr std::size_t kLineLength = 40;
+  const std::string_view codeText = memory_scan::writeRandomCodeText(area.takeRoom(2 * kLineLength + 2), kLineLength);
+  const std::string codeFile = writeFile("code.txt", codeText);
+  const std::string input = writeFile("plain.txt", "A document to seal.");
+  const std::string sealed = (m_folder / "sealed.zeks").string();
+  const std::string output = (m_folder / "back.txt").string();
+  const std::vector<Pattern> patterns = {
+      Pattern(reinterpret_cast<const unsigned char*>(codeText.data()) + kLineLength + 2, kLineLength)};
+
+  const std::vector<std::vector<std::string>> commands = {
+      {"encrypt", "--code-file", codeFile, input, sealed},
+      {"check", "--code-file", codeFile, sealed},
+      {"decrypt", "--code-file", codeFile, sealed, output},
+  };
+  for (std::vector<std::string> arguments : commands) {
+    std::vector<char*> argumentPointers;
+    for (std::string& argument : arguments) {
+      argumentPointers.push_back(argument.data());
+    }
+    EXPECT_EQ(cli::runCryptTool(argumentPointers, ZeksKdfParameters{1, 8192}), cli::ExitCode::Done) << arguments[0];
+  }
+  EXPECT_EQ(area.countInProcessMemory(patterns)[0], 0U) << "copies of the code text's second line";
+}
+
 } // namespace
 } // namespace scrivlet::testing

@@ -5,6 +5,7 @@
 #include "encryption/code_text.h"
 #include "encryption/document_crypt.h"
 #include "encryption/key_schedule.h"
+#include "encryption/zeks_format_constants.h"
 #include "platform/code_page.h"
 
 #include "../encryption/reference_cipher.h"
@@ -26,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace scrivlet {
 namespace {
@@ -33,6 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kTool = SCRIVLET_CRYPT_PATH;
+// The same tool with the least Argon2id cost for new ".zeks" files.
+constexpr const char* kLeastCostTool = SCRIVLET_LEAST_COST_CRYPT_PATH;
 constexpr const char* kProbe = SCRIVLET_COMMIT_PROBE_PATH;
 
 // The environment that loads the commit probe into the tool. A tool built with
@@ -122,8 +126,19 @@ protected:
   // Runs the tool through the shell in the folder: `arguments` is shell text (the
   // folder's names are plain), `before` an optional pipeline feeding standard input.
   ToolRun run(const std::string& arguments, const std::string& before = {}, const std::string& locale = "C.UTF-8") {
+    return runTool(kTool, arguments, before, locale);
+  }
+
+  // The same with the tool whose new ".zeks" files have the least key cost.
+  ToolRun runLeastCost(const std::string& arguments, const std::string& before = {}) {
+    return runTool(kLeastCostTool, arguments, before, "C.UTF-8");
+  }
+
+private:
+  ToolRun runTool(const char* tool, const std::string& arguments, const std::string& before,
+                  const std::string& locale) {
     const std::string command = "cd '" + m_folder.string() + "' && " + before + " LC_ALL=" + locale + " '" +
-                                kTool + "' " + arguments + " > stdout.bin 2> stderr.bin";
+                                tool + "' " + arguments + " > stdout.bin 2> stderr.bin";
     const int status = std::system(command.c_str());
     ToolRun result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -149,7 +164,7 @@ TEST_F(CryptTool, WritesTheProgramsBytesAndReadsThemBack) {
     EXPECT_TRUE(read("doc.zek5") == expected);
 
     // From a pipe, whose length is not known beforehand, and to standard output.
-    const ToolRun piped = run("encrypt --code-file=code.txt - -", "cat doc.txt |");
+    const ToolRun piped = run("encrypt --format zek5 --code-file=code.txt - -", "cat doc.txt |");
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_TRUE(piped.out == expected);
 
@@ -211,6 +226,9 @@ TEST_F(CryptTool, RefusalsHaveTheProgramsSentencesAndTheirOwnExitCodes) {
       {"one file too few", "encrypt --code-file code.txt doc.txt", 1, "--help"},
       {"one file too many", "check --code-file code.txt doc.zek5 other", 1, "--help"},
       {"code and input both standard input", "check --code-file - -", 1, "--help"},
+      {"unknown format", "encrypt --code-file code.txt --format zek6 doc.txt out.zek5", 1, "zek6"},
+      {"format without a value", "encrypt --code-file code.txt doc.txt out.zek5 --format", 1, "--format"},
+      {"format given to decrypt", "decrypt --format zeks --code-file code.txt doc.zek5 out.txt", 1, "--format"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,7 +259,7 @@ TEST_F(CryptTool, ReplacesAnOutputOnlyWhenForcedAndOnlyWhenComplete) {
             fs::perms::none);
   // Encrypting in place, over its own input, is safe: the input is read before the
   // new file takes its place.
-  EXPECT_EQ(run("encrypt --force --code-file code.txt doc.txt doc.txt").exitCode, 0);
+  EXPECT_EQ(run("encrypt --format zek5 --force --code-file code.txt doc.txt doc.txt").exitCode, 0);
   EXPECT_TRUE(read("doc.txt") == encryptDocument(keyFor(kCodeText), "The text."));
   for (const auto& entry : fs::directory_iterator(path("."))) {
     EXPECT_EQ(entry.path().filename().string().rfind(".scrivlet-", 0), std::string::npos);
@@ -672,13 +690,265 @@ TEST_F(CryptTool, MessagesFollowTheTerminalsEncoding) {
 TEST_F(CryptTool, HelpAndVersion) {
   const ToolRun help = run("--help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* part : {"encrypt", "decrypt", "check", "--code-file", "--force", "0  готово", "8  ", "9  "}) {
+  for (const char* part : {"encrypt", "decrypt", "check", "--code-file", "--force", "0  готово", "8  ", "9  ",
+                           "--format", "10  ", "15  ", "16  "}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(run("decrypt --help").out, help.out);
   const ToolRun version = run("--version");
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, std::string("scrivlet-crypt ") + SCRIVLET_VERSION + "\n");
+}
+
+// ".zeks" files. Most are made by the tool with the least key cost; reading takes the
+// cost from the header, so the real tool reads them back at once.
+
+constexpr std::size_t kChunk = zeks::kDefaultChunkSize;
+constexpr std::size_t kChunkOverhead = zeks::kChunkLengthSize + 17;
+
+bool isSealed(const std::string& file) {
+  return file.size() >= zeks::kMagic.size() &&
+         std::equal(zeks::kMagic.begin(), zeks::kMagic.end(), file.begin(),
+                    [](unsigned char magic, char byte) { return magic == static_cast<unsigned char>(byte); });
+}
+
+// A text cut into full chunks and a FINAL chunk with the rest, perhaps empty.
+std::size_t sealedSizeOf(std::size_t textLength) {
+  return zeks::kHeaderSize + textLength + (textLength / kChunk + 1) * kChunkOverhead;
+}
+
+// Where chunk number (counted from 1) starts: its length field.
+std::size_t chunkOffset(std::size_t number) {
+  return zeks::kHeaderSize + (number - 1) * (kChunk + kChunkOverhead);
+}
+
+std::uint64_t littleEndianAt(const std::string& bytes, std::size_t offset, std::size_t size) {
+  std::uint64_t value = 0;
+  for (std::size_t index = size; index-- > 0;) {
+    value = value << 8 | static_cast<unsigned char>(bytes[offset + index]);
+  }
+  return value;
+}
+
+void putLittleEndianAt(std::string& bytes, std::size_t offset, std::size_t size, std::uint64_t value) {
+  for (std::size_t index = 0; index < size; ++index, value >>= 8) {
+    bytes[offset + index] = static_cast<char>(value & 0xFF);
+  }
+}
+
+// A header changed on purpose keeps a CRC that holds, so that the reader goes past
+// the CRC to the field that was changed.
+std::string withFreshHeaderCrc(std::string file) {
+  const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(file.data()), static_cast<uInt>(zeks::offset::kCrc));
+  putLittleEndianAt(file, zeks::offset::kCrc, 4, crc);
+  return file;
+}
+
+TEST_F(CryptTool, SealedFilesRoundTripThroughFilesAndPipes) {
+  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, kChunk, 3 * kChunk, 3 * kChunk + 12345}) {
+    SCOPED_TRACE(length);
+    const std::string text = patterned(length);
+    write("doc.txt", text);
+
+    ASSERT_EQ(runLeastCost("encrypt --code-file code.txt doc.txt doc.zeks").exitCode, 0);
+    const std::string sealed = read("doc.zeks");
+    EXPECT_TRUE(isSealed(sealed));
+    EXPECT_EQ(sealed.size(), sealedSizeOf(length)) << "full chunks and a FINAL chunk with the rest";
+    const ToolRun piped = runLeastCost("encrypt --code-file=code.txt - -", "cat doc.txt |");
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_TRUE(isSealed(piped.out));
+    EXPECT_EQ(piped.out.size(), sealedSizeOf(length));
+    EXPECT_NE(piped.out.substr(0, zeks::kHeaderSize), sealed.substr(0, zeks::kHeaderSize)) << "a fresh salt";
+    write("piped.zeks", piped.out);
+
+    EXPECT_EQ(run("check --code-file code.txt doc.zeks").exitCode, 0);
+    EXPECT_EQ(run("decrypt --code-file code.txt doc.zeks back.txt").exitCode, 0);
+    EXPECT_TRUE(read("back.txt") == text);
+    const ToolRun fromPipe = run("decrypt --code-file code.txt - -", "cat piped.zeks |");
+    EXPECT_EQ(fromPipe.exitCode, 0);
+    EXPECT_TRUE(fromPipe.out == text);
+    const ToolRun redirected = run("decrypt --code-file code.txt - - < doc.zeks");
+    EXPECT_EQ(redirected.exitCode, 0);
+    EXPECT_TRUE(redirected.out == text);
+
+    fs::remove(path("doc.zeks"));
+    fs::remove(path("back.txt"));
+  }
+}
+
+// The tool as installed: Argon2id at 3 passes over 256 MiB, a salt of its own for
+// each file, the text marked as Windows-1251.
+TEST_F(CryptTool, NewSealedFilesHaveTheDefaultCostAndTheirOwnSalt) {
+  const std::string text = "Some text of a document.\r\n";
+  write("doc.txt", text);
+  ASSERT_EQ(run("encrypt --code-file code.txt doc.txt first.zeks").exitCode, 0);
+  ASSERT_EQ(run("encrypt --code-file code.txt doc.txt second.zeks").exitCode, 0);
+  const std::string first = read("first.zeks");
+  const std::string second = read("second.zeks");
+  ASSERT_TRUE(isSealed(first));
+  EXPECT_EQ(littleEndianAt(first, zeks::offset::kPasses, 4), 3U);
+  EXPECT_EQ(littleEndianAt(first, zeks::offset::kMemory, 8), std::uint64_t{256} << 20);
+  EXPECT_EQ(littleEndianAt(first, zeks::offset::kChunkSize, 4), 65536U);
+  EXPECT_EQ(littleEndianAt(first, zeks::offset::kEncoding, 1), 1U) << "Windows-1251";
+  EXPECT_NE(first.substr(zeks::offset::kSalt, zeks::kSaltSize), second.substr(zeks::offset::kSalt, zeks::kSaltSize));
+  const ToolRun back = run("decrypt --code-file code.txt first.zeks -");
+  EXPECT_EQ(back.exitCode, 0) << back.err;
+  EXPECT_EQ(back.out, text);
+}
+
+TEST_F(CryptTool, NewFileFormatFollowsTheOutputsNameUnlessFormatIsGiven) {
+  const std::string text = "The text of a document.";
+  write("doc.txt", text);
+  const std::string zek5 = encryptDocument(keyFor(kCodeText), text);
+  struct Case {
+    std::string arguments;
+    std::string output; // "-": standard output
+    bool sealed;
+  };
+  const Case cases[] = {
+      {"doc.txt out.zeks", "out.zeks", true},
+      {"doc.txt out.txt", "out.txt", true},
+      {"doc.txt -", "-", true},
+      {"doc.txt out.zek5", "out.zek5", false},
+      {"doc.txt OUT.Zek5", "OUT.Zek5", false},
+      {"--format zeks doc.txt out.zek5", "out.zek5", true},
+      {"--format=zek5 doc.txt out.zeks", "out.zeks", false},
+      {"--format zek5 doc.txt -", "-", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun result = runLeastCost("encrypt --code-file code.txt " + c.arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string written = c.output == "-" ? result.out : read(c.output);
+    if (c.sealed) {
+      EXPECT_TRUE(isSealed(written));
+      EXPECT_EQ(written.size(), sealedSizeOf(text.size()));
+    } else {
+      EXPECT_TRUE(written == zek5);
+    }
+    if (c.output != "-") {
+      fs::remove(path(c.output));
+    }
+  }
+  // A file that changes size while it is sealed leaves no output.
+  const ToolRun changing = runLeastCost("encrypt --code-file code.txt /proc/self/status out.zeks");
+  EXPECT_EQ(changing.exitCode, 8);
+  EXPECT_NE(changing.err.find("Файл изменил размер во время чтения."), std::string::npos) << changing.err;
+  EXPECT_FALSE(exists("out.zeks"));
+}
+
+// decrypt and check go by what a file holds, whatever its name says.
+TEST_F(CryptTool, DecryptAndCheckTellTheFormatByTheFirstBytes) {
+  const std::string text = "The text of a document.";
+  write("doc.txt", text);
+  ASSERT_EQ(runLeastCost("encrypt --code-file code.txt doc.txt sealed-named.zek5 --format zeks").exitCode, 0);
+  write("old-named.zeks", encryptDocument(keyFor(kCodeText), text));
+  write("plain.zeks", "A plain text under a sealed name, long enough to be no short document.");
+  for (const char* name : {"sealed-named.zek5", "old-named.zeks"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run(std::string("check --code-file code.txt ") + name).exitCode, 0);
+    const ToolRun back = run(std::string("decrypt --code-file code.txt ") + name + " -");
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(back.out, text);
+  }
+  for (const char* command : {"check --code-file code.txt plain.zeks", "decrypt --code-file code.txt plain.zeks -"}) {
+    SCOPED_TRACE(command);
+    const ToolRun refused = run(command);
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_NE(refused.err.find("Этот файл не зашифрован"), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty());
+  }
+}
+
+// Every refusal of a ".zeks" file has its sentence and exit code; a decrypt into a
+// file creates or changes nothing, and one to standard output gives out the text of
+// the chunks that checked before the refusal and nothing else.
+TEST_F(CryptTool, SealedFileRefusalsHaveTheirOwnExitCodesAndLeaveTheOutputAlone) {
+  const std::string text = patterned(3 * kChunk + 500); // 3 full chunks and a FINAL one
+  write("doc.txt", text);
+  ASSERT_EQ(runLeastCost("encrypt --code-file code.txt doc.txt good.zeks").exitCode, 0);
+  const std::string good = read("good.zeks");
+  ASSERT_EQ(good.size(), sealedSizeOf(text.size()));
+
+  std::string headerChanged = good;
+  headerChanged[zeks::offset::kSalt] ^= 0x01;
+  std::string bitFlipped = good;
+  bitFlipped[chunkOffset(3) + zeks::kChunkLengthSize + 100] ^= 0x10;
+  std::string lengthChanged = good;
+  putLittleEndianAt(lengthChanged, chunkOffset(2), 4, kChunk + kChunkOverhead);
+  std::string newer = good;
+  newer[zeks::offset::kVersion] = 2;
+  std::string overCaps = good;
+  putLittleEndianAt(overCaps, zeks::offset::kMemory, 8, std::uint64_t{2} << 30);
+
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* codeFile;
+    int exitCode;
+    std::string sentence;
+    std::size_t chunksGivenOut; // to standard output, before the refusal
+  };
+  const Case cases[] = {
+      {"header byte changed", headerChanged, "code.txt", 10, "Заголовок файла повреждён", 0},
+      {"newer version", withFreshHeaderCrc(newer), "code.txt", 14, "более новой версией", 0},
+      {"memory over the caps", withFreshHeaderCrc(overCaps), "code.txt", 15, "больше памяти или проходов", 0},
+      {"wrong code", good, "other-code.txt", 5, "С этим кодом файл не дешифруется", 0},
+      {"bit of the third chunk flipped", bitFlipped, "code.txt", 11,
+       "блок 3 (с байта " + std::to_string(chunkOffset(3)) + ")", 2},
+      {"length of the second chunk changed", lengthChanged, "code.txt", 11,
+       "блок 2 (с байта " + std::to_string(chunkOffset(2)) + ")", 1},
+      {"cut within the FINAL chunk", good.substr(0, good.size() - 10), "code.txt", 12, "Файл обрезан", 3},
+      {"FINAL chunk missing", good.substr(0, chunkOffset(4)), "code.txt", 12, "Файл обрезан", 3},
+      {"bytes after the FINAL chunk", good + "x", "code.txt", 13, "лишние байты", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("in.zeks", c.file);
+    write("target.txt", "precious");
+    const std::string code = std::string(" --code-file ") + c.codeFile + " ";
+
+    const ToolRun checked = run("check" + code + "in.zeks");
+    EXPECT_EQ(checked.exitCode, c.exitCode);
+    EXPECT_NE(checked.err.find(c.sentence), std::string::npos) << checked.err;
+
+    const ToolRun fresh = run("decrypt" + code + "in.zeks out.txt");
+    EXPECT_EQ(fresh.exitCode, c.exitCode);
+    EXPECT_NE(fresh.err.find(c.sentence), std::string::npos) << fresh.err;
+    EXPECT_FALSE(exists("out.txt"));
+
+    EXPECT_EQ(run("decrypt --force" + code + "in.zeks target.txt").exitCode, c.exitCode);
+    EXPECT_EQ(read("target.txt"), "precious");
+
+    const ToolRun shown = run("decrypt" + code + "in.zeks -");
+    EXPECT_EQ(shown.exitCode, c.exitCode);
+    EXPECT_TRUE(shown.out == text.substr(0, c.chunksGivenOut * kChunk))
+        << shown.out.size() << " bytes given out, " << c.chunksGivenOut * kChunk << " checked";
+    EXPECT_EQ(temporaryFiles(), 0);
+  }
+}
+
+// Argon2id takes the memory a header names at once; where the system gives less (a
+// limit on the process's address space here), the tool says so and leaves no output.
+TEST_F(CryptTool, KeyWithoutEnoughMemoryIsAClearRefusal) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit";
+#endif
+  write("doc.txt", "The text of a document.");
+  ASSERT_EQ(runLeastCost("encrypt --code-file code.txt doc.txt cheap.zeks").exitCode, 0);
+  std::string costly = read("cheap.zeks");
+  putLittleEndianAt(costly, zeks::offset::kMemory, 8, std::uint64_t{512} << 20);
+  write("costly.zeks", withFreshHeaderCrc(costly));
+  const std::string limit = "ulimit -v 200000 &&";
+  for (const char* arguments :
+       {"encrypt --code-file code.txt doc.txt out.zeks", "decrypt --code-file code.txt costly.zeks out.txt"}) {
+    SCOPED_TRACE(arguments);
+    const ToolRun result = run(arguments, limit);
+    EXPECT_EQ(result.exitCode, 16);
+    EXPECT_NE(result.err.find("Не хватает памяти для вычисления ключа"), std::string::npos) << result.err;
+    EXPECT_FALSE(exists("out.zeks"));
+    EXPECT_FALSE(exists("out.txt"));
+  }
 }
 
 TEST(TerminalText, SentencesInOtherEncodings) {

@@ -229,7 +229,7 @@ protected:
         {"scrivlet-crypt --force", "old text\r\n", encryptDocument(firstKey(), kNewText), true,
          [this](const std::string& target) {
            const std::string errors = workDir.file("tool-errors.txt");
-           const std::string command = "'" + m_tool + "' encrypt --force --code-file '" +
+           const std::string command = "'" + m_tool + "' encrypt --format zek5 --force --code-file '" +
                                        workDir.file("code.txt") + "' '" + workDir.file("input.txt") + "' '" +
                                        target + "' 2> '" + errors + "'";
            const int status = std::system(command.c_str());
