@@ -18,6 +18,7 @@ expected=(
   /usr/share/applications/scrivlet.desktop
   /usr/share/icons/hicolor/scalable/apps/scrivlet.svg
   /usr/share/mime/packages/scrivlet-zek5.xml
+  /usr/share/mime/packages/scrivlet-zeks.xml
   /usr/share/man/man1/scrivlet-crypt.1
 )
 for file in "${expected[@]}"; do
