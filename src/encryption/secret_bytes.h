@@ -36,14 +36,16 @@ private:
 void wipeBytes(void* data, std::size_t size);
 
 /// Wipes a working copy of a secret (a std::string, a std::vector of bytes) when the
-/// scope ends, on every way out, exceptions included. It wipes the buffer the copy
-/// holds at that moment: a copy that grows meanwhile must have room reserved for its
-/// final size first, or the buffer it outgrew is released unwiped.
+/// scope ends, on every way out, exceptions included. It wipes the whole buffer the
+/// copy holds at that moment, beyond its size up to its capacity, so a buffer reused
+/// for pieces of different lengths leaves none behind; a copy that grows meanwhile
+/// must have room reserved for its final size first, or the buffer it outgrew is
+/// released unwiped.
 template <class Buffer>
 class WipeOnExit {
 public:
   explicit WipeOnExit(Buffer& buffer) : m_buffer(buffer) {}
-  ~WipeOnExit() { wipeBytes(m_buffer.data(), m_buffer.size() * sizeof(*m_buffer.data())); }
+  ~WipeOnExit() { wipeBytes(m_buffer.data(), m_buffer.capacity() * sizeof(*m_buffer.data())); }
   WipeOnExit(const WipeOnExit&) = delete;
   WipeOnExit& operator=(const WipeOnExit&) = delete;
 

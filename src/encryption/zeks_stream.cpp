@@ -227,7 +227,11 @@ ZeksFailure readZeksStream(const ByteSource& source, const ZeksKeyForHeader& key
   if (reader.readHeader() != ZeksRead::Good || reader.authenticate(keyForHeader(reader.header())) != ZeksRead::Good) {
     return reader.failure();
   }
+  // Room for the largest chunk at once, so that the one buffer wiped at the end is
+  // the only one that held text.
   std::vector<unsigned char> text;
+  text.reserve(reader.header().chunkSize);
+  const WipeOnExit wipeText(text);
   while (!reader.atEnd()) {
     if (reader.nextChunk(text) != ZeksRead::Good) {
       return reader.failure();
