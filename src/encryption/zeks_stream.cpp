@@ -69,11 +69,18 @@ ZeksWriter::~ZeksWriter() {
 
 void ZeksWriter::write(std::span<const unsigned char> text) {
   while (!text.empty()) {
+    // A whole chunk of the caller's text is sealed where it lies: no copy to make
+    // and wipe. Only the text that does not fill a chunk waits in m_plain.
+    if (m_plain.empty() && text.size() >= m_chunkSize) {
+      writeChunk(text.first(m_chunkSize), crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+      text = text.subspan(m_chunkSize);
+      continue;
+    }
     const std::size_t count = std::min<std::size_t>(text.size(), m_chunkSize - m_plain.size());
     m_plain.insert(m_plain.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count));
     text = text.subspan(count);
     if (m_plain.size() == m_chunkSize) {
-      writeChunk(crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+      writeWaitingChunk(crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
     }
   }
 }
@@ -82,18 +89,22 @@ void ZeksWriter::finish() {
   if (m_finished) {
     return;
   }
-  writeChunk(crypto_secretstream_xchacha20poly1305_TAG_FINAL);
+  writeWaitingChunk(crypto_secretstream_xchacha20poly1305_TAG_FINAL);
   m_finished = true;
 }
 
-void ZeksWriter::writeChunk(unsigned char tag) {
-  const auto length = static_cast<std::uint32_t>(m_plain.size() + kAuthenticationBytes);
+void ZeksWriter::writeWaitingChunk(unsigned char tag) {
+  writeChunk(m_plain, tag);
+  sodium_memzero(m_plain.data(), m_plain.size());
+  m_plain.clear();
+}
+
+void ZeksWriter::writeChunk(std::span<const unsigned char> plain, unsigned char tag) {
+  const auto length = static_cast<std::uint32_t>(plain.size() + kAuthenticationBytes);
   const auto prefix = lengthBytes(length);
   std::copy(prefix.begin(), prefix.end(), m_cipher.begin());
   crypto_secretstream_xchacha20poly1305_push(&stateIn(m_state), m_cipher.data() + kChunkLengthSize, nullptr,
-                                             m_plain.data(), m_plain.size(), prefix.data(), prefix.size(), tag);
-  sodium_memzero(m_plain.data(), m_plain.size());
-  m_plain.clear();
+                                             plain.data(), plain.size(), prefix.data(), prefix.size(), tag);
   m_sink(std::span<const unsigned char>(m_cipher).first(kChunkLengthSize + length));
 }
 

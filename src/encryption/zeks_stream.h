@@ -41,7 +41,9 @@ public:
 private:
   ZeksWriter(std::shared_ptr<const ZeksKey> key, TextEncoding encoding, ByteSink sink, std::uint32_t chunkSize,
              const std::optional<ZeksStreamHeader>& fixedStreamHeader);
-  void writeChunk(unsigned char tag);
+  /// Seals the text waiting in m_plain as one chunk, and wipes it.
+  void writeWaitingChunk(unsigned char tag);
+  void writeChunk(std::span<const unsigned char> plain, unsigned char tag);
 
   std::shared_ptr<const ZeksKey> m_key;
   ByteSink m_sink;
