@@ -1,0 +1,61 @@
+#pragma once
+
+// Case-blind find over a text buffer, in its own encoding and without a copy of its
+// text: the bytes are read where they lie, across pieces and line ends. Upper and
+// lower case of every letter the encoding holds match each other (Cyrillic with Ё and
+// ё, Latin, and the rest of the code page), by Unicode case folding as the text
+// area's find does; nothing else is folded: "е" does not find "ё". A line end of the
+// needle ('\n', '\r' or "\r\n") matches any line end of the text, CR LF, LF or CR.
+
+#include "platform/text_encoding.h"
+#include "textbuffer/text_buffer.h"
+
+#include <QStringView>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace scrivlet {
+
+/// A needle folded for one encoding, ready to search documents in it.
+class BufferNeedle {
+public:
+  BufferNeedle(QStringView needle, TextEncoding encoding);
+
+  TextEncoding encoding() const { return m_encoding; }
+  /// An empty needle never matches.
+  bool isEmpty() const { return m_units.empty(); }
+  /// False when the needle holds a character the encoding lacks in either case, so
+  /// that no text in it can match.
+  bool canMatch() const { return m_canMatch; }
+
+  /// Folded characters, and kLineEnd for a line end.
+  const std::vector<char32_t>& units() const { return m_units; }
+  /// The bytes a match may start with.
+  bool mayStartWith(unsigned char byte) const { return m_startBytes[byte]; }
+  /// UTF-8 only: the bytes that may follow a first byte of two or more.
+  bool mayFollowStart(unsigned char byte) const { return m_secondBytes[byte]; }
+
+  static constexpr char32_t kLineEnd = 0xFFFFFFFF;
+  /// What a byte that starts no character reads as: it matches nothing.
+  static constexpr char32_t kNoCharacter = 0xFFFFFFFE;
+
+private:
+  TextEncoding m_encoding;
+  std::vector<char32_t> m_units;
+  bool m_canMatch = true;
+  std::array<bool, 256> m_startBytes{};
+  std::array<bool, 256> m_secondBytes{};
+};
+
+/// The first match that starts at or after from, as the bytes it covers; nothing when
+/// there is none, when the needle cannot match, or when it was folded for another
+/// encoding than the buffer's.
+std::optional<ByteRange> findForward(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t from);
+
+/// The last match that starts before before (it may end after it).
+std::optional<ByteRange> findBackward(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t before);
+
+} // namespace scrivlet

@@ -1,0 +1,11 @@
+#include "textbuffer/original_bytes.h"
+
+#include "platform/file_io.h"
+
+namespace scrivlet {
+
+std::shared_ptr<const OriginalBytes> readOriginalFile(std::string_view path, std::uint64_t maxBytes) {
+  return storedOriginalBytes(readWholeFile(path, maxBytes));
+}
+
+} // namespace scrivlet

@@ -1,0 +1,211 @@
+#pragma once
+
+// The plain model a text buffer is checked against: the document's bytes as one
+// string, edited by string operations, with undo as whole copies of the text. Its
+// encoding and its line splitting are written apart from the buffer's, the simple
+// way, so that the two agree only when the buffer is right. Shared by the tests and
+// the fuzz target.
+
+#include "platform/text_encoding.h"
+#include "textbuffer/text_buffer.h"
+#include "textbuffer/undo_grouping.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scrivlet::model {
+
+inline std::string lineBreakOf(LineBreak lineBreak) {
+  switch (lineBreak) {
+  case LineBreak::CrLf:
+    return "\r\n";
+  case LineBreak::Lf:
+    return "\n";
+  case LineBreak::Cr:
+    return "\r";
+  }
+  return "\r\n";
+}
+
+/// Well-formed text in a format: every line end the format's, '?' for a character
+/// an 8-bit encoding lacks.
+inline std::string encode(QStringView text, const TextFileFormat& format) {
+  QString lines = text.toString();
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lines.replace(u'\r', u'\n');
+  const SingleByteCodePage* const codePage = singleByteCodePage(format.encoding);
+  std::string bytes;
+  const QStringList split = lines.split(u'\n');
+  for (qsizetype i = 0; i < split.size(); ++i) {
+    if (i > 0) {
+      bytes += lineBreakOf(format.lineBreak);
+    }
+    if (codePage == nullptr) {
+      bytes += split[i].toStdString();
+      continue;
+    }
+    for (const char32_t character : split[i].toUcs4()) {
+      const std::optional<unsigned char> byte = codePage->byteOf(character);
+      bytes += byte ? static_cast<char>(*byte) : '?';
+    }
+  }
+  return bytes;
+}
+
+/// The lines of bytes, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& bytes) {
+  std::vector<std::string> lines(1);
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\r' || bytes[at] == '\n') {
+      if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+        ++at;
+      }
+      lines.emplace_back();
+      continue;
+    }
+    lines.back() += bytes[at];
+  }
+  return lines;
+}
+
+/// Where each line starts.
+inline std::vector<std::size_t> lineStartsOf(const std::string& bytes) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'))) {
+      starts.push_back(at + 1);
+    }
+  }
+  return starts;
+}
+
+inline QString decode(const std::string& bytes, TextEncoding encoding) {
+  const SingleByteCodePage* const codePage = singleByteCodePage(encoding);
+  if (codePage == nullptr) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  }
+  QString text;
+  for (const char byte : bytes) {
+    text += QChar(codePage->characterOf(static_cast<unsigned char>(byte)));
+  }
+  return text;
+}
+
+/// A document as one string of bytes.
+struct BufferModel {
+  TextFileFormat format;
+  std::string bytes; ///< the text, without a byte-order mark
+  std::vector<std::string> undoTexts;
+  std::vector<std::string> redoTexts;
+  std::optional<std::size_t> typingEnd;
+
+  void insert(std::size_t position, QStringView text, EditOrigin origin = EditOrigin::Command) {
+    position = std::min(position, bytes.size());
+    const std::string encoded = encode(text, format);
+    if (encoded.empty()) {
+      return;
+    }
+    if (!continuesTyping(typingEnd, origin, position, text) || undoTexts.empty()) {
+      undoTexts.push_back(bytes);
+    }
+    redoTexts.clear();
+    bytes.insert(position, encoded);
+    typingEnd = origin == EditOrigin::Typing && isOneCharacter(text) ? std::optional(position + encoded.size())
+                                                                     : std::nullopt;
+  }
+
+  void remove(std::size_t from, std::size_t to) {
+    to = std::min(to, bytes.size());
+    if (from >= to) {
+      return;
+    }
+    typingEnd.reset();
+    undoTexts.push_back(bytes);
+    redoTexts.clear();
+    bytes.erase(from, to - from);
+  }
+
+  void undo() {
+    typingEnd.reset();
+    if (undoTexts.empty()) {
+      return;
+    }
+    redoTexts.push_back(bytes);
+    bytes = undoTexts.back();
+    undoTexts.pop_back();
+  }
+
+  void redo() {
+    typingEnd.reset();
+    if (redoTexts.empty()) {
+      return;
+    }
+    undoTexts.push_back(bytes);
+    bytes = redoTexts.back();
+    redoTexts.pop_back();
+  }
+
+  std::string written() const { return (format.byteOrderMark ? std::string(kUtf8ByteOrderMark) : std::string()) + bytes; }
+};
+
+/// The bytes a buffer writes, gathered.
+inline std::string writtenBytes(const TextBuffer& buffer) {
+  std::string bytes;
+  buffer.write([&bytes](std::string_view piece) { bytes += piece; });
+  return bytes;
+}
+
+/// Where a buffer and its model first disagree, in words; empty when they agree on the
+/// bytes written, the line count, every line's start, end and characters, the whole
+/// text's characters, the line of every position and the undo and redo states.
+inline std::string disagreement(const TextBuffer& buffer, const BufferModel& model) {
+  if (writtenBytes(buffer) != model.written()) {
+    return "written bytes differ";
+  }
+  if (buffer.size() != model.bytes.size()) {
+    return "sizes differ";
+  }
+  const std::vector<std::string> lines = linesOf(model.bytes);
+  const std::vector<std::size_t> starts = lineStartsOf(model.bytes);
+  if (buffer.lineCount() != lines.size()) {
+    return "line counts differ: " + std::to_string(buffer.lineCount()) + " against " + std::to_string(lines.size());
+  }
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    if (buffer.lineStart(line) != starts[line]) {
+      return "start of line " + std::to_string(line) + " differs";
+    }
+    if (buffer.lineEnd(line) != starts[line] + lines[line].size()) {
+      return "end of line " + std::to_string(line) + " differs";
+    }
+    if (buffer.lineText(line) != decode(lines[line], model.format.encoding)) {
+      return "text of line " + std::to_string(line) + " differs";
+    }
+  }
+  QString whole;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    whole += (line > 0 ? QStringLiteral("\n") : QString()) + decode(lines[line], model.format.encoding);
+  }
+  if (buffer.text(0, buffer.size()) != whole) {
+    return "whole text differs";
+  }
+  for (std::size_t position = 0, line = 0; position <= model.bytes.size(); ++position) {
+    while (line + 1 < starts.size() && starts[line + 1] <= position) {
+      ++line;
+    }
+    if (buffer.lineOf(position) != line) {
+      return "line of position " + std::to_string(position) + " differs";
+    }
+  }
+  if (buffer.canUndo() != !model.undoTexts.empty() || buffer.canRedo() != !model.redoTexts.empty()) {
+    return "undo or redo state differs";
+  }
+  return {};
+}
+
+} // namespace scrivlet::model

@@ -1,0 +1,131 @@
+// Find over a text buffer: Cyrillic case-blind in each encoding, matches across
+// pieces and line ends, in both directions.
+
+#include "buffer_model.h"
+#include "textbuffer/buffer_search.h"
+#include "textbuffer/text_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace scrivlet {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TextBuffer bufferOf(const QString& text, TextEncoding encoding, LineBreak lineBreak = LineBreak::CrLf) {
+  const TextFileFormat format{encoding, false, lineBreak};
+  return TextBuffer(storedOriginalBytes(model::encode(text, format)), format);
+}
+
+std::optional<QString> foundText(const TextBuffer& buffer, const std::optional<ByteRange>& match) {
+  if (!match) {
+    return std::nullopt;
+  }
+  return buffer.text(match->start, match->end);
+}
+
+TEST(BufferSearch, CyrillicIsCaseBlindInEveryEncoding) {
+  struct Case {
+    const char* name;
+    QString text;
+    QString needle;
+    std::optional<QString> found;
+  };
+  const Case cases[] = {
+      {"LowerFindsUpper", u"Летит ЖАВОРОНОК."_s, u"жаворонок"_s, u"ЖАВОРОНОК"_s},
+      {"UpperFindsMixed", u"летит жАвОрОнОк"_s, u"ЖАВОРОНОК"_s, u"жАвОрОнОк"_s},
+      {"YoBothWays", u"ёлка и ЁЖ"_s, u"Ёж"_s, u"ЁЖ"_s},
+      {"YeIsNotYo", u"ёж"_s, u"еж"_s, std::nullopt},
+      {"LatinToo", u"Scrivlet"_s, u"SCRIV"_s, u"Scriv"_s},
+      {"Absent", u"слово"_s, u"слива"_s, std::nullopt},
+      {"Empty", u"слово"_s, u""_s, std::nullopt},
+  };
+  for (const TextEncoding encoding : kTextEncodings) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::string(encodingName(encoding)));
+      const TextBuffer buffer = bufferOf(c.text, encoding);
+      const BufferNeedle needle(c.needle, encoding);
+      EXPECT_EQ(foundText(buffer, findForward(buffer, needle, 0)), c.found);
+      EXPECT_EQ(foundText(buffer, findBackward(buffer, needle, buffer.size())), c.found);
+    }
+  }
+}
+
+TEST(BufferSearch, BothDirectionsFromAPosition) {
+  for (const TextEncoding encoding : kTextEncodings) {
+    SCOPED_TRACE(std::string(encodingName(encoding)));
+    const TextBuffer buffer = bufferOf(u"кот Кот КОТ"_s, encoding);
+    const BufferNeedle needle(u"кот"_s, encoding);
+    const std::size_t second = buffer.positionOf({0, 4});
+    const std::size_t third = buffer.positionOf({0, 8});
+    EXPECT_EQ(findForward(buffer, needle, 1)->start, second);
+    EXPECT_EQ(findForward(buffer, needle, second)->start, second);
+    EXPECT_EQ(findForward(buffer, needle, third + 1), std::nullopt);
+    EXPECT_EQ(findBackward(buffer, needle, third)->start, second);
+    // A match that starts before the position may end after it.
+    EXPECT_EQ(findBackward(buffer, needle, third + 1)->start, third);
+    EXPECT_EQ(findBackward(buffer, needle, 0), std::nullopt);
+  }
+}
+
+TEST(BufferSearch, MatchesSpanPiecesAndLineEnds) {
+  for (const TextEncoding encoding : kTextEncodings) {
+    for (const LineBreak lineBreak : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
+      SCOPED_TRACE(std::string(encodingName(encoding)) + " " + std::to_string(static_cast<int>(lineBreak)));
+      TextBuffer buffer = bufferOf(u"раз\nдва"_s, encoding, lineBreak);
+      // "рАЗ" typed into its middle: the word now lies across three pieces.
+      const std::size_t middle = buffer.positionOf({0, 1});
+      buffer.insert(middle, u"аз Р"_s);
+      ASSERT_EQ(buffer.lineText(0), u"раз Раз"_s);
+      ASSERT_GE(buffer.spanCount(), 3U);
+      const BufferNeedle word(u"РАЗ"_s, encoding);
+      EXPECT_EQ(foundText(buffer, findForward(buffer, word, 1)), u"Раз"_s);
+      EXPECT_EQ(foundText(buffer, findBackward(buffer, word, buffer.size())), u"Раз"_s);
+      EXPECT_EQ(findBackward(buffer, word, buffer.lineStart(0) + 1)->start, 0U);
+      // A line end of the needle matches the document's, whatever it is.
+      const BufferNeedle acrossLines(u"АЗ\r\nДВ"_s, encoding);
+      EXPECT_EQ(foundText(buffer, findForward(buffer, acrossLines, 0)), u"аз\nдв"_s);
+      EXPECT_EQ(foundText(buffer, findBackward(buffer, acrossLines, buffer.size())), u"аз\nдв"_s);
+    }
+  }
+}
+
+TEST(BufferSearch, LineEndsMatchWholeAndOnlyWhole) {
+  // CR LF, LF and CR, with the CR LF split between the original and what was typed.
+  TextBuffer buffer(storedOriginalBytes("a\rXc\rd"), {TextEncoding::Windows1251, false, LineBreak::Lf});
+  buffer.remove(2, 3);
+  buffer.insert(2, u"\nb\n"_s);
+  ASSERT_EQ(model::writtenBytes(buffer), "a\r\nb\nc\rd");
+  ASSERT_EQ(buffer.spanCount(), 3U);
+  const BufferNeedle lineEnd(u"\n"_s, TextEncoding::Windows1251);
+  EXPECT_EQ(findForward(buffer, lineEnd, 0), (ByteRange{1, 3}));
+  // From inside the CR LF, the next line end is the LF of line 1, not its half.
+  EXPECT_EQ(findForward(buffer, lineEnd, 2), (ByteRange{4, 5}));
+  EXPECT_EQ(findForward(buffer, lineEnd, 5), (ByteRange{6, 7}));
+  EXPECT_EQ(findBackward(buffer, lineEnd, 4), (ByteRange{1, 3}));
+  const BufferNeedle twoLines(u"B\nC\nD"_s, TextEncoding::Windows1251);
+  EXPECT_EQ(findForward(buffer, twoLines, 0), (ByteRange{3, 8}));
+}
+
+TEST(BufferSearch, CharactersBeyondTheEncodingAndTheBasicPlane) {
+  const TextBuffer cp1251 = bufferOf(u"цена 5 €, µ"_s, TextEncoding::Windows1251);
+  EXPECT_TRUE(findForward(cp1251, BufferNeedle(u"€"_s, TextEncoding::Windows1251), 0));
+  EXPECT_TRUE(findForward(cp1251, BufferNeedle(u"\u039C"_s, TextEncoding::Windows1251), 0));
+  const BufferNeedle absent(u"日"_s, TextEncoding::Windows1251);
+  EXPECT_FALSE(absent.canMatch());
+  EXPECT_EQ(findForward(cp1251, absent, 0), std::nullopt);
+  // The '?' an absent character was written as is not the character.
+  EXPECT_EQ(findForward(bufferOf(u"日"_s, TextEncoding::Windows1251), absent, 0), std::nullopt);
+
+  const TextBuffer utf8 = bufferOf(u"a\U0001F600b \U00010428"_s, TextEncoding::Utf8);
+  EXPECT_EQ(findForward(utf8, BufferNeedle(u"\U0001F600B"_s, TextEncoding::Utf8), 0), (ByteRange{1, 6}));
+  // Deseret: capital and small letters beyond the basic plane fold too.
+  EXPECT_EQ(findForward(utf8, BufferNeedle(u"\U00010400"_s, TextEncoding::Utf8), 0), (ByteRange{7, 11}));
+  // A needle folded for another encoding finds nothing rather than nonsense.
+  EXPECT_EQ(findForward(utf8, BufferNeedle(u"a"_s, TextEncoding::Koi8R), 0), std::nullopt);
+}
+
+} // namespace
+} // namespace scrivlet

@@ -1,0 +1,212 @@
+// The text buffer's edges: what it writes back, how typed text becomes bytes, lines
+// and columns in UTF-8, and which edits undo together.
+
+#include "buffer_model.h"
+#include "platform/code_page.h"
+#include "textbuffer/text_buffer.h"
+#include "textbuffer/text_codec.h"
+#include "textbuffer/undo_grouping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace scrivlet {
+namespace {
+
+using namespace Qt::StringLiterals;
+using model::writtenBytes;
+
+TextFileFormat formatOf(TextEncoding encoding, LineBreak lineBreak = LineBreak::CrLf, bool byteOrderMark = false) {
+  return {encoding, byteOrderMark, lineBreak};
+}
+
+TEST(TextBuffer, UneditedDocumentWritesBackByteForByte) {
+  struct Case {
+    std::string bytes;
+    TextFileFormat format;
+  };
+  const Case cases[] = {
+      {cp1251FromUtf8("Строка\r\nвторая\nтретья\rи \x98 конец\r"), formatOf(TextEncoding::Windows1251)},
+      {"\xEF\xBB\xBF\xD0\x96\r\n\n", formatOf(TextEncoding::Utf8, LineBreak::Lf, true)},
+      {"\xE1\xC2\r", formatOf(TextEncoding::Koi8R, LineBreak::Cr)},
+      {"", formatOf(TextEncoding::Cp866)},
+  };
+  for (const Case& c : cases) {
+    TextBuffer buffer(storedOriginalBytes(c.bytes), c.format);
+    EXPECT_EQ(writtenBytes(buffer), c.bytes);
+    // Edits undone leave the same bytes.
+    buffer.insert(1, u"xyz\n"_s);
+    buffer.remove(0, 2);
+    buffer.undo();
+    buffer.undo();
+    EXPECT_EQ(writtenBytes(buffer), c.bytes);
+    EXPECT_FALSE(buffer.isModified());
+  }
+}
+
+TEST(TextBuffer, EditedDocumentKeepsTheLineEndsOfUntouchedLines) {
+  TextBuffer buffer(storedOriginalBytes("a\nb\r\nc\rd"), formatOf(TextEncoding::Utf8, LineBreak::Lf));
+  buffer.insert(6, u"X\r\nY"_s);
+  EXPECT_EQ(writtenBytes(buffer), "a\nb\r\ncX\nY\rd");
+  buffer.remove(1, 2);
+  EXPECT_EQ(writtenBytes(buffer), "ab\r\ncX\nY\rd");
+}
+
+TEST(TextBuffer, WritesInPiecesNeverTheWholeText) {
+  TextBuffer buffer(storedOriginalBytes("one two three"), formatOf(TextEncoding::Windows1251));
+  buffer.insert(4, u"and "_s);
+  std::size_t pieces = 0;
+  std::size_t longest = 0;
+  buffer.write([&](std::string_view piece) {
+    ++pieces;
+    longest = std::max(longest, piece.size());
+  });
+  EXPECT_EQ(pieces, 3U);
+  EXPECT_EQ(longest, 9U);
+}
+
+TEST(TextCodec, TypedTextInEachEncoding) {
+  struct Case {
+    TextFileFormat format;
+    QString text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {formatOf(TextEncoding::Windows1251), u"Ёж €\n"_s, "\xA8\xE6 \x88\r\n"},
+      {formatOf(TextEncoding::Koi8R, LineBreak::Lf), u"Ёж\r\n"_s, "\xB3\xD6\n"},
+      {formatOf(TextEncoding::Cp866, LineBreak::Cr), u"Ёж\r"_s, "\xF0\xA6\r"},
+      {formatOf(TextEncoding::Utf8, LineBreak::Lf), u"Ж\r\n\r"_s, "\xD0\x96\n\n"},
+      // Characters an 8-bit encoding lacks become one '?' each, a pair included.
+      {formatOf(TextEncoding::Windows1251), u"日\U0001F600a"_s, "??a"},
+      {formatOf(TextEncoding::Koi8R), u"€"_s, "?"},
+      {formatOf(TextEncoding::Utf8), u"\U0001F600"_s, "\xF0\x9F\x98\x80"},
+      // A surrogate without its partner is no character.
+      {formatOf(TextEncoding::Utf8), QString(QChar(0xD800)) + u"a"_s + QChar(0xDC00), "?a?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(encodeText(c.text, c.format), c.bytes) << c.text.toStdString();
+  }
+}
+
+TEST(TextBuffer, LinesAndColumnsOfUtf8CountUtf16Units) {
+  // Line 1 is a ж 😀 b at bytes 2, 3-4, 5-8, 9; their UTF-16 columns are 0, 1, 2-3, 4.
+  const TextBuffer buffer(storedOriginalBytes("x\na\xD0\xB6\xF0\x9F\x98\x80" "b\r\n"),
+                          formatOf(TextEncoding::Utf8, LineBreak::Lf));
+  struct Case {
+    std::size_t column;
+    std::size_t position;
+  };
+  const Case cases[] = {{0, 2}, {1, 3}, {2, 5}, {3, 5}, {4, 9}, {5, 10}, {99, 10}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(buffer.positionOf({1, c.column}), c.position) << c.column;
+  }
+  EXPECT_EQ(buffer.textPositionOf(5), (TextPosition{1, 2}));
+  EXPECT_EQ(buffer.textPositionOf(9), (TextPosition{1, 4}));
+  EXPECT_EQ(buffer.textPositionOf(12), (TextPosition{2, 0}));
+  EXPECT_EQ(buffer.positionOf({7, 0}), buffer.size());
+  EXPECT_EQ(buffer.lineText(1), u"aж\U0001F600b"_s);
+}
+
+TEST(TextBuffer, ColumnsOfAnEightBitEncodingAreBytes) {
+  const TextBuffer buffer(storedOriginalBytes(cp1251FromUtf8("ab\r\nжук")), formatOf(TextEncoding::Windows1251));
+  EXPECT_EQ(buffer.positionOf({1, 2}), 6U);
+  EXPECT_EQ(buffer.positionOf({0, 5}), 2U);
+  EXPECT_EQ(buffer.textPositionOf(7), (TextPosition{1, 3}));
+}
+
+TEST(UndoGrouping, TypingContinuesOnlyWhereTheLastTypedCharacterEnded) {
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> typingEnd;
+    EditOrigin origin;
+    std::size_t position;
+    QString text;
+    bool continues;
+  };
+  const Case cases[] = {
+      {"NextLetter", 5, EditOrigin::Typing, 5, u"a"_s, true},
+      {"Enter", 5, EditOrigin::Typing, 5, u"\n"_s, true},
+      {"CrLfIsOneCharacter", 5, EditOrigin::Typing, 5, u"\r\n"_s, true},
+      {"SurrogatePair", 5, EditOrigin::Typing, 5, u"\U0001F600"_s, true},
+      {"NoRunOpen", std::nullopt, EditOrigin::Typing, 5, u"a"_s, false},
+      {"Elsewhere", 5, EditOrigin::Typing, 4, u"a"_s, false},
+      {"TwoCharacters", 5, EditOrigin::Typing, 5, u"ab"_s, false},
+      {"Paste", 5, EditOrigin::Command, 5, u"a"_s, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(continuesTyping(c.typingEnd, c.origin, c.position, c.text), c.continues) << c.name;
+  }
+}
+
+TEST(TextBuffer, TypingUndoesAsOneStepUntilARunEnds) {
+  TextBuffer buffer(storedOriginalBytes("!"), formatOf(TextEncoding::Utf8));
+  std::size_t at = 0;
+  for (const QString& letter : {u"ж"_s, u"у"_s, u"к"_s}) {
+    at += buffer.insert(at, letter, EditOrigin::Typing);
+  }
+  buffer.endTypingRun(); // a pause
+  for (const QString& letter : {u" "_s, u"и"_s}) {
+    at += buffer.insert(at, letter, EditOrigin::Typing);
+  }
+  buffer.insert(at, u"!"_s, EditOrigin::Command); // a paste
+  EXPECT_EQ(writtenBytes(buffer), "жук и!!");
+  EXPECT_EQ(buffer.undo(), std::optional<std::size_t>(9));
+  EXPECT_EQ(writtenBytes(buffer), "жук и!");
+  EXPECT_EQ(buffer.undo(), std::optional<std::size_t>(6));
+  EXPECT_EQ(writtenBytes(buffer), "жук!");
+  EXPECT_EQ(buffer.undo(), std::optional<std::size_t>(0));
+  EXPECT_EQ(writtenBytes(buffer), "!");
+  EXPECT_FALSE(buffer.canUndo());
+  EXPECT_EQ(buffer.undo(), std::nullopt);
+  EXPECT_EQ(buffer.redo(), std::optional<std::size_t>(6));
+  EXPECT_EQ(writtenBytes(buffer), "жук!");
+}
+
+TEST(TextBuffer, UndoAndRedoBreakATypingRun) {
+  TextBuffer buffer(storedOriginalBytes(""), formatOf(TextEncoding::Windows1251));
+  buffer.insert(0, u"a"_s, EditOrigin::Typing);
+  buffer.insert(1, u"b"_s, EditOrigin::Typing);
+  buffer.undo();
+  buffer.redo();
+  buffer.insert(2, u"c"_s, EditOrigin::Typing);
+  buffer.undo();
+  EXPECT_EQ(writtenBytes(buffer), "ab");
+}
+
+TEST(TextBuffer, ModifiedUntilUndoneBackToTheSavedText) {
+  TextBuffer buffer(storedOriginalBytes("text"), formatOf(TextEncoding::Windows1251));
+  EXPECT_FALSE(buffer.isModified());
+  buffer.insert(4, u"!"_s, EditOrigin::Typing);
+  EXPECT_TRUE(buffer.isModified());
+  buffer.markSaved();
+  EXPECT_FALSE(buffer.isModified());
+  buffer.insert(5, u"?"_s, EditOrigin::Typing); // joins the saved step, yet changes the text
+  EXPECT_TRUE(buffer.isModified());
+  buffer.undo();
+  EXPECT_TRUE(buffer.isModified()); // "text": not what was saved
+  buffer.redo();
+  EXPECT_TRUE(buffer.isModified());
+  buffer.remove(5, 6);
+  EXPECT_TRUE(buffer.isModified()); // the same bytes, but by another history
+  buffer.undo();
+  buffer.undo();
+  EXPECT_FALSE(buffer.canUndo());
+  EXPECT_EQ(writtenBytes(buffer), "text");
+  EXPECT_TRUE(buffer.isModified());
+}
+
+TEST(TextBuffer, PositionsBeyondTheEndMeanTheEnd) {
+  TextBuffer buffer(storedOriginalBytes("ab"), formatOf(TextEncoding::Windows1251));
+  buffer.insert(99, u"c"_s);
+  buffer.remove(1, 99);
+  buffer.remove(5, 9);
+  buffer.remove(1, 0);
+  EXPECT_EQ(writtenBytes(buffer), "a");
+  EXPECT_EQ(buffer.text(0, 99), u"a"_s);
+  EXPECT_EQ(buffer.lineStart(5), 1U);
+  EXPECT_EQ(buffer.lineEnd(5), 1U);
+}
+
+} // namespace
+} // namespace scrivlet
