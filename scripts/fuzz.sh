@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
-all_targets=(encrypted_file_fuzz zeks_reader_fuzz key_derivation_fuzz ini_file_fuzz text_file_form_fuzz code_page_fuzz text_detection_fuzz)
+all_targets=(encrypted_file_fuzz zeks_reader_fuzz key_derivation_fuzz ini_file_fuzz text_file_form_fuzz code_page_fuzz text_detection_fuzz piece_table_fuzz)
 targets=("${@:-${all_targets[@]}}")
 build_dir=${SCRIVLET_FUZZ_BUILD_DIR:-build-fuzz}
 

@@ -53,6 +53,25 @@ TEST(TextBuffer, EditedDocumentKeepsTheLineEndsOfUntouchedLines) {
   EXPECT_EQ(writtenBytes(buffer), "ab\r\ncX\nY\rd");
 }
 
+TEST(TextBuffer, CrAndLfOfTwoPiecesAreOneLineEnd) {
+  TextBuffer buffer(storedOriginalBytes("ab\r\ncd"), formatOf(TextEncoding::Utf8, LineBreak::Lf));
+  model::BufferModel model{buffer.format(), "ab\r\ncd", {}, {}, {}};
+  // The LF taken out and typed again: the CR is the original's, the LF typed.
+  buffer.remove(3, 4);
+  model.remove(3, 4);
+  EXPECT_EQ(model::disagreement(buffer, model), "");
+  buffer.insert(3, u"\n"_s);
+  model.insert(3, u"\n"_s);
+  ASSERT_EQ(buffer.spanCount(), 3U);
+  EXPECT_EQ(model::disagreement(buffer, model), "");
+  EXPECT_EQ(buffer.lineCount(), 2U);
+  // A line end typed between them makes three.
+  buffer.insert(3, u"\n"_s);
+  model.insert(3, u"\n"_s);
+  EXPECT_EQ(model::disagreement(buffer, model), "");
+  EXPECT_EQ(buffer.lineCount(), 3U);
+}
+
 TEST(TextBuffer, WritesInPiecesNeverTheWholeText) {
   TextBuffer buffer(storedOriginalBytes("one two three"), formatOf(TextEncoding::Windows1251));
   buffer.insert(4, u"and "_s);
