@@ -3,6 +3,8 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstring>
+#include <string.h>
 #include <memory>
 
 namespace scrivlet {
@@ -169,9 +171,78 @@ private:
   std::string_view m_bytes;
 };
 
+/// True when the bytes hold a short run of bytes at a place; within the bytes. Small
+/// enough to be compared in place rather than by a call.
+bool holdsAt(std::string_view bytes, std::size_t at, std::string_view part) {
+  if (part.size() > bytes.size() - at) {
+    return false;
+  }
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (bytes[at + i] != part[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Whether a match was told within one run.
+enum class RunMatch { Match, NoMatch, ReachesNextRun };
+
+/// Matches a needle without line ends against the bytes of one run, comparing each
+/// character's ways of writing byte for byte: no decoding, no folding. end receives
+/// the offset after a match.
+RunMatch matchInRun(const BufferNeedle& needle, std::string_view bytes, std::size_t offset, std::size_t& end) {
+  if (needle.encoding() != TextEncoding::Utf8) {
+    const std::vector<char32_t>& units = needle.units();
+    if (units.size() > bytes.size() - offset) {
+      return RunMatch::ReachesNextRun;
+    }
+    const auto& folded = foldedCodePage(needle.encoding()).folded;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      if (folded[static_cast<unsigned char>(bytes[offset + i])] != units[i]) {
+        return RunMatch::NoMatch;
+      }
+    }
+    end = offset + units.size();
+    return RunMatch::Match;
+  }
+  std::size_t at = offset;
+  for (const std::vector<std::string>& variants : needle.characterVariants()) {
+    bool matched = false;
+    bool mayReach = false;
+    for (const std::string& variant : variants) {
+      if (at + variant.size() > bytes.size()) {
+        mayReach = true;
+        continue;
+      }
+      if (holdsAt(bytes, at, variant)) {
+        at += variant.size();
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) {
+      return mayReach ? RunMatch::ReachesNextRun : RunMatch::NoMatch;
+    }
+  }
+  end = at;
+  return RunMatch::Match;
+}
+
 /// The end of a match starting at a place, or nothing.
 std::optional<std::size_t> matchAt(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t span,
                                    std::size_t offset) {
+  if (!needle.characterVariants().empty()) {
+    std::size_t end = 0;
+    switch (matchInRun(needle, buffer.span(span), offset, end)) {
+    case RunMatch::Match:
+      return buffer.spanStart(span) + end;
+    case RunMatch::NoMatch:
+      return std::nullopt;
+    case RunMatch::ReachesNextRun:
+      break;
+    }
+  }
   FoldedReader reader(buffer, span, offset);
   for (const char32_t unit : needle.units()) {
     const std::optional<char32_t> read = reader.next(needle.encoding());
@@ -195,9 +266,7 @@ bool mayStartAt(const TextBuffer& buffer, const BufferNeedle& needle, std::size_
     const bool afterCr = offset > 0 ? bytes[offset - 1] == '\r' : span > 0 && buffer.span(span - 1).back() == '\r';
     return !afterCr;
   }
-  // Characters beyond the basic plane (leads F0 to F4) are let through whatever
-  // follows their lead.
-  if (needle.encoding() == TextEncoding::Utf8 && byte >= 0xC0 && byte < 0xF0 && offset + 1 < bytes.size()) {
+  if (needle.encoding() == TextEncoding::Utf8 && byte >= 0xC0 && offset + 1 < bytes.size()) {
     return needle.mayFollowStart(static_cast<unsigned char>(bytes[offset + 1]));
   }
   return true;
@@ -208,36 +277,78 @@ bool canSearch(const TextBuffer& buffer, const BufferNeedle& needle) {
          buffer.size() > 0;
 }
 
-void markUtf8Start(char32_t character, std::array<bool, 256>& startBytes, std::array<bool, 256>& secondBytes) {
+/// Every character whose fold differs from itself, by its fold: the other cases of a
+/// folded character. Built once, from the whole of Unicode.
+const std::vector<std::pair<char32_t, char32_t>>& unfoldings() {
+  static const auto pairs = [] {
+    std::vector<std::pair<char32_t, char32_t>> made;
+    for (char32_t character = 0; character <= 0x10FFFF; ++character) {
+      const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
+      if (!surrogate && foldOf(character) != character) {
+        made.emplace_back(foldOf(character), character);
+      }
+    }
+    std::sort(made.begin(), made.end());
+    return made;
+  }();
+  return pairs;
+}
+
+std::string utf8Of(char32_t character) {
+  std::string bytes;
   if (character < 0x80) {
-    startBytes[character] = true;
-    return;
+    bytes += static_cast<char>(character);
+  } else if (character < 0x800) {
+    bytes += static_cast<char>(0xC0 | (character >> 6));
+    bytes += static_cast<char>(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    bytes += static_cast<char>(0xE0 | (character >> 12));
+    bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | (character >> 18));
+    bytes += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+    bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (character & 0x3F));
   }
-  if (character < 0x800) {
-    startBytes[0xC0 | (character >> 6)] = true;
-    secondBytes[0x80 | (character & 0x3F)] = true;
-    return;
+  return bytes;
+}
+
+/// The bytes of every character that folds to a folded one, in an encoding.
+std::vector<std::string> variantsOf(char32_t folded, TextEncoding encoding) {
+  std::vector<std::string> variants;
+  if (folded == BufferNeedle::kLineEnd || folded == BufferNeedle::kNoCharacter) {
+    return variants;
   }
-  startBytes[0xE0 | (character >> 12)] = true;
-  secondBytes[0x80 | ((character >> 6) & 0x3F)] = true;
+  if (encoding != TextEncoding::Utf8) {
+    const FoldedCodePage& page = foldedCodePage(encoding);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (page.folded[byte] == folded && byte != '\r' && byte != '\n') {
+        variants.emplace_back(1, static_cast<char>(byte));
+      }
+    }
+    return variants;
+  }
+  variants.push_back(utf8Of(folded));
+  const auto& pairs = unfoldings();
+  for (auto pair = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(folded, char32_t{0}));
+       pair != pairs.end() && pair->first == folded; ++pair) {
+    variants.push_back(utf8Of(pair->second));
+  }
+  return variants;
 }
 
 } // namespace
 
 BufferNeedle::BufferNeedle(QStringView needle, TextEncoding encoding) : m_encoding(encoding) {
-  const std::vector<char32_t> characters = charactersOf(needle);
-  if (characters.empty()) {
-    return;
-  }
-  const SingleByteCodePage* const codePage = singleByteCodePage(encoding);
-  for (const char32_t character : characters) {
+  for (const char32_t character : charactersOf(needle)) {
     if (character == kLineEnd || character == kNoCharacter) {
       m_canMatch = m_canMatch && character == kLineEnd;
       m_units.push_back(character);
       continue;
     }
     const char32_t fold = foldOf(character);
-    if (codePage == nullptr) {
+    if (encoding == TextEncoding::Utf8) {
       m_units.push_back(fold);
       continue;
     }
@@ -251,48 +362,214 @@ BufferNeedle::BufferNeedle(QStringView needle, TextEncoding encoding) : m_encodi
     }
     m_units.push_back(page.folded[static_cast<std::size_t>(byte - page.foldOfByte.begin())]);
   }
+  if (m_units.empty() || !m_canMatch) {
+    return;
+  }
+  const Variants firstVariants = variantsOf(m_units.front(), encoding);
+  markStartBytes(firstVariants);
+  makeAnchors(firstVariants);
+  if (std::find(m_units.begin(), m_units.end(), kLineEnd) == m_units.end()) {
+    for (const char32_t unit : m_units) {
+      m_characterVariants.push_back(variantsOf(unit, encoding));
+    }
+  }
+}
 
-  const char32_t first = m_units.front();
-  if (first == kLineEnd) {
+void BufferNeedle::markStartBytes(const Variants& firstVariants) {
+  if (m_units.front() == kLineEnd) {
     m_startBytes['\r'] = true;
     m_startBytes['\n'] = true;
     return;
   }
-  if (codePage != nullptr) {
-    const FoldedCodePage& page = foldedCodePage(encoding);
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      m_startBytes[byte] = page.folded[byte] == first && byte != '\r' && byte != '\n';
+  for (const std::string& variant : firstVariants) {
+    m_startBytes[static_cast<unsigned char>(variant[0])] = true;
+    if (variant.size() > 1) {
+      m_secondBytes[static_cast<unsigned char>(variant[1])] = true;
     }
-    return;
-  }
-  // Every character of the basic plane that folds to the first; characters beyond
-  // it are rare enough to be checked whenever their lead bytes come.
-  const auto& folds = basicPlaneFolds();
-  for (char32_t character = 0; character < folds.size(); ++character) {
-    const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
-    if (!surrogate && folds[character] == first && character != u'\r' && character != u'\n') {
-      markUtf8Start(character, m_startBytes, m_secondBytes);
-    }
-  }
-  for (unsigned lead = 0xF0; lead <= 0xF4; ++lead) {
-    m_startBytes[lead] = true;
   }
 }
+
+void BufferNeedle::makeAnchors(const Variants& firstVariants) {
+  const Variants lineEnds = {"\r", "\n"};
+  for (const std::string& variant : m_units.front() == kLineEnd ? lineEnds : firstVariants) {
+    const auto byte = static_cast<unsigned char>(variant.back());
+    m_anchors.push_back({byte, variant.size() - 1, variant});
+    if (std::find(m_anchorBytes.begin(), m_anchorBytes.end(), byte) == m_anchorBytes.end()) {
+      m_anchorBytes.push_back(byte);
+    }
+    m_longestFirstCharacter = std::max(m_longestFirstCharacter, variant.size());
+  }
+}
+
+namespace {
+
+/// Tries the starts [first, last] of a run one by one, forward, as they may cross
+/// into the next runs.
+std::optional<ByteRange> tryEachForward(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t span,
+                                        std::size_t first, std::size_t end) {
+  const std::string_view bytes = buffer.span(span);
+  for (std::size_t offset = first; offset < end; ++offset) {
+    if (!mayStartAt(buffer, needle, span, bytes, offset)) {
+      continue;
+    }
+    if (const std::optional<std::size_t> matchEnd = matchAt(buffer, needle, span, offset)) {
+      return ByteRange{buffer.spanStart(span) + offset, *matchEnd};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<ByteRange> tryEachBackward(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t span,
+                                         std::size_t first, std::size_t end) {
+  const std::string_view bytes = buffer.span(span);
+  for (std::size_t offset = end; offset-- > first;) {
+    if (!mayStartAt(buffer, needle, span, bytes, offset)) {
+      continue;
+    }
+    if (const std::optional<std::size_t> matchEnd = matchAt(buffer, needle, span, offset)) {
+      return ByteRange{buffer.spanStart(span) + offset, *matchEnd};
+    }
+  }
+  return std::nullopt;
+}
+
+/// More anchor bytes than this are scanned for byte by byte instead.
+constexpr std::size_t kMostAnchorBytes = 6;
+
+bool scansForAnchors(const BufferNeedle& needle) {
+  return needle.anchorBytes().size() <= kMostAnchorBytes;
+}
+
+/// The first match among the starts [first, end) of a run, each of which has room for
+/// the first character in the run. Looks for the anchors' bytes with memchr, which
+/// skips the text between them many bytes at a time.
+std::optional<ByteRange> anchoredForward(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t span,
+                                         std::size_t first, std::size_t end) {
+  const std::string_view bytes = buffer.span(span);
+  const char* const data = bytes.data();
+  const std::size_t longestBack = needle.longestFirstCharacter() - 1;
+  const char* const limit = data + std::min(bytes.size(), end + longestBack);
+  const std::vector<unsigned char>& anchorBytes = needle.anchorBytes();
+  const auto nextOf = [limit](unsigned char byte, const char* from) -> const char* {
+    return from < limit ? static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(limit - from)))
+                        : nullptr;
+  };
+  std::array<const char*, kMostAnchorBytes> next{};
+  for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
+    next[i] = nextOf(anchorBytes[i], data + first);
+  }
+  std::optional<ByteRange> best;
+  std::size_t bestStart = 0;
+  for (;;) {
+    std::size_t nearest = anchorBytes.size();
+    for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
+      if (next[i] != nullptr && (nearest == anchorBytes.size() || next[i] < next[nearest])) {
+        nearest = i;
+      }
+    }
+    if (nearest == anchorBytes.size()) {
+      return best;
+    }
+    const auto at = static_cast<std::size_t>(next[nearest] - data);
+    // A later anchor can still mean an earlier start, by a longer way of writing.
+    if (best && at > bestStart + longestBack) {
+      return best;
+    }
+    for (const BufferNeedle::Anchor& anchor : needle.anchors()) {
+      if (anchor.byte != anchorBytes[nearest] || at < first + anchor.back) {
+        continue;
+      }
+      const std::size_t start = at - anchor.back;
+      if (start >= end || (best && start >= bestStart) || !holdsAt(bytes, start, anchor.variant) ||
+          !mayStartAt(buffer, needle, span, bytes, start)) {
+        continue;
+      }
+      if (const std::optional<std::size_t> matchEnd = matchAt(buffer, needle, span, start)) {
+        best = ByteRange{buffer.spanStart(span) + start, *matchEnd};
+        bestStart = start;
+      }
+    }
+    next[nearest] = nextOf(anchorBytes[nearest], next[nearest] + 1);
+  }
+}
+
+/// The last match among the starts [0, end) of a run, each of which has room for the
+/// first character in the run; memrchr looks for the anchors' bytes.
+std::optional<ByteRange> anchoredBackward(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t span,
+                                          std::size_t end) {
+  const std::string_view bytes = buffer.span(span);
+  const char* const data = bytes.data();
+  const std::size_t longestBack = needle.longestFirstCharacter() - 1;
+  const std::vector<unsigned char>& anchorBytes = needle.anchorBytes();
+  const auto previousOf = [data](unsigned char byte, std::size_t before) -> const char* {
+    return before > 0 ? static_cast<const char*>(::memrchr(data, byte, before)) : nullptr;
+  };
+  const std::size_t searched = std::min(bytes.size(), end + longestBack);
+  std::array<const char*, kMostAnchorBytes> previous{};
+  for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
+    previous[i] = previousOf(anchorBytes[i], searched);
+  }
+  std::optional<ByteRange> best;
+  std::size_t bestStart = 0;
+  for (;;) {
+    std::size_t nearest = anchorBytes.size();
+    for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
+      if (previous[i] != nullptr && (nearest == anchorBytes.size() || previous[i] > previous[nearest])) {
+        nearest = i;
+      }
+    }
+    if (nearest == anchorBytes.size()) {
+      return best;
+    }
+    const auto at = static_cast<std::size_t>(previous[nearest] - data);
+    // No start after the best one lies before an anchor at or before it.
+    if (best && at <= bestStart) {
+      return best;
+    }
+    for (const BufferNeedle::Anchor& anchor : needle.anchors()) {
+      if (anchor.byte != anchorBytes[nearest] || at < anchor.back) {
+        continue;
+      }
+      const std::size_t start = at - anchor.back;
+      if (start >= end || (best && start <= bestStart) || !holdsAt(bytes, start, anchor.variant) ||
+          !mayStartAt(buffer, needle, span, bytes, start)) {
+        continue;
+      }
+      if (const std::optional<std::size_t> matchEnd = matchAt(buffer, needle, span, start)) {
+        best = ByteRange{buffer.spanStart(span) + start, *matchEnd};
+        bestStart = start;
+      }
+    }
+    previous[nearest] = previousOf(anchorBytes[nearest], at);
+  }
+}
+
+/// The starts of a run from which on the first character may reach into the next run.
+std::size_t tailOf(const BufferNeedle& needle, std::size_t size) {
+  const std::size_t longestBack = needle.longestFirstCharacter() - 1;
+  return size > longestBack ? size - longestBack : 0;
+}
+
+} // namespace
 
 std::optional<ByteRange> findForward(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t from) {
   if (!canSearch(buffer, needle) || from >= buffer.size()) {
     return std::nullopt;
   }
   for (std::size_t span = buffer.spanAt(from); span < buffer.spanCount(); ++span) {
-    const std::string_view bytes = buffer.span(span);
+    const std::size_t size = buffer.span(span).size();
     const std::size_t start = buffer.spanStart(span);
-    for (std::size_t offset = from > start ? from - start : 0; offset < bytes.size(); ++offset) {
-      if (!mayStartAt(buffer, needle, span, bytes, offset)) {
-        continue;
+    const std::size_t first = from > start ? from - start : 0;
+    // Starts with room for the first character in the run go by anchors; the few at
+    // its end are tried one by one, as their characters may cross into the next run.
+    std::size_t tail = scansForAnchors(needle) ? std::max(first, tailOf(needle, size)) : first;
+    if (tail > first) {
+      if (auto match = anchoredForward(buffer, needle, span, first, tail)) {
+        return match;
       }
-      if (const std::optional<std::size_t> end = matchAt(buffer, needle, span, offset)) {
-        return ByteRange{start + offset, *end};
-      }
+    }
+    if (auto match = tryEachForward(buffer, needle, span, tail, size)) {
+      return match;
     }
   }
   return std::nullopt;
@@ -304,14 +581,15 @@ std::optional<ByteRange> findBackward(const TextBuffer& buffer, const BufferNeed
     return std::nullopt;
   }
   for (std::size_t span = buffer.spanAt(before - 1) + 1; span-- > 0;) {
-    const std::string_view bytes = buffer.span(span);
-    const std::size_t start = buffer.spanStart(span);
-    for (std::size_t offset = std::min(bytes.size(), before - start); offset-- > 0;) {
-      if (!mayStartAt(buffer, needle, span, bytes, offset)) {
-        continue;
-      }
-      if (const std::optional<std::size_t> end = matchAt(buffer, needle, span, offset)) {
-        return ByteRange{start + offset, *end};
+    const std::size_t size = buffer.span(span).size();
+    const std::size_t end = std::min(size, before - buffer.spanStart(span));
+    const std::size_t tail = scansForAnchors(needle) ? std::min(end, tailOf(needle, size)) : 0;
+    if (auto match = tryEachBackward(buffer, needle, span, tail, end)) {
+      return match;
+    }
+    if (tail > 0) {
+      if (auto match = anchoredBackward(buffer, needle, span, tail)) {
+        return match;
       }
     }
   }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace scrivlet {
@@ -38,16 +39,44 @@ public:
   /// UTF-8 only: the bytes that may follow a first byte of two or more.
   bool mayFollowStart(unsigned char byte) const { return m_secondBytes[byte]; }
 
+  /// A byte that ends one way of writing the first character: a match may start
+  /// back bytes before it, where the whole of variant stands.
+  struct Anchor {
+    unsigned char byte = 0;
+    std::size_t back = 0;
+    std::string variant;
+  };
+  /// One anchor for every way of writing the first character (every case of it, or
+  /// each line end), so that a scan for their bytes finds every match.
+  const std::vector<Anchor>& anchors() const { return m_anchors; }
+  /// The anchors' bytes, each once.
+  const std::vector<unsigned char>& anchorBytes() const { return m_anchorBytes; }
+  /// The longest way of writing the first character, in bytes.
+  std::size_t longestFirstCharacter() const { return m_longestFirstCharacter; }
+
+  /// Every way of writing each character, when the needle holds no line end (whose
+  /// ways depend on the bytes after it); else empty.
+  const std::vector<std::vector<std::string>>& characterVariants() const { return m_characterVariants; }
+
   static constexpr char32_t kLineEnd = 0xFFFFFFFF;
   /// What a byte that starts no character reads as: it matches nothing.
   static constexpr char32_t kNoCharacter = 0xFFFFFFFE;
 
 private:
+  /// The bytes of every case of each character, in the encoding.
+  using Variants = std::vector<std::string>;
+  void markStartBytes(const Variants& firstVariants);
+  void makeAnchors(const Variants& firstVariants);
+
   TextEncoding m_encoding;
   std::vector<char32_t> m_units;
   bool m_canMatch = true;
   std::array<bool, 256> m_startBytes{};
   std::array<bool, 256> m_secondBytes{};
+  std::vector<Anchor> m_anchors;
+  std::vector<unsigned char> m_anchorBytes;
+  std::size_t m_longestFirstCharacter = 0;
+  std::vector<Variants> m_characterVariants;
 };
 
 /// The first match that starts at or after from, as the bytes it covers; nothing when

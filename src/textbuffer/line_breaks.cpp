@@ -1,6 +1,7 @@
 #include "textbuffer/line_breaks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -43,35 +44,49 @@ std::size_t BreakPositions::at(std::size_t index) const {
 
 namespace {
 
-/// True when one of the eight bytes is below 0x0E, so may be a CR or an LF.
-bool mayHoldLineEnd(std::uint64_t eight) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101U;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-  return ((eight - kOnes * 0x0E) & ~eight & kHighBits) != 0;
+constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7FU;
+
+/// The high bit of each of the eight bytes that equals the pattern's byte, exactly.
+std::uint64_t bytesEqualTo(std::uint64_t eight, std::uint64_t pattern) {
+  const std::uint64_t differ = eight ^ pattern;
+  return ~(((differ & kLowSevenBits) + kLowSevenBits) | differ | kLowSevenBits);
+}
+
+/// The place, from the lowest address, of the first byte whose high bit a mask holds.
+std::size_t lowestByteOf(std::uint64_t mask) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
+  }
+}
+
+void noteBreakAt(std::string_view bytes, std::size_t at, BreakPositions& breaks) {
+  if (bytes[at] == '\n' || at + 1 == bytes.size() || bytes[at + 1] != '\n') {
+    breaks.append(at);
+  }
 }
 
 } // namespace
 
 void appendLineBreaks(std::string_view bytes, std::size_t from, std::size_t to, BreakPositions& breaks) {
+  constexpr std::uint64_t kEveryLf = 0x0A0A0A0A0A0A0A0AU;
+  constexpr std::uint64_t kEveryCr = 0x0D0D0D0D0D0D0D0DU;
   const char* const data = bytes.data();
   std::size_t at = from;
-  while (at < to) {
-    if (to - at >= 8) {
-      std::uint64_t eight = 0;
-      std::memcpy(&eight, data + at, sizeof eight);
-      if (!mayHoldLineEnd(eight)) {
-        at += 8;
-        continue;
-      }
+  // Eight bytes at a time: a mask of the CRs and LFs among them, taken lowest
+  // address first.
+  for (; to - at >= 8; at += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, data + at, sizeof eight);
+    for (std::uint64_t found = bytesEqualTo(eight, kEveryLf) | bytesEqualTo(eight, kEveryCr); found != 0;
+         found &= found - 1) {
+      noteBreakAt(bytes, at + lowestByteOf(found), breaks);
     }
-    const std::size_t end = std::min(to, at + 8);
-    for (; at < end; ++at) {
-      const char byte = data[at];
-      if (byte == '\n') {
-        breaks.append(at);
-      } else if (byte == '\r' && (at + 1 == bytes.size() || data[at + 1] != '\n')) {
-        breaks.append(at);
-      }
+  }
+  for (; at < to; ++at) {
+    if (data[at] == '\n' || data[at] == '\r') {
+      noteBreakAt(bytes, at, breaks);
     }
   }
 }

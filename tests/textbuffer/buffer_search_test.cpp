@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace scrivlet {
 namespace {
@@ -125,6 +127,94 @@ TEST(BufferSearch, CharactersBeyondTheEncodingAndTheBasicPlane) {
   EXPECT_EQ(findForward(utf8, BufferNeedle(u"\U00010400"_s, TextEncoding::Utf8), 0), (ByteRange{7, 11}));
   // A needle folded for another encoding finds nothing rather than nonsense.
   EXPECT_EQ(findForward(utf8, BufferNeedle(u"a"_s, TextEncoding::Koi8R), 0), std::nullopt);
+}
+
+/// A character of a document for the reference search: its bytes and its fold, a
+/// line end as '\n'.
+struct ReferenceCharacter {
+  std::size_t start;
+  std::size_t end;
+  QString folded;
+};
+
+/// The characters of bytes, read the simple way.
+std::vector<ReferenceCharacter> referenceCharacters(const std::string& bytes, TextEncoding encoding) {
+  std::vector<ReferenceCharacter> characters;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = at + 1;
+    if (bytes[at] == '\r' && end < bytes.size() && bytes[end] == '\n') {
+      ++end;
+    }
+    if (encoding == TextEncoding::Utf8) {
+      while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
+        ++end;
+      }
+    }
+    const bool lineEnd = bytes[at] == '\r' || bytes[at] == '\n';
+    const QString character = lineEnd ? u"\n"_s : model::decode(bytes.substr(at, end - at), encoding);
+    characters.push_back({at, end, character.toCaseFolded()});
+    at = end;
+  }
+  return characters;
+}
+
+/// Every match of the needle in the bytes, by trying each character as a start.
+std::vector<ByteRange> referenceMatches(const std::string& bytes, TextEncoding encoding, const QString& needle) {
+  QString lines = needle;
+  lines.replace(u"\r\n"_s, u"\n"_s);
+  lines.replace(u'\r', u'\n');
+  const QString folded = lines.toCaseFolded();
+  const std::vector<ReferenceCharacter> characters = referenceCharacters(bytes, encoding);
+  std::vector<ByteRange> matches;
+  for (std::size_t first = 0; first < characters.size() && !folded.isEmpty(); ++first) {
+    QString read;
+    std::size_t next = first;
+    while (read.size() < folded.size() && next < characters.size()) {
+      read += characters[next++].folded;
+    }
+    if (read == folded) {
+      matches.push_back({characters[first].start, characters[next - 1].end});
+    }
+  }
+  return matches;
+}
+
+TEST(BufferSearch, AgreesWithASearchOfTheDecodedTextFromEveryPosition) {
+  const QString needles[] = {u"ж"_s, u"ЖУК"_s, u"к\nЖ"_s, u"\n"_s, u"\n\n"_s, u"ё"_s, u"уК ж"_s, u"x"_s,
+                             u"\U0001F600"_s, u"Ж\U0001F600"_s};
+  std::mt19937 random(1216);
+  for (const TextEncoding encoding : kTextEncodings) {
+    SCOPED_TRACE(std::string(encodingName(encoding)));
+    const TextFileFormat format{encoding, false, LineBreak::Lf};
+    TextBuffer buffer(storedOriginalBytes(model::encode(u"жук Жук\nЖУК\n\nёЖ"_s, format) + "\r\nx\r"), format);
+    // Edits cut the text into pieces at random characters, some inside words.
+    const QString inserts[] = {u"ЖуК"_s, u"\n"_s, u"ж"_s, u"\U0001F600"_s, u"к\nж"_s};
+    for (int edit = 0; edit < 12; ++edit) {
+      const std::size_t line = std::uniform_int_distribution<std::size_t>(0, buffer.lineCount() - 1)(random);
+      const std::size_t column = std::uniform_int_distribution<std::size_t>(0, 9)(random);
+      const std::size_t at = buffer.positionOf({line, column});
+      if (edit % 4 == 3) {
+        buffer.remove(at, buffer.positionOf({line, column + 2}));
+      } else {
+        buffer.insert(at, inserts[static_cast<std::size_t>(edit) % std::size(inserts)]);
+      }
+    }
+    const std::string bytes = model::writtenBytes(buffer);
+    for (const QString& text : needles) {
+      SCOPED_TRACE(text.toStdString());
+      const BufferNeedle needle(text, encoding);
+      const std::vector<ByteRange> matches = referenceMatches(bytes, encoding, text);
+      for (std::size_t position = 0; position <= bytes.size(); ++position) {
+        const auto after = std::find_if(matches.begin(), matches.end(),
+                                        [position](const ByteRange& match) { return match.start >= position; });
+        const std::optional<ByteRange> forward = after != matches.end() ? std::optional(*after) : std::nullopt;
+        const std::optional<ByteRange> backward =
+            after != matches.begin() ? std::optional(*(after - 1)) : std::nullopt;
+        ASSERT_EQ(findForward(buffer, needle, position), forward) << position;
+        ASSERT_EQ(findBackward(buffer, needle, position), backward) << position;
+      }
+    }
+  }
 }
 
 } // namespace
