@@ -1,7 +1,8 @@
 // Fuzzes the text buffer against its plain string model (tests/textbuffer/buffer_model.h):
 // the input chooses a format and original bytes, then a sequence of inserts, deletes,
 // undo, redo and ends of typing runs; after every step the two must agree in the bytes
-// written, every line and the undo state.
+// written, every line and the undo state. At the end, where the text's characters are
+// whole, find must list the same matches of a few needles as the model's search.
 //
 // Input: one byte of format (encoding, line end, byte-order mark), one of original
 // length and that many original bytes, then steps. A step is a byte of kind followed
@@ -10,6 +11,7 @@
 // 8-bit encodings lack.
 
 #include "buffer_model.h"
+#include "textbuffer/buffer_search.h"
 #include "textbuffer/text_buffer.h"
 
 #include <QString>
@@ -18,10 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace scrivlet;
+
+enum class SearchWay { Forward, Backward };
 
 class Input {
 public:
@@ -52,6 +57,38 @@ void check(const TextBuffer& buffer, const model::BufferModel& model, std::size_
   if (!disagreement.empty()) {
     std::fprintf(stderr, "step %zu: %s\n", step, disagreement.c_str());
     std::abort();
+  }
+}
+
+/// Every match find gives, forward from the start and backward from the end.
+std::vector<ByteRange> matchesFound(const TextBuffer& buffer, const BufferNeedle& needle, SearchWay way) {
+  std::vector<ByteRange> matches;
+  if (way == SearchWay::Forward) {
+    for (auto match = findForward(buffer, needle, 0); match; match = findForward(buffer, needle, match->start + 1)) {
+      matches.push_back(*match);
+    }
+    return matches;
+  }
+  for (auto match = findBackward(buffer, needle, buffer.size()); match;
+       match = findBackward(buffer, needle, match->start)) {
+    matches.insert(matches.begin(), *match);
+  }
+  return matches;
+}
+
+void checkFind(const TextBuffer& buffer, const model::BufferModel& model) {
+  if (model.format.encoding == TextEncoding::Utf8 && !isValidUtf8(model.bytes)) {
+    return;
+  }
+  for (const QString& text : {QStringLiteral("я"), QStringLiteral("Ё\n"), QStringLiteral("x "), QStringLiteral("\r\n"),
+                              QStringLiteral("€Я"), QStringLiteral("\U0001F600")}) {
+    const BufferNeedle needle(text, model.format.encoding);
+    const std::vector<ByteRange> expected = model::matchesOf(model.bytes, model.format.encoding, text);
+    if (matchesFound(buffer, needle, SearchWay::Forward) != expected ||
+        matchesFound(buffer, needle, SearchWay::Backward) != expected) {
+      std::fprintf(stderr, "find disagrees on needle %s\n", text.toStdString().c_str());
+      std::abort();
+    }
   }
 }
 
@@ -107,5 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(buffer, model, step);
   }
+  checkFind(buffer, model);
   return 0;
 }

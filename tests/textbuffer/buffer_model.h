@@ -154,6 +154,57 @@ struct BufferModel {
   std::string written() const { return (format.byteOrderMark ? std::string(kUtf8ByteOrderMark) : std::string()) + bytes; }
 };
 
+/// A character of a document for the reference search: its bytes and its fold, a
+/// line end as '\n'.
+struct ReferenceCharacter {
+  std::size_t start;
+  std::size_t end;
+  QString folded;
+};
+
+/// The characters of bytes, read the simple way.
+inline std::vector<ReferenceCharacter> referenceCharacters(const std::string& bytes, TextEncoding encoding) {
+  std::vector<ReferenceCharacter> characters;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = at + 1;
+    if (bytes[at] == '\r' && end < bytes.size() && bytes[end] == '\n') {
+      ++end;
+    }
+    if (encoding == TextEncoding::Utf8) {
+      while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
+        ++end;
+      }
+    }
+    const bool lineEnd = bytes[at] == '\r' || bytes[at] == '\n';
+    const QString character = lineEnd ? QStringLiteral("\n") : decode(bytes.substr(at, end - at), encoding);
+    characters.push_back({at, end, character.toCaseFolded()});
+    at = end;
+  }
+  return characters;
+}
+
+/// Every match of a needle in bytes, case-blind, by trying each character as a start:
+/// the search a buffer's find must agree with, for text whose characters are whole.
+inline std::vector<ByteRange> matchesOf(const std::string& bytes, TextEncoding encoding, const QString& needle) {
+  QString lines = needle;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lines.replace(u'\r', u'\n');
+  const QString folded = lines.toCaseFolded();
+  const std::vector<ReferenceCharacter> characters = referenceCharacters(bytes, encoding);
+  std::vector<ByteRange> matches;
+  for (std::size_t first = 0; first < characters.size() && !folded.isEmpty(); ++first) {
+    QString read;
+    std::size_t next = first;
+    while (read.size() < folded.size() && next < characters.size()) {
+      read += characters[next++].folded;
+    }
+    if (read == folded) {
+      matches.push_back({characters[first].start, characters[next - 1].end});
+    }
+  }
+  return matches;
+}
+
 /// The bytes a buffer writes, gathered.
 inline std::string writtenBytes(const TextBuffer& buffer) {
   std::string bytes;

@@ -129,56 +129,6 @@ TEST(BufferSearch, CharactersBeyondTheEncodingAndTheBasicPlane) {
   EXPECT_EQ(findForward(utf8, BufferNeedle(u"a"_s, TextEncoding::Koi8R), 0), std::nullopt);
 }
 
-/// A character of a document for the reference search: its bytes and its fold, a
-/// line end as '\n'.
-struct ReferenceCharacter {
-  std::size_t start;
-  std::size_t end;
-  QString folded;
-};
-
-/// The characters of bytes, read the simple way.
-std::vector<ReferenceCharacter> referenceCharacters(const std::string& bytes, TextEncoding encoding) {
-  std::vector<ReferenceCharacter> characters;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t end = at + 1;
-    if (bytes[at] == '\r' && end < bytes.size() && bytes[end] == '\n') {
-      ++end;
-    }
-    if (encoding == TextEncoding::Utf8) {
-      while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
-        ++end;
-      }
-    }
-    const bool lineEnd = bytes[at] == '\r' || bytes[at] == '\n';
-    const QString character = lineEnd ? u"\n"_s : model::decode(bytes.substr(at, end - at), encoding);
-    characters.push_back({at, end, character.toCaseFolded()});
-    at = end;
-  }
-  return characters;
-}
-
-/// Every match of the needle in the bytes, by trying each character as a start.
-std::vector<ByteRange> referenceMatches(const std::string& bytes, TextEncoding encoding, const QString& needle) {
-  QString lines = needle;
-  lines.replace(u"\r\n"_s, u"\n"_s);
-  lines.replace(u'\r', u'\n');
-  const QString folded = lines.toCaseFolded();
-  const std::vector<ReferenceCharacter> characters = referenceCharacters(bytes, encoding);
-  std::vector<ByteRange> matches;
-  for (std::size_t first = 0; first < characters.size() && !folded.isEmpty(); ++first) {
-    QString read;
-    std::size_t next = first;
-    while (read.size() < folded.size() && next < characters.size()) {
-      read += characters[next++].folded;
-    }
-    if (read == folded) {
-      matches.push_back({characters[first].start, characters[next - 1].end});
-    }
-  }
-  return matches;
-}
-
 TEST(BufferSearch, AgreesWithASearchOfTheDecodedTextFromEveryPosition) {
   const QString needles[] = {u"ж"_s, u"ЖУК"_s, u"к\nЖ"_s, u"\n"_s, u"\n\n"_s, u"ё"_s, u"уК ж"_s, u"x"_s,
                              u"\U0001F600"_s, u"Ж\U0001F600"_s};
@@ -203,7 +153,7 @@ TEST(BufferSearch, AgreesWithASearchOfTheDecodedTextFromEveryPosition) {
     for (const QString& text : needles) {
       SCOPED_TRACE(text.toStdString());
       const BufferNeedle needle(text, encoding);
-      const std::vector<ByteRange> matches = referenceMatches(bytes, encoding, text);
+      const std::vector<ByteRange> matches = model::matchesOf(bytes, encoding, text);
       for (std::size_t position = 0; position <= bytes.size(); ++position) {
         const auto after = std::find_if(matches.begin(), matches.end(),
                                         [position](const ByteRange& match) { return match.start >= position; });
