@@ -433,116 +433,113 @@ std::optional<ByteRange> tryEachBackward(const TextBuffer& buffer, const BufferN
   return std::nullopt;
 }
 
-/// More anchor bytes than this are scanned for byte by byte instead.
+/// With more anchor bytes than this, each start is tried in turn instead.
 constexpr std::size_t kMostAnchorBytes = 6;
 
 bool scansForAnchors(const BufferNeedle& needle) {
   return needle.anchorBytes().size() <= kMostAnchorBytes;
 }
 
-/// The first match among the starts [first, end) of a run, each of which has room for
-/// the first character in the run. Looks for the anchors' bytes with memchr, which
-/// skips the text between them many bytes at a time.
-std::optional<ByteRange> anchoredForward(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t span,
-                                         std::size_t first, std::size_t end) {
-  const std::string_view bytes = buffer.span(span);
-  const char* const data = bytes.data();
-  const std::size_t longestBack = needle.longestFirstCharacter() - 1;
-  const char* const limit = data + std::min(bytes.size(), end + longestBack);
-  const std::vector<unsigned char>& anchorBytes = needle.anchorBytes();
-  const auto nextOf = [limit](unsigned char byte, const char* from) -> const char* {
-    return from < limit ? static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(limit - from)))
-                        : nullptr;
-  };
-  std::array<const char*, kMostAnchorBytes> next{};
-  for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
-    next[i] = nextOf(anchorBytes[i], data + first);
-  }
-  std::optional<ByteRange> best;
-  std::size_t bestStart = 0;
-  for (;;) {
-    std::size_t nearest = anchorBytes.size();
-    for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
-      if (next[i] != nullptr && (nearest == anchorBytes.size() || next[i] < next[nearest])) {
-        nearest = i;
-      }
-    }
-    if (nearest == anchorBytes.size()) {
-      return best;
-    }
-    const auto at = static_cast<std::size_t>(next[nearest] - data);
-    // A later anchor can still mean an earlier start, by a longer way of writing.
-    if (best && at > bestStart + longestBack) {
-      return best;
-    }
-    for (const BufferNeedle::Anchor& anchor : needle.anchors()) {
-      if (anchor.byte != anchorBytes[nearest] || at < first + anchor.back) {
-        continue;
-      }
-      const std::size_t start = at - anchor.back;
-      if (start >= end || (best && start >= bestStart) || !holdsAt(bytes, start, anchor.variant) ||
-          !mayStartAt(buffer, needle, span, bytes, start)) {
-        continue;
-      }
-      if (const std::optional<std::size_t> matchEnd = matchAt(buffer, needle, span, start)) {
-        best = ByteRange{buffer.spanStart(span) + start, *matchEnd};
-        bestStart = start;
-      }
-    }
-    next[nearest] = nextOf(anchorBytes[nearest], next[nearest] + 1);
-  }
-}
+/// A search among the starts [first, end) of a run, each of which has room for the
+/// first character in the run: memchr looks for each of the anchors' bytes, which skips
+/// the text between them many bytes at a time.
+class AnchoredSearch {
+public:
+  AnchoredSearch(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t span, std::size_t first,
+                 std::size_t end)
+      : m_buffer(buffer), m_needle(needle), m_span(span), m_bytes(buffer.span(span)), m_first(first), m_end(end),
+        m_longestBack(needle.longestFirstCharacter() - 1) {}
 
-/// The last match among the starts [0, end) of a run, each of which has room for the
-/// first character in the run; memrchr looks for the anchors' bytes.
-std::optional<ByteRange> anchoredBackward(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t span,
-                                          std::size_t end) {
-  const std::string_view bytes = buffer.span(span);
-  const char* const data = bytes.data();
-  const std::size_t longestBack = needle.longestFirstCharacter() - 1;
-  const std::vector<unsigned char>& anchorBytes = needle.anchorBytes();
-  const auto previousOf = [data](unsigned char byte, std::size_t before) -> const char* {
-    return before > 0 ? static_cast<const char*>(::memrchr(data, byte, before)) : nullptr;
-  };
-  const std::size_t searched = std::min(bytes.size(), end + longestBack);
-  std::array<const char*, kMostAnchorBytes> previous{};
-  for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
-    previous[i] = previousOf(anchorBytes[i], searched);
-  }
-  std::optional<ByteRange> best;
-  std::size_t bestStart = 0;
-  for (;;) {
-    std::size_t nearest = anchorBytes.size();
+  std::optional<ByteRange> forward() {
+    const std::size_t limit = std::min(m_bytes.size(), m_end + m_longestBack);
+    const char* const data = m_bytes.data();
+    const auto nextOf = [data, limit](unsigned char byte, std::size_t from) -> std::size_t {
+      const void* found = from < limit ? std::memchr(data + from, byte, limit - from) : nullptr;
+      return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : limit;
+    };
+    const std::vector<unsigned char>& anchorBytes = m_needle.anchorBytes();
+    std::array<std::size_t, kMostAnchorBytes> next{};
     for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
-      if (previous[i] != nullptr && (nearest == anchorBytes.size() || previous[i] > previous[nearest])) {
-        nearest = i;
+      next[i] = nextOf(anchorBytes[i], m_first);
+    }
+    for (;;) {
+      const auto nearest = static_cast<std::size_t>(
+          std::min_element(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(anchorBytes.size())) - next.begin());
+      const std::size_t at = next[nearest];
+      if (at == limit || isSettledForward(at)) {
+        return m_best;
       }
+      tryAnchorsAt(at, Way::Forward);
+      next[nearest] = nextOf(anchorBytes[nearest], at + 1);
     }
-    if (nearest == anchorBytes.size()) {
-      return best;
+  }
+
+  std::optional<ByteRange> backward() {
+    const std::size_t searched = std::min(m_bytes.size(), m_end + m_longestBack);
+    const char* const data = m_bytes.data();
+    // One past the last anchor before a place, or 0 when there is none.
+    const auto previousOf = [data](unsigned char byte, std::size_t before) -> std::size_t {
+      const void* found = before > 0 ? ::memrchr(data, byte, before) : nullptr;
+      return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1 : 0;
+    };
+    const std::vector<unsigned char>& anchorBytes = m_needle.anchorBytes();
+    std::array<std::size_t, kMostAnchorBytes> previous{};
+    for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
+      previous[i] = previousOf(anchorBytes[i], searched);
     }
-    const auto at = static_cast<std::size_t>(previous[nearest] - data);
-    // No start after the best one lies before an anchor at or before it.
-    if (best && at <= bestStart) {
-      return best;
+    for (;;) {
+      const auto nearest = static_cast<std::size_t>(
+          std::max_element(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(anchorBytes.size())) -
+          previous.begin());
+      if (previous[nearest] == 0 || isSettledBackward(previous[nearest] - 1)) {
+        return m_best;
+      }
+      const std::size_t at = previous[nearest] - 1;
+      tryAnchorsAt(at, Way::Backward);
+      previous[nearest] = previousOf(anchorBytes[nearest], at);
     }
-    for (const BufferNeedle::Anchor& anchor : needle.anchors()) {
-      if (anchor.byte != anchorBytes[nearest] || at < anchor.back) {
+  }
+
+private:
+  enum class Way { Forward, Backward };
+
+  /// Forward: a later anchor could still mean an earlier start, by a longer way of
+  /// writing the first character, only within the longest of them.
+  bool isSettledForward(std::size_t at) const { return m_best && at > m_bestStart + m_longestBack; }
+  /// Backward: no start after the best lies before an anchor at or before it.
+  bool isSettledBackward(std::size_t at) const { return m_best && at <= m_bestStart; }
+
+  /// Tries the starts an anchor byte at a place stands for, keeping the earliest match
+  /// (forward) or the latest (backward).
+  void tryAnchorsAt(std::size_t at, Way way) {
+    const auto byte = static_cast<unsigned char>(m_bytes[at]);
+    for (const BufferNeedle::Anchor& anchor : m_needle.anchors()) {
+      if (anchor.byte != byte || at < m_first + anchor.back) {
         continue;
       }
       const std::size_t start = at - anchor.back;
-      if (start >= end || (best && start <= bestStart) || !holdsAt(bytes, start, anchor.variant) ||
-          !mayStartAt(buffer, needle, span, bytes, start)) {
+      const bool better = !m_best || (way == Way::Forward ? start < m_bestStart : start > m_bestStart);
+      if (start >= m_end || !better || !holdsAt(m_bytes, start, anchor.variant) ||
+          !mayStartAt(m_buffer, m_needle, m_span, m_bytes, start)) {
         continue;
       }
-      if (const std::optional<std::size_t> matchEnd = matchAt(buffer, needle, span, start)) {
-        best = ByteRange{buffer.spanStart(span) + start, *matchEnd};
-        bestStart = start;
+      if (const std::optional<std::size_t> matchEnd = matchAt(m_buffer, m_needle, m_span, start)) {
+        m_best = ByteRange{m_buffer.spanStart(m_span) + start, *matchEnd};
+        m_bestStart = start;
       }
     }
-    previous[nearest] = previousOf(anchorBytes[nearest], at);
   }
-}
+
+  const TextBuffer& m_buffer;
+  const BufferNeedle& m_needle;
+  std::size_t m_span;
+  std::string_view m_bytes;
+  std::size_t m_first;
+  std::size_t m_end;
+  std::size_t m_longestBack;
+  std::optional<ByteRange> m_best;
+  std::size_t m_bestStart = 0;
+};
 
 /// The starts of a run from which on the first character may reach into the next run.
 std::size_t tailOf(const BufferNeedle& needle, std::size_t size) {
@@ -564,7 +561,7 @@ std::optional<ByteRange> findForward(const TextBuffer& buffer, const BufferNeedl
     // its end are tried one by one, as their characters may cross into the next run.
     std::size_t tail = scansForAnchors(needle) ? std::max(first, tailOf(needle, size)) : first;
     if (tail > first) {
-      if (auto match = anchoredForward(buffer, needle, span, first, tail)) {
+      if (auto match = AnchoredSearch(buffer, needle, span, first, tail).forward()) {
         return match;
       }
     }
@@ -588,7 +585,7 @@ std::optional<ByteRange> findBackward(const TextBuffer& buffer, const BufferNeed
       return match;
     }
     if (tail > 0) {
-      if (auto match = anchoredBackward(buffer, needle, span, tail)) {
+      if (auto match = AnchoredSearch(buffer, needle, span, 0, tail).backward()) {
         return match;
       }
     }
