@@ -17,6 +17,9 @@
 // caller wishes (indexSome), and edits adjust it by their own pieces only. An edit
 // costs a few binary searches and a pass over the list of pieces, whose length grows
 // with the number of separate places edited, not with the document's size.
+//
+// One thread uses a buffer at a time: even its const queries may complete the index.
+// The original bytes themselves are immutable and may be read from any thread.
 
 #include "platform/text_encoding.h"
 #include "textbuffer/line_breaks.h"
