@@ -60,7 +60,7 @@ void ScriptedDialogHost::answerModal(std::function<void(QDialog&)> act) {
 
 std::optional<QString> ScriptedDialogHost::askOpenFileName(QWidget* /*parent*/, const QString& filter,
                                                            const QString& fileName) {
-  m_openQuestions.push_back({filter, fileName});
+  m_openQuestions.push_back({filter, fileName, {}});
   return nativeName(takeAnswer(m_openAnswers, "open"));
 }
 
