@@ -76,9 +76,12 @@ void ContentsPanel::goToEntry(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= m_headings.size()) {
     return;
   }
-  m_textArea.showLineAtTop(m_headings[static_cast<std::size_t>(row)].line);
+  const int line = m_headings[static_cast<std::size_t>(row)].line;
+  m_textArea.showLineAtTop(line);
   m_textArea.widget().setFocus();
-  followReader();
+  // Near the end of the text the view cannot bring the heading to its top: the
+  // chapter gone to is the current one all the same, until the reader moves.
+  showCurrent(m_textArea.topVisibleLine() < line ? row : chapterAtTop());
 }
 
 void ContentsPanel::startReading() {
@@ -138,9 +141,15 @@ void ContentsPanel::showHeadings(std::vector<Heading> headings) {
 }
 
 void ContentsPanel::followReader() {
-  const int top = m_textArea.topVisibleLine();
-  const auto after = std::ranges::upper_bound(m_headings, top, {}, &Heading::line);
-  const int current = static_cast<int>(after - m_headings.begin()) - 1;
+  showCurrent(chapterAtTop());
+}
+
+int ContentsPanel::chapterAtTop() const {
+  const auto after = std::ranges::upper_bound(m_headings, m_textArea.topVisibleLine(), {}, &Heading::line);
+  return static_cast<int>(after - m_headings.begin()) - 1;
+}
+
+void ContentsPanel::showCurrent(int current) {
   if (current != m_current) {
     m_current = current;
     if (current >= 0) {

@@ -67,8 +67,13 @@ private:
   /// Reads lines for one slice of time, and lists the headings once the text is read.
   void readNextSlice();
   void showHeadings(std::vector<Heading> headings);
-  /// Highlights the entry of the current chapter, and says so when it changed.
+  /// Highlights the entry of the chapter at the top of the view.
   void followReader();
+  /// The entry of the last heading at or above the top line of the view; -1 when
+  /// there is none.
+  int chapterAtTop() const;
+  /// Highlights entry current (none for -1), and says so when the title changed.
+  void showCurrent(int current);
 
   TextView& m_textArea;
   QListWidget* m_list = nullptr;

@@ -12,8 +12,11 @@
 //   ("Пролог", "Эпилог", "Предисловие", "Prologue", "Contents", ...); a Roman numeral
 //   alone; a short line in capitals between blank lines.
 // A keyword heading may go on after a full stop, a colon or a dash with its title;
-// anything else after the number ("Глава 1 была скучной") is prose. The keywords are
-// matched case-blind, Cyrillic included.
+// anything else after the number ("Глава 1 была скучной") is prose. A heading with
+// nothing after its number or word takes its title from the line below when a blank
+// line follows that one ("Глава XII" over "Письмо" gives "Глава XII. Письмо"), or
+// from a line in capitals after one blank line. The keywords are matched case-blind,
+// Cyrillic included.
 //
 // What does not count: a line that starts with a dash (dialogue); a line that goes
 // on a paragraph (a heading follows a blank line, the start of the text or another

@@ -120,6 +120,17 @@ TEST_F(ContentsPanelTest, ClickOrEnterOnAnEntryShowsItsHeadingAtTheTopWithTheCar
     EXPECT_EQ(list.currentRow(), c.row) << "the entry gone to is the current chapter";
   }
   EXPECT_FALSE(textArea->isModified());
+
+  // A last chapter shorter than the view cannot come to its top: it is the current
+  // chapter all the same once gone to.
+  open(bookOf({"Глава 1", "Глава 2"}) + "Эпилог\r\n\r\nКонец.\r\n");
+  ASSERT_EQ(list.count(), 3);
+  list.setCurrentRow(2);
+  QTest::keyClick(&list, Qt::Key_Return);
+  EXPECT_EQ(textArea->caretLine(), panel->headings()[2].line);
+  EXPECT_LT(textArea->topVisibleLine(), panel->headings()[2].line);
+  EXPECT_EQ(list.currentRow(), 2);
+  EXPECT_EQ(panel->currentChapter(), u"Эпилог"_s);
 }
 
 TEST_F(ContentsPanelTest, HighlightsTheCurrentChapterAsTheReaderScrollsAndMoves) {
