@@ -28,7 +28,8 @@ constexpr int kProseLines = 80;
 
 /// A book (UTF-8, lines joined by CR LF): each heading followed by a blank line and
 /// prose. Returns the text; lineOf gets the line of each heading.
-std::string bookOf(const std::vector<std::string>& headings, std::vector<int>* lineOf = nullptr) {
+std::string bookOf(const std::vector<std::string>& headings, std::vector<int>* lineOf = nullptr,
+                   const std::string& proseLine = "Он шёл по дороге и думал о том, что было вчера.") {
   std::string text;
   int line = 0;
   for (const std::string& heading : headings) {
@@ -38,7 +39,7 @@ std::string bookOf(const std::vector<std::string>& headings, std::vector<int>* l
     text += heading + "\r\n\r\n";
     line += 2;
     for (int prose = 0; prose < kProseLines; ++prose, ++line) {
-      text += "Он шёл по дороге и думал о том, что было вчера.\r\n";
+      text += proseLine + "\r\n";
     }
     text += "\r\n";
     ++line;
@@ -131,6 +132,21 @@ TEST_F(ContentsPanelTest, ClickOrEnterOnAnEntryShowsItsHeadingAtTheTopWithTheCar
   EXPECT_LT(textArea->topVisibleLine(), panel->headings()[2].line);
   EXPECT_EQ(list.currentRow(), 2);
   EXPECT_EQ(panel->currentChapter(), u"Эпилог"_s);
+
+  // With word wrap on, lines of prose take several screen lines each.
+  std::string longLine;
+  for (int words = 0; words < 12; ++words) {
+    longLine += "Он шёл по дороге и думал о том, что было вчера. ";
+  }
+  lineOf.clear();
+  textArea->setScrollBars(ScrollBars::Vertical);
+  open(bookOf({"Глава 1", "Глава 2", "Глава 3"}, &lineOf, longLine));
+  list.setCurrentRow(1);
+  QTest::keyClick(&list, Qt::Key_Return);
+  EXPECT_EQ(textArea->caretLine(), lineOf[1]);
+  EXPECT_EQ(textArea->topVisibleLine(), lineOf[1]);
+  EXPECT_LT(textArea->cursorRect().top(), textArea->fontMetrics().height()) << "the heading's first screen line";
+  EXPECT_EQ(panel->currentChapter(), u"Глава 2"_s);
 }
 
 TEST_F(ContentsPanelTest, HighlightsTheCurrentChapterAsTheReaderScrollsAndMoves) {
