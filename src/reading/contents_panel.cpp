@@ -94,6 +94,7 @@ void ContentsPanel::readNextSlice() {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
+  const auto sliceTime = m_textArea.isLoading() ? kSliceTimeWhileLoading : kSliceTime;
   int line = m_finder->linesFed();
   bool caughtUp = false;
   do {
@@ -105,7 +106,7 @@ void ContentsPanel::readNextSlice() {
       m_finder->feedLine(m_textArea.lineText(line));
       ++line;
     }
-  } while (!caughtUp && std::chrono::steady_clock::now() - start < kSliceTime);
+  } while (!caughtUp && std::chrono::steady_clock::now() - start < sliceTime);
   if (m_textArea.isLoading()) {
     // The list fills as the document comes in. Caught up, the reading looks again
     // after a while: the load may end without another line.

@@ -36,6 +36,8 @@ class ContentsPanel : public QWidget {
 public:
   /// How long the panel reads lines between two events.
   static constexpr std::chrono::milliseconds kSliceTime{30};
+  /// The same while a document is being loaded, which the reader waits for first.
+  static constexpr std::chrono::milliseconds kSliceTimeWhileLoading{10};
   /// How long the typing must pause before an edited text is read again.
   static constexpr std::chrono::milliseconds kEditPause{400};
 
