@@ -24,30 +24,28 @@ constexpr qsizetype kLongestTitleLine = 80;
 constexpr QStringView kPartWords[] = {u"часть", u"книга", u"том", u"part", u"book", u"volume"};
 constexpr QStringView kChapterWords[] = {u"глава", u"chapter"};
 constexpr QStringView kStandaloneWords[] = {
-    u"пролог",   u"эпилог",     u"предисловие", u"послесловие", u"вступление",       u"введение",
-    u"заключение", u"интерлюдия", u"содержание", u"оглавление",  u"prologue",         u"epilogue",
-    u"preface",  u"foreword",   u"introduction", u"afterword",  u"interlude",        u"table of contents",
+    u"пролог",     u"эпилог",     u"предисловие", u"послесловие", u"вступление", u"введение",
+    u"заключение", u"интерлюдия", u"содержание",  u"оглавление",  u"prologue",   u"epilogue",
+    u"preface",    u"foreword",   u"introduction", u"afterword",  u"interlude",  u"table of contents",
     u"contents"};
 
 // Russian ordinals as stem and ending ("втор" + "ая"), cardinals whole.
 constexpr QStringView kOrdinalStems[] = {
-    u"перв",        u"втор",        u"трет",        u"четвёрт",     u"четверт",     u"пят",
-    u"шест",        u"седьм",       u"восьм",       u"девят",       u"десят",       u"одиннадцат",
-    u"двенадцат",   u"тринадцат",   u"четырнадцат", u"пятнадцат",   u"шестнадцат",  u"семнадцат",
-    u"восемнадцат", u"девятнадцат", u"двадцат",     u"тридцат",     u"сороков",     u"пятидесят",
-    u"последн",     u"заключительн"};
+    u"перв", u"втор", u"трет", u"четвёрт", u"четверт", u"пят", u"шест", u"седьм", u"восьм",
+    u"девят", u"десят", u"одиннадцат", u"двенадцат", u"тринадцат", u"четырнадцат", u"пятнадцат",
+    u"шестнадцат", u"семнадцат", u"восемнадцат", u"девятнадцат", u"двадцат", u"тридцат",
+    u"сороков", u"пятидесят", u"последн", u"заключительн"};
 constexpr QStringView kOrdinalEndings[] = {u"ая", u"ый", u"ой", u"ий", u"ое", u"ье", u"ья", u"яя", u"ее"};
 constexpr QStringView kNumberWords[] = {
-    u"один",      u"одна",       u"два",       u"две",        u"три",        u"четыре",    u"пять",
-    u"шесть",     u"семь",       u"восемь",    u"девять",     u"десять",     u"двадцать",  u"тридцать",
-    u"сорок",     u"пятьдесят",  u"one",       u"two",        u"three",      u"four",      u"five",
-    u"six",       u"seven",      u"eight",     u"nine",       u"ten",        u"eleven",    u"twelve",
-    u"thirteen",  u"fourteen",   u"fifteen",   u"sixteen",    u"seventeen",  u"eighteen",  u"nineteen",
-    u"twenty",    u"thirty",     u"forty",     u"fifty",      u"sixty",      u"seventy",   u"eighty",
-    u"ninety",    u"hundred",    u"first",     u"second",     u"third",      u"fourth",    u"fifth",
-    u"sixth",     u"seventh",    u"eighth",    u"ninth",      u"tenth",      u"eleventh",  u"twelfth",
-    u"thirteenth", u"fourteenth", u"fifteenth", u"sixteenth", u"seventeenth", u"eighteenth", u"nineteenth",
-    u"twentieth", u"last",       u"final"};
+    u"один", u"одна", u"два", u"две", u"три", u"четыре", u"пять", u"шесть", u"семь", u"восемь",
+    u"девять", u"десять", u"двадцать", u"тридцать", u"сорок", u"пятьдесят",
+    u"one", u"two", u"three", u"four", u"five", u"six", u"seven", u"eight", u"nine", u"ten",
+    u"eleven", u"twelve", u"thirteen", u"fourteen", u"fifteen", u"sixteen", u"seventeen",
+    u"eighteen", u"nineteen", u"twenty", u"thirty", u"forty", u"fifty", u"sixty", u"seventy",
+    u"eighty", u"ninety", u"hundred",
+    u"first", u"second", u"third", u"fourth", u"fifth", u"sixth", u"seventh", u"eighth", u"ninth",
+    u"tenth", u"eleventh", u"twelfth", u"thirteenth", u"fourteenth", u"fifteenth", u"sixteenth",
+    u"seventeenth", u"eighteenth", u"nineteenth", u"twentieth", u"last", u"final"};
 
 bool isOneOf(QStringView word, std::span<const QStringView> words) {
   return std::ranges::find(words, word) != words.end();
