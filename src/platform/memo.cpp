@@ -47,6 +47,8 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     }
   });
   connect(document(), &QTextDocument::contentsChanged, &m_changes, &TextViewSignals::textChanged);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, &m_changes, &TextViewSignals::viewMoved);
+  connect(this, &QPlainTextEdit::cursorPositionChanged, &m_changes, &TextViewSignals::viewMoved);
 }
 
 std::string Memo::text() const {
@@ -190,6 +192,20 @@ void Memo::collapseSelectionToStart() {
 ReaderPlace Memo::readerPlace() const {
   const QTextCursor caret = textCursor();
   return {caret.position(), caret.anchor(), verticalScrollBar()->value(), horizontalScrollBar()->value()};
+}
+
+int Memo::topVisibleLine() const {
+  return firstVisibleBlock().blockNumber();
+}
+
+void Memo::showLineAtTop(int line) {
+  const QTextBlock block = document()->findBlockByNumber(line);
+  if (!block.isValid()) {
+    return;
+  }
+  setTextCursor(QTextCursor(block));
+  // The scroll bar counts screen lines, which are the text's lines with word wrap off.
+  verticalScrollBar()->setValue(block.firstLineNumber());
 }
 
 std::optional<DocumentMatch> Memo::find(const CaseBlindNeedle& needle, SearchDirection direction, qsizetype from) {

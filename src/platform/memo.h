@@ -99,6 +99,8 @@ public:
   qsizetype selectionEnd() const override;
   void collapseSelectionToStart() override;
   ReaderPlace readerPlace() const override;
+  int topVisibleLine() const override;
+  void showLineAtTop(int line) override;
 
   std::optional<DocumentMatch> find(const CaseBlindNeedle& needle, SearchDirection direction,
                                     qsizetype from) override;

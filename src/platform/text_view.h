@@ -86,6 +86,8 @@ signals:
   void loadStarted();
   /// The text changed: a slice of a load went in, or the user (or a command) edited it.
   void textChanged();
+  /// The view scrolled or the caret moved.
+  void viewMoved();
 };
 
 class TextView {
@@ -169,6 +171,11 @@ public:
   /// Leaves the caret where the selection starts, with nothing selected.
   virtual void collapseSelectionToStart() = 0;
   virtual ReaderPlace readerPlace() const = 0;
+  /// The line (from 0) whose text shows at the top of the view.
+  virtual int topVisibleLine() const = 0;
+  /// Puts the caret at the start of line n and scrolls the view so that the line is
+  /// at its top, or as near as the view scrolls. A line not in the text moves nothing.
+  virtual void showLineAtTop(int line) = 0;
 
   // Search.
 

@@ -12,6 +12,7 @@
 #include "platform/window_look.h"
 #include "reading/appearance.h"
 #include "reading/auto_scroll.h"
+#include "reading/contents_panel.h"
 #include "reading/find_bar.h"
 #include "platform/work_progress.h"
 
@@ -142,6 +143,11 @@ void MainWindow::buildLayout() {
   m_splitter->setSizes({kBookmarkPanelWidth, kDesignedWidth - kBookmarkPanelWidth});
   m_bookmarkPanel->hide();
 
+  m_contentsPanel = new ContentsPanel(*m_textArea, m_splitter);
+  m_splitter->addWidget(m_contentsPanel);
+  m_splitter->setStretchFactor(2, 0);
+  m_contentsPanel->hide();
+
   m_bottomStrip = new BottomStrip(m_document, *m_textArea, client);
 
   m_findBar = new FindBar(*m_textArea, client);
@@ -213,6 +219,9 @@ void MainWindow::buildMenu() {
   m_toggleEditingAction->setChecked(true);
   m_findAction = command(u"findAction"_s, u"Найти"_s, QKeySequence(Qt::CTRL | Qt::Key_F));
   m_textMenu->addActions({m_selectAllTextAction, m_toggleEditingAction, m_findAction});
+  m_toggleContentsAction = command(u"toggleContentsAction"_s, u"Оглавление"_s, Qt::Key_F9);
+  m_toggleContentsAction->setCheckable(true);
+  m_textMenu->addAction(m_toggleContentsAction);
 
   m_openLastFileAction = command(u"openLastFileAction"_s, u"Последний файл"_s, Qt::Key_F3);
   bar->addAction(m_openLastFileAction);
@@ -283,6 +292,7 @@ void MainWindow::connectCommands() {
   connectGuarded(m_selectAllTextAction, [this] { m_appearance->selectAllText(); });
   connectGuarded(m_toggleEditingAction, [this] { m_appearance->toggleEditing(); });
   connectCommand(m_findAction, &MainWindow::showFindBar);
+  connectCommand(m_toggleContentsAction, &MainWindow::toggleContentsPanel);
   connectCommand(m_showHelpAction, &MainWindow::showHelp);
   connect(m_textMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { openTextMenu(); }); });
   connect(m_encodingMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { showDocumentEncoding(); }); });

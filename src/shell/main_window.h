@@ -43,6 +43,7 @@ namespace scrivlet {
 class Appearance;
 class AutoScroll;
 class BottomStrip;
+class ContentsPanel;
 class FindBar;
 class BusyCursor;
 class KeepAwake;
@@ -128,6 +129,7 @@ public:
   SaveResult saveTextFileAs();            // Файл > Сохранить как
   void showBookmarkedFiles();             // Файлы с закладками
   void showFindBar();                     // Текст > Найти
+  void toggleContentsPanel();             // Текст > Оглавление
   void showHelp();                        // Справка
 
   // Bottom strip.
@@ -202,6 +204,7 @@ private:
   TextView* m_textArea = nullptr; ///< the document's text
   BottomStrip* m_bottomStrip = nullptr; ///< the file name, the notes and indicators below the text
   FindBar* m_findBar = nullptr;        ///< above the bottom strip, hidden until Текст > Найти
+  ContentsPanel* m_contentsPanel = nullptr; ///< right of the text, hidden until Текст > Оглавление
   QTimer* m_keepAwakeTimer = nullptr;  ///< keep-awake
   OpenDialog m_openDialog{this};
   SaveDialog m_saveDialog{this};
@@ -223,6 +226,7 @@ private:
   QAction* m_selectAllTextAction = nullptr;           ///< Выделить текст (Ctrl+A)
   QAction* m_toggleEditingAction = nullptr;           ///< Редактировать текст (Ctrl+R)
   QAction* m_findAction = nullptr;                    ///< Найти (Ctrl+F)
+  QAction* m_toggleContentsAction = nullptr;          ///< Оглавление (F9)
   QAction* m_openLastFileAction = nullptr;            ///< Последний файл (F3)
   QMenu* m_fileMenu = nullptr;                        ///< Файл
   QAction* m_openTextFileAction = nullptr;            ///< Открыть (text)
