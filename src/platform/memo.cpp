@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <QtMath>
+
 #include <algorithm>
 
 namespace scrivlet {
@@ -47,6 +49,16 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     }
   });
   connect(document(), &QTextDocument::contentsChanged, &m_changes, &TextViewSignals::textChanged);
+  // The view scrolls by the scroll bar, or by the caret without a word from the scroll
+  // bar (the text area sets its value quietly); either way it asks to be repainted
+  // moved up or down. A new height or length stretches the scroll bar.
+  connect(this, &QPlainTextEdit::updateRequest, &m_changes, [this](const QRect& /*rect*/, int movedBy) {
+    if (movedBy != 0) {
+      emit m_changes.viewScrolled();
+    }
+  });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, &m_changes, &TextViewSignals::viewScrolled);
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, &m_changes, &TextViewSignals::viewScrolled);
 }
 
 std::string Memo::text() const {
@@ -192,6 +204,25 @@ ReaderPlace Memo::readerPlace() const {
   return {caret.position(), caret.anchor(), verticalScrollBar()->value(), horizontalScrollBar()->value()};
 }
 
+int Memo::topVisibleLine() const {
+  return firstVisibleBlock().blockNumber();
+}
+
+bool Memo::isScrolledToEnd() const {
+  const QScrollBar* bar = verticalScrollBar();
+  return bar->maximum() > 0 && bar->value() == bar->maximum();
+}
+
+void Memo::showLineAtTop(int line) {
+  if (!holdsLine(line)) {
+    return;
+  }
+  const QTextBlock block = document()->findBlockByNumber(line);
+  setTextCursor(QTextCursor(block));
+  // The vertical scroll bar counts screen lines; the block's first one comes to the top.
+  verticalScrollBar()->setValue(block.firstLineNumber());
+}
+
 std::optional<DocumentMatch> Memo::find(const CaseBlindNeedle& needle, SearchDirection direction, qsizetype from) {
   return m_search.find(*document(), needle, direction, from);
 }
@@ -222,6 +253,38 @@ QColor Memo::backgroundColour() const {
 
 void Memo::setBackgroundColour(const QColor& colour) {
   setPaletteColour(QPalette::Base, colour);
+}
+
+void Memo::setReadingColumn(int characters) {
+  m_readingColumnCharacters = std::max(characters, 0);
+  // The sides of the column are the text area's own, filled with the text's background.
+  setBackgroundRole(QPalette::Base);
+  setAutoFillBackground(m_readingColumnCharacters > 0);
+  placeReadingColumn();
+}
+
+void Memo::placeReadingColumn() {
+  if (m_readingColumnCharacters == 0) {
+    setViewportMargins(0, 0, 0, 0);
+    return;
+  }
+  const int margin = qCeil(document()->documentMargin());
+  const int column = fontMetrics().averageCharWidth() * m_readingColumnCharacters + 2 * margin;
+  const int room = contentsRect().width() - verticalScrollBar()->sizeHint().width();
+  const int side = std::max(0, (room - column) / 2);
+  setViewportMargins(side, 0, side, 0);
+}
+
+void Memo::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  placeReadingColumn();
+}
+
+void Memo::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    placeReadingColumn();
+  }
 }
 
 void Memo::setPaletteColour(QPalette::ColorRole role, const QColor& colour) {

@@ -99,6 +99,9 @@ public:
   qsizetype selectionEnd() const override;
   void collapseSelectionToStart() override;
   ReaderPlace readerPlace() const override;
+  int topVisibleLine() const override;
+  bool isScrolledToEnd() const override;
+  void showLineAtTop(int line) override;
 
   std::optional<DocumentMatch> find(const CaseBlindNeedle& needle, SearchDirection direction,
                                     qsizetype from) override;
@@ -133,9 +136,13 @@ public:
   void setTextColour(const QColor& colour) override;
   QColor backgroundColour() const override;
   void setBackgroundColour(const QColor& colour) override;
+  void setReadingColumn(int characters) override;
+  int textColumnWidth() const override { return viewport()->width(); }
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
 
 private:
@@ -147,6 +154,8 @@ private:
   /// The lines that keep their own line end, in order.
   std::vector<OwnLineEnd> ownLineEnds() const;
   void setPaletteColour(QPalette::ColorRole role, const QColor& colour);
+  /// Sets the side margins that centre the reading column in the present width.
+  void placeReadingColumn();
 
   TextViewSignals m_changes;
   DocumentSearch m_search;
@@ -156,6 +165,7 @@ private:
   bool m_loading = false;
   bool m_hasOwnLineEnds = false; ///< some block has remembered its line end
   bool m_holdsUnicodeBreakCharacters = false;
+  int m_readingColumnCharacters = 0; ///< 0: the text takes the whole width
 };
 
 /// Puts a text into a text area a slice at a time, so that the window can paint and
