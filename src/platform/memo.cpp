@@ -258,8 +258,9 @@ void Memo::setBackgroundColour(const QColor& colour) {
 void Memo::setReadingColumn(int characters) {
   m_readingColumnCharacters = std::max(characters, 0);
   // The sides of the column are the text area's own, filled with the text's background.
-  setBackgroundRole(QPalette::Base);
-  setAutoFillBackground(m_readingColumnCharacters > 0);
+  const bool column = m_readingColumnCharacters > 0;
+  setBackgroundRole(column ? QPalette::Base : QPalette::Window);
+  setAutoFillBackground(column);
   placeReadingColumn();
 }
 

@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 
 #include "bookmarks/bookmark_panel.h"
+#include "platform/guard.h"
 #include "platform/text_view.h"
 #include "reading/find_bar.h"
 
@@ -23,6 +24,9 @@ constexpr int kReadingColumnCharacters = 70;
 /// The strip along the top edge of the screen that shows the menu bar when the
 /// pointer reaches it.
 constexpr int kHotEdgeHeight = 2;
+/// How long a window state must last, in milliseconds, before it counts as the
+/// window manager's own.
+constexpr int kSettledStateDelay = 300;
 
 } // namespace
 
@@ -96,6 +100,10 @@ protected:
     }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
       return takeKey(*static_cast<QKeyEvent*>(event));
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+      // Alt held for a click is not Alt alone.
+      m_altAlone = false;
     }
     return false;
   }
@@ -199,6 +207,22 @@ void MainWindow::leaveFullScreen() {
   }
   m_bookmarkPanel->setVisible(before.bookmarkPanelShown);
   m_toggleFullScreenAction->setChecked(false);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The window manager may end full screen itself (a key or a menu of its own): the
+  // window then comes back as it was, as with F11. The platform reports states as they
+  // pass, and a report that was on its way when full screen began may still arrive
+  // afterwards: only a state that has lasted a moment counts.
+  if (event->type() != QEvent::WindowStateChange || !isFullScreenOn() || isFullScreen()) {
+    return;
+  }
+  QTimer::singleShot(kSettledStateDelay, this, [this] {
+    if (isFullScreenOn() && !isFullScreen()) {
+      runGuarded([this] { leaveFullScreen(); });
+    }
+  });
 }
 
 void MainWindow::stepBackFromFullScreen() {

@@ -116,6 +116,25 @@ TEST_F(FullScreen, ShowsACentredColumnAndLeavesTheWindowAsItWas) {
   EXPECT_FALSE(text.autoFillBackground());
 }
 
+TEST_F(FullScreen, EndedByTheWindowManagerTheWindowComesBackToo) {
+  ASSERT_NO_FATAL_FAILURE(showAt(kOwnGeometry));
+  MainWindow& f = form();
+  action().trigger();
+  ASSERT_NO_FATAL_FAILURE(waitForFullScreen(true));
+  // As a window manager's own key or menu would end it.
+  f.setWindowState(Qt::WindowNoState);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isFullScreenOn(); }));
+  EXPECT_FALSE(action().isChecked());
+  EXPECT_TRUE(f.menuBar()->isVisible());
+  EXPECT_FALSE(textAreaOf(f)->autoFillBackground()) << "the column is gone";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return f.geometry() == kOwnGeometry; }));
+  // F11 then enters full screen again rather than leaving a state that has gone.
+  textAreaOf(f)->setFocus();
+  pressKey(Qt::Key_F11);
+  ASSERT_NO_FATAL_FAILURE(waitForFullScreen(true));
+  EXPECT_TRUE(f.isFullScreenOn());
+}
+
 TEST_F(FullScreen, AMaximizedWindowComesBackMaximized) {
   showAndActivate();
   MainWindow& f = form();
