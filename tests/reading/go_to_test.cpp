@@ -219,6 +219,24 @@ TEST_F(WhereAmI, GoToALineOrAPercentagePutsItAtTheTopWithTheCaret) {
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
+TEST_F(WhereAmI, WithWordWrapOnTheLineStillComesToTheTop) {
+  showAndActivate();
+  // Lines that take several screen lines each once wrapped.
+  std::string text;
+  for (int line = 1; line <= 400; ++line) {
+    text += "line " + std::to_string(line) + std::string(300, 'x').insert(150, " ") + " end\r\n";
+  }
+  textAreaOf(form())->setText(text);
+  QTest::keyClick(textAreaOf(form()), Qt::Key_F7);
+  ASSERT_TRUE(textAreaOf(form())->isWordWrapOn());
+  for (const int target : {300, 120, 1}) {
+    goTo([&](GoToDialog& dialog) { answer(dialog, QString::number(target)); });
+    EXPECT_EQ(this->text().caretLine(), target - 1) << target;
+    EXPECT_EQ(topLine(), target - 1) << target;
+    EXPECT_EQ(place(), QString::number(placePercent(target - 1, 400, false)) + u'%') << target;
+  }
+}
+
 TEST_F(WhereAmI, TheDialogOffersTheCaretLineCountedFromOne) {
   showLongText();
   text().putCaretOnLine(41);
