@@ -137,7 +137,6 @@ public:
   QColor backgroundColour() const override;
   void setBackgroundColour(const QColor& colour) override;
   void setReadingColumn(int characters) override;
-  int textColumnWidth() const override { return viewport()->width(); }
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -206,8 +206,6 @@ public:
   /// text's font wide, the sides filled with the background colour; 0 gives the text
   /// the whole width again. The column follows the font and the view's width.
   virtual void setReadingColumn(int characters) = 0;
-  /// The width in pixels the text is laid out in: the column's, or the whole view's.
-  virtual int textColumnWidth() const = 0;
 };
 
 /// Tells whether the text of a view changed while the watch lived: an open that put
