@@ -104,6 +104,17 @@ BookmarkPanel::BookmarkPanel(BookmarkStore& store, const Document& document, Tex
   connect(m_addButton, &PanelButton::clicked, this, [this] { runGuarded([this] { addBookmark(); }); });
 }
 
+void BookmarkPanel::setLighting(Lighting lighting) {
+  paintPanel(this, kPanelColour, lighting);
+  paintPanel(m_buttonBar, kPanelColour, lighting);
+  const QColor buttonColour = lighting == Lighting::Night ? nightButtonColour() : kButtonColour;
+  for (PanelButton* button : {m_openButton, m_deleteButton, m_addButton}) {
+    button->setColour(buttonColour);
+  }
+  paintField(m_list, lighting);
+  paintField(m_nameField, lighting);
+}
+
 // Добавить закладку
 void BookmarkPanel::addBookmark() {
   if (m_textArea.isWordWrapOn()) {

@@ -7,6 +7,8 @@
 // it, and the bookmarks listed, when a document is opened. Lines count only with
 // word wrap off.
 
+#include "platform/window_look.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -58,6 +60,9 @@ public:
   /// Gives up a reading position that waits: the load ended without its line, or the
   /// reader has moved and keeps their place.
   void forgetReadingPositionToCome() { m_readingPositionToCome.reset(); }
+
+  /// Shows the panel in its own colours or in night mode's.
+  void setLighting(Lighting lighting);
 
   // Controls.
   QWidget* buttonBar() const { return m_buttonBar; }            ///< the bar with Открыть and Удалить

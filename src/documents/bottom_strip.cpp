@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <algorithm>
+
 namespace scrivlet {
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,8 @@ namespace {
 
 constexpr int kStripHeight = 17;
 const QColor kStripColour(0, 92, 92);
+/// The widest the chapter title may make the place label; a longer one is cut.
+constexpr int kChapterTitleWidth = 260;
 
 } // namespace
 
@@ -58,6 +62,9 @@ BottomStrip::BottomStrip(const Document& document, TextView& textView, QWidget* 
   m_savedIndicator->hide();
   m_busyNotice = makeLabel(u"busyNotice"_s, QString());
   m_busyNotice->hide();
+  m_placeLabel = makeLabel(u"placeLabel"_s, QString());
+  m_placeLabel->setToolTip(u"Сколько документа выше верхней строки окна"_s);
+  m_placeLabel->hide();
 
   m_autoScrollDot = new Shape(Qt::red, this);
   m_autoScrollDot->setObjectName(u"autoScrollDot"_s);
@@ -84,6 +91,8 @@ BottomStrip::BottomStrip(const Document& document, TextView& textView, QWidget* 
   layout->addSpacing(12);
   layout->addWidget(m_breakCharactersNote);
   layout->addStretch(1);
+  layout->addWidget(m_placeLabel);
+  layout->addSpacing(12);
   layout->addWidget(m_busyNotice);
   layout->addSpacing(8);
   layout->addWidget(m_progressBar);
@@ -125,6 +134,38 @@ void BottomStrip::showEncoding(TextEncoding encoding) {
 
 void BottomStrip::showAutoScrollRunning(bool running) {
   m_autoScrollDot->setVisible(running);
+}
+
+void BottomStrip::showPlace(int percent) {
+  m_placePercent = std::min(percent, 100);
+  updatePlaceLabel();
+}
+
+void BottomStrip::showChapter(const QString& title) {
+  m_chapterTitle = title;
+  updatePlaceLabel();
+}
+
+QString BottomStrip::placeText() const {
+  return m_placeLabel->text();
+}
+
+void BottomStrip::updatePlaceLabel() {
+  if (m_placePercent < 0) {
+    m_placeLabel->clear();
+    m_placeLabel->hide();
+    return;
+  }
+  QString text = QString::number(m_placePercent) + u'%';
+  if (!m_chapterTitle.isEmpty()) {
+    text += u" · "_s + m_placeLabel->fontMetrics().elidedText(m_chapterTitle, Qt::ElideRight, kChapterTitleWidth);
+  }
+  m_placeLabel->setText(text);
+  m_placeLabel->show();
+}
+
+void BottomStrip::setLighting(Lighting lighting) {
+  paintBackground(this, lighting == Lighting::Night ? nightStripColour() : kStripColour);
 }
 
 bool BottomStrip::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <QtMath>
+
 #include <algorithm>
 
 namespace scrivlet {
@@ -47,7 +49,17 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     }
   });
   connect(document(), &QTextDocument::contentsChanged, &m_changes, &TextViewSignals::textChanged);
+  // The view scrolls by the scroll bar, or by the caret without a word from the scroll
+  // bar (the text area sets its value quietly); either way it asks to be repainted
+  // moved up or down. A new height or length stretches the scroll bar, and a caret
+  // moved within the view may have gone into another chapter.
+  connect(this, &QPlainTextEdit::updateRequest, &m_changes, [this](const QRect& /*rect*/, int movedBy) {
+    if (movedBy != 0) {
+      emit m_changes.viewMoved();
+    }
+  });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, &m_changes, &TextViewSignals::viewMoved);
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, &m_changes, &TextViewSignals::viewMoved);
   connect(this, &QPlainTextEdit::cursorPositionChanged, &m_changes, &TextViewSignals::viewMoved);
 }
 
@@ -198,13 +210,18 @@ int Memo::topVisibleLine() const {
   return firstVisibleBlock().blockNumber();
 }
 
+bool Memo::isScrolledToEnd() const {
+  const QScrollBar* bar = verticalScrollBar();
+  return bar->maximum() > 0 && bar->value() == bar->maximum();
+}
+
 void Memo::showLineAtTop(int line) {
-  const QTextBlock block = document()->findBlockByNumber(line);
-  if (!block.isValid()) {
+  if (!holdsLine(line)) {
     return;
   }
+  const QTextBlock block = document()->findBlockByNumber(line);
   setTextCursor(QTextCursor(block));
-  // The scroll bar counts screen lines, which are the text's lines with word wrap off.
+  // The vertical scroll bar counts screen lines; the block's first one comes to the top.
   verticalScrollBar()->setValue(block.firstLineNumber());
 }
 
@@ -238,6 +255,39 @@ QColor Memo::backgroundColour() const {
 
 void Memo::setBackgroundColour(const QColor& colour) {
   setPaletteColour(QPalette::Base, colour);
+}
+
+void Memo::setReadingColumn(int characters) {
+  m_readingColumnCharacters = std::max(characters, 0);
+  // The sides of the column are the text area's own, filled with the text's background.
+  const bool column = m_readingColumnCharacters > 0;
+  setBackgroundRole(column ? QPalette::Base : QPalette::Window);
+  setAutoFillBackground(column);
+  placeReadingColumn();
+}
+
+void Memo::placeReadingColumn() {
+  if (m_readingColumnCharacters == 0) {
+    setViewportMargins(0, 0, 0, 0);
+    return;
+  }
+  const int margin = qCeil(document()->documentMargin());
+  const int column = fontMetrics().averageCharWidth() * m_readingColumnCharacters + 2 * margin;
+  const int room = contentsRect().width() - verticalScrollBar()->sizeHint().width();
+  const int side = std::max(0, (room - column) / 2);
+  setViewportMargins(side, 0, side, 0);
+}
+
+void Memo::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  placeReadingColumn();
+}
+
+void Memo::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    placeReadingColumn();
+  }
 }
 
 void Memo::setPaletteColour(QPalette::ColorRole role, const QColor& colour) {

@@ -100,6 +100,7 @@ public:
   void collapseSelectionToStart() override;
   ReaderPlace readerPlace() const override;
   int topVisibleLine() const override;
+  bool isScrolledToEnd() const override;
   void showLineAtTop(int line) override;
 
   std::optional<DocumentMatch> find(const CaseBlindNeedle& needle, SearchDirection direction,
@@ -135,9 +136,12 @@ public:
   void setTextColour(const QColor& colour) override;
   QColor backgroundColour() const override;
   void setBackgroundColour(const QColor& colour) override;
+  void setReadingColumn(int characters) override;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
 
 private:
@@ -149,6 +153,8 @@ private:
   /// The lines that keep their own line end, in order.
   std::vector<OwnLineEnd> ownLineEnds() const;
   void setPaletteColour(QPalette::ColorRole role, const QColor& colour);
+  /// Sets the side margins that centre the reading column in the present width.
+  void placeReadingColumn();
 
   TextViewSignals m_changes;
   DocumentSearch m_search;
@@ -158,6 +164,7 @@ private:
   bool m_loading = false;
   bool m_hasOwnLineEnds = false; ///< some block has remembered its line end
   bool m_holdsUnicodeBreakCharacters = false;
+  int m_readingColumnCharacters = 0; ///< 0: the text takes the whole width
 };
 
 /// Puts a text into a text area a slice at a time, so that the window can paint and

@@ -86,7 +86,8 @@ signals:
   void loadStarted();
   /// The text changed: a slice of a load went in, or the user (or a command) edited it.
   void textChanged();
-  /// The view scrolled or the caret moved.
+  /// The view scrolled up or down, its height changed, or the caret moved: another
+  /// line may be at its top, or the caret in another part of the text.
   void viewMoved();
 };
 
@@ -171,10 +172,16 @@ public:
   /// Leaves the caret where the selection starts, with nothing selected.
   virtual void collapseSelectionToStart() = 0;
   virtual ReaderPlace readerPlace() const = 0;
-  /// The line (from 0) whose text shows at the top of the view.
+  /// The line (from 0) at the top of the view; with word wrap on, the line whose
+  /// screen line is at the top.
   virtual int topVisibleLine() const = 0;
-  /// Puts the caret at the start of line n and scrolls the view so that the line is
-  /// at its top, or as near as the view scrolls. A line not in the text moves nothing.
+  /// True when the view is scrolled as far down as it goes and could scroll up: the
+  /// end of a text longer than the view is in sight.
+  virtual bool isScrolledToEnd() const = 0;
+  /// Puts the caret at the start of line n and scrolls so that the line is at the
+  /// top of the view, or as near the top as the view scrolls (a line of the last
+  /// screenful stays lower). A line beyond the last moves nothing; the text and its
+  /// modified flag stay as they were.
   virtual void showLineAtTop(int line) = 0;
 
   // Search.
@@ -196,6 +203,10 @@ public:
   virtual void setTextColour(const QColor& colour) = 0;
   virtual QColor backgroundColour() const = 0;
   virtual void setBackgroundColour(const QColor& colour) = 0;
+  /// Lays the text out in a centred column about this many average characters of the
+  /// text's font wide, the sides filled with the background colour; 0 gives the text
+  /// the whole width again. The column follows the font and the view's width.
+  virtual void setReadingColumn(int characters) = 0;
 };
 
 /// Tells whether the text of a view changed while the watch lived: an open that put

@@ -1,6 +1,8 @@
 #include "platform/window_look.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QPalette>
 #include <QDialog>
 #include <QScreen>
 #include <QWidget>
@@ -18,6 +20,48 @@ void paintBackground(QWidget* widget, const QColor& colour) {
   palette.setColor(QPalette::Window, colour);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
+}
+
+QColor nightTextColour() {
+  return {214, 212, 200};
+}
+
+QColor nightBackgroundColour() {
+  return {30, 31, 34};
+}
+
+QColor nightPanelColour() {
+  return {44, 50, 54};
+}
+
+QColor nightButtonColour() {
+  return {66, 74, 80};
+}
+
+QColor nightStripColour() {
+  return {18, 44, 44};
+}
+
+void paintPanel(QWidget* panel, const QColor& dayColour, Lighting lighting) {
+  paintBackground(panel, lighting == Lighting::Night ? nightPanelColour() : dayColour);
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::WindowText, lighting == Lighting::Night ? nightTextColour()
+                                                                     : QApplication::palette().color(QPalette::WindowText));
+  panel->setPalette(palette);
+}
+
+void paintField(QWidget* field, Lighting lighting) {
+  if (lighting == Lighting::Day) {
+    // An empty palette sets no colour: the field takes its parent's again.
+    field->setPalette(QPalette());
+    return;
+  }
+  QPalette palette = field->palette();
+  palette.setColor(QPalette::Base, nightBackgroundColour());
+  palette.setColor(QPalette::Text, nightTextColour());
+  palette.setColor(QPalette::Window, nightPanelColour());
+  palette.setColor(QPalette::WindowText, nightTextColour());
+  field->setPalette(palette);
 }
 
 void setUpFixedDialog(QDialog& dialog, const QString& caption, const QSize& clientSize, const QColor& background) {

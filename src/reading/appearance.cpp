@@ -25,7 +25,8 @@ bool isReadOnlyValue(int value) {
 } // namespace
 
 Appearance::Appearance(TextView& textArea, SettingsStore& settings, QWidget& dialogParent, QObject* parent)
-    : QObject(parent), m_textArea(textArea), m_settings(settings), m_dialogParent(dialogParent) {
+    : QObject(parent), m_textArea(textArea), m_settings(settings), m_dialogParent(dialogParent),
+      m_textColour(textArea.textColour()), m_backgroundColour(textArea.backgroundColour()) {
 }
 
 void Appearance::chooseFont() {
@@ -66,6 +67,33 @@ void Appearance::toggleWordWrap() {
   emit wordWrapChanged(false);
 }
 
+void Appearance::toggleNightMode() {
+  const bool night = !isNightMode();
+  // A failed write stops the command before anything changes.
+  m_settings.writeNightMode(night);
+  setLighting(night ? Lighting::Night : Lighting::Day);
+}
+
+void Appearance::restoreNightMode(int storedValue) {
+  setLighting(storedValue == 1 ? Lighting::Night : Lighting::Day);
+}
+
+void Appearance::setLighting(Lighting lighting) {
+  m_lighting = lighting;
+  showColours();
+  emit lightingChanged(lighting);
+}
+
+void Appearance::showColours() {
+  if (isNightMode()) {
+    m_textArea.setTextColour(nightTextColour());
+    m_textArea.setBackgroundColour(nightBackgroundColour());
+    return;
+  }
+  m_textArea.setTextColour(m_textColour);
+  m_textArea.setBackgroundColour(m_backgroundColour);
+}
+
 void Appearance::selectAllText() {
   m_textArea.widget().setFocus();
   m_textArea.selectAll();
@@ -103,11 +131,17 @@ void Appearance::applyFont(const FontChoice& choice) {
     font.setFamily(choice.name);
   }
   m_textArea.setTextFont(font);
-  m_textArea.setTextColour(qColorFromNumber(choice.colour, QApplication::palette().color(QPalette::Text)));
+  m_textColour = qColorFromNumber(choice.colour, QApplication::palette().color(QPalette::Text));
+  if (!isNightMode()) {
+    m_textArea.setTextColour(m_textColour);
+  }
 }
 
 void Appearance::applyBackground(ColourNumber colour) {
-  m_textArea.setBackgroundColour(qColorFromNumber(colour, QApplication::palette().color(QPalette::Base)));
+  m_backgroundColour = qColorFromNumber(colour, QApplication::palette().color(QPalette::Base));
+  if (!isNightMode()) {
+    m_textArea.setBackgroundColour(m_backgroundColour);
+  }
 }
 
 FontChoice Appearance::currentFont() const {
@@ -119,13 +153,13 @@ FontChoice Appearance::currentFont() const {
     // A font given in pixels (the designed one): its size in points on this screen.
     choice.pointSize = qRound(font.pixelSize() * 72.0 / m_textArea.widget().logicalDpiY());
   }
-  choice.colour = numberFromQColor(m_textArea.textColour());
+  choice.colour = numberFromQColor(m_textColour);
   choice.styles = FontStyles{font.bold(), font.italic(), font.underline(), font.strikeOut()};
   return choice;
 }
 
 ColourNumber Appearance::currentBackground() const {
-  return numberFromQColor(m_textArea.backgroundColour());
+  return numberFromQColor(m_backgroundColour);
 }
 
 void Appearance::setReadOnly(bool readOnly) {

@@ -1,12 +1,19 @@
 #pragma once
 
 // How the text area looks and whether it takes edits: its font and colours (chosen
-// in the platform's dialogs and kept in the settings file), word wrap, read-only
-// mode and Выделить текст. The window's menu follows its signals.
+// in the platform's dialogs and kept in the settings file), night mode, word wrap,
+// read-only mode and Выделить текст. The window's menu and panels follow its signals.
+//
+// Night mode shows light text on a dark background without touching the colours the
+// reader chose: they stay in the settings file and here, a font or background
+// chosen meanwhile is stored and kept as the reader's, and they show again when
+// night mode ends. A font's name, size and styles show at once.
 
 #include "platform/colour.h"
 #include "platform/dialogs.h"
+#include "platform/window_look.h"
 
+#include <QColor>
 #include <QObject>
 
 class QWidget;
@@ -29,6 +36,13 @@ public:
   void chooseBackgroundColour();
   /// Формат > Перенос по словам (F7).
   void toggleWordWrap();
+  /// Формат > Ночной режим (F8): night mode on or off, written to the settings file
+  /// and then shown; a write that fails changes nothing.
+  void toggleNightMode();
+  /// Night mode as the settings file holds it at start-up (only 1 means on).
+  void restoreNightMode(int storedValue);
+  bool isNightMode() const { return m_lighting == Lighting::Night; }
+  Lighting lighting() const { return m_lighting; }
   /// Текст > Выделить текст (Ctrl+A).
   void selectAllText();
   /// Текст > Редактировать текст (Ctrl+R): read-only on or off.
@@ -46,9 +60,10 @@ public:
   void applyFont(const FontChoice& font);
   /// Gives the text area its background colour.
   void applyBackground(ColourNumber colour);
-  /// The text area's font as the font dialog offers it.
+  /// The text area's font as the font dialog offers it, in the reader's colour also
+  /// while night mode shows another.
   FontChoice currentFont() const;
-  /// The text area's background colour.
+  /// The reader's background colour, also while night mode shows another.
   ColourNumber currentBackground() const;
 
 signals:
@@ -56,14 +71,22 @@ signals:
   void wordWrapChanged(bool on);
   /// The text became editable (true) or read-only.
   void editingChanged(bool editable);
+  /// Night mode went on (Lighting::Night) or off: the panels around the text follow.
+  void lightingChanged(Lighting lighting);
 
 private:
   void setReadOnly(bool readOnly);
+  void setLighting(Lighting lighting);
+  /// Gives the text area the reader's colours, or the night ones.
+  void showColours();
 
   TextView& m_textArea;
   SettingsStore& m_settings;
   QWidget& m_dialogParent;
   bool m_readOnlyAtStart = false;
+  Lighting m_lighting = Lighting::Day;
+  QColor m_textColour;       ///< the reader's font colour
+  QColor m_backgroundColour; ///< the reader's background colour
 };
 
 } // namespace scrivlet

@@ -167,4 +167,9 @@ void ContentsPanel::showCurrent(int current) {
   }
 }
 
+void ContentsPanel::setLighting(Lighting lighting) {
+  // The list fills the panel: it alone takes the night's colours.
+  paintField(m_list, lighting);
+}
+
 } // namespace scrivlet

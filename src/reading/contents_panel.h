@@ -14,9 +14,11 @@
 // while a document is opened, when it fills as the headings are found. The panel
 // only moves the caret and the view: the text and its modified flag stay as they are.
 
+#include "platform/window_look.h"
 #include "reading/heading_finder.h"
 
 #include <QString>
+
 #include <QWidget>
 
 #include <chrono>
@@ -56,6 +58,9 @@ public:
   void goToEntry(int row);
 
   QListWidget* list() const { return m_list; } ///< one entry for each heading
+
+  /// Dark by night, as the other panels.
+  void setLighting(Lighting lighting);
 
 signals:
   /// The current chapter changed, as the reader moved or the headings changed; its

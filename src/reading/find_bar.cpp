@@ -20,6 +20,8 @@ const QColor kBarColour(0, 232, 232);
 const QColor kButtonColour(0, 255, 255);
 /// The field's background while the word is not in the text.
 const QColor kNoMatchColour(255, 204, 204);
+/// The same by night: a dark red that the light text reads well on.
+const QColor kNightNoMatchColour(110, 40, 44);
 
 PanelButton* makeButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent) {
   auto* button = new PanelButton(caption, PressedLook::OuterLowered, parent);
@@ -134,6 +136,18 @@ void FindBar::searchFrom(SearchDirection direction, qsizetype from) {
                                                          : u"Поиск продолжен с конца"_s);
 }
 
+void FindBar::setLighting(Lighting lighting) {
+  m_lighting = lighting;
+  paintPanel(this, kBarColour, lighting);
+  const QColor buttonColour = lighting == Lighting::Night ? nightButtonColour() : kButtonColour;
+  for (PanelButton* button : {m_previousButton, m_nextButton, m_closeButton}) {
+    button->setColour(buttonColour);
+  }
+  paintField(m_field, lighting);
+  m_fieldPalette = m_field->palette();
+  showNoMatch(m_showsNoMatch);
+}
+
 void FindBar::showNoMatch(bool noMatch) {
   m_showsNoMatch = noMatch;
   if (!noMatch) {
@@ -141,7 +155,7 @@ void FindBar::showNoMatch(bool noMatch) {
     return;
   }
   QPalette palette = m_fieldPalette;
-  palette.setColor(QPalette::Base, kNoMatchColour);
+  palette.setColor(QPalette::Base, m_lighting == Lighting::Night ? kNightNoMatchColour : kNoMatchColour);
   m_field->setPalette(palette);
 }
 

@@ -8,6 +8,7 @@
 // and everything stored about it stay as they are.
 
 #include "platform/text_search.h"
+#include "platform/window_look.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -38,6 +39,9 @@ public:
   /// The match before the selection (or the caret), going round the start once.
   void findPrevious();
 
+  /// Shows the bar in its own colours or in night mode's.
+  void setLighting(Lighting lighting);
+
   QLineEdit* field() const { return m_field; }
   /// The bar's note: that the search went round, or that nothing was found.
   QString note() const;
@@ -60,6 +64,7 @@ private:
   QLabel* m_note = nullptr;
   QPalette m_fieldPalette; ///< the field's look while nothing is wrong
   bool m_showsNoMatch = false;
+  Lighting m_lighting = Lighting::Day;
 };
 
 } // namespace scrivlet

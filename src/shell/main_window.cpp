@@ -198,7 +198,12 @@ void MainWindow::buildMenu() {
   m_chooseBackgroundColourAction = command(u"chooseBackgroundColourAction"_s, u"Цвет"_s);
   m_toggleWordWrapAction = command(u"toggleWordWrapAction"_s, u"Перенос по словам"_s, Qt::Key_F7);
   m_toggleWordWrapAction->setCheckable(true);
-  m_formatMenu->addActions({m_chooseFontAction, m_chooseBackgroundColourAction, m_toggleWordWrapAction});
+  m_toggleNightModeAction = command(u"toggleNightModeAction"_s, u"Ночной режим"_s, Qt::Key_F8);
+  m_toggleNightModeAction->setCheckable(true);
+  m_toggleFullScreenAction = command(u"toggleFullScreenAction"_s, u"Во весь экран"_s, Qt::Key_F11);
+  m_toggleFullScreenAction->setCheckable(true);
+  m_formatMenu->addActions({m_chooseFontAction, m_chooseBackgroundColourAction, m_toggleWordWrapAction,
+                            m_toggleNightModeAction, m_toggleFullScreenAction});
   m_encodingMenu = m_formatMenu->addMenu(u"Кодировка"_s);
   m_encodingMenu->setObjectName(u"encodingMenu"_s);
   m_encodingGroup = new QActionGroup(this);
@@ -218,7 +223,8 @@ void MainWindow::buildMenu() {
   m_toggleEditingAction->setCheckable(true);
   m_toggleEditingAction->setChecked(true);
   m_findAction = command(u"findAction"_s, u"Найти"_s, QKeySequence(Qt::CTRL | Qt::Key_F));
-  m_textMenu->addActions({m_selectAllTextAction, m_toggleEditingAction, m_findAction});
+  m_goToAction = command(u"goToAction"_s, u"Перейти"_s, QKeySequence(Qt::CTRL | Qt::Key_G));
+  m_textMenu->addActions({m_selectAllTextAction, m_toggleEditingAction, m_findAction, m_goToAction});
   m_toggleContentsAction = command(u"toggleContentsAction"_s, u"Оглавление"_s, Qt::Key_F9);
   m_toggleContentsAction->setCheckable(true);
   m_textMenu->addAction(m_toggleContentsAction);
@@ -261,6 +267,13 @@ void MainWindow::buildMenu() {
   for (QAction* action : findChildren<QAction*>()) {
     action->setShortcutContext(Qt::ApplicationShortcut);
   }
+  // A shortcut works only while a widget its action belongs to is shown; full screen
+  // hides the menu bar, so every command with a shortcut also belongs to the window.
+  for (QAction* action : findChildren<QAction*>()) {
+    if (!action->shortcut().isEmpty()) {
+      addAction(action);
+    }
+  }
 }
 
 template <typename Result>
@@ -283,6 +296,15 @@ void MainWindow::connectCommands() {
   connectGuarded(m_chooseFontAction, [this] { m_appearance->chooseFont(); });
   connectGuarded(m_chooseBackgroundColourAction, [this] { m_appearance->chooseBackgroundColour(); });
   connectGuarded(m_toggleWordWrapAction, [this] { m_appearance->toggleWordWrap(); });
+  // A mode that could not change (its setting could not be written) stays unmarked.
+  connectGuarded(m_toggleNightModeAction, [this] {
+    m_toggleNightModeAction->setChecked(m_appearance->isNightMode());
+    m_appearance->toggleNightMode();
+  });
+  connectGuarded(m_toggleFullScreenAction, [this] {
+    m_toggleFullScreenAction->setChecked(isFullScreenOn());
+    toggleFullScreen();
+  });
   connectCommand(m_openLastFileAction, &MainWindow::openLastFile);
   connectCommand(m_openTextFileAction, &MainWindow::openTextFile);
   connectCommand(m_saveTextFileAction, &MainWindow::saveTextFile);
@@ -293,6 +315,7 @@ void MainWindow::connectCommands() {
   connectGuarded(m_toggleEditingAction, [this] { m_appearance->toggleEditing(); });
   connectCommand(m_findAction, &MainWindow::showFindBar);
   connectCommand(m_toggleContentsAction, &MainWindow::toggleContentsPanel);
+  connectCommand(m_goToAction, &MainWindow::goTo);
   connectCommand(m_showHelpAction, &MainWindow::showHelp);
   connect(m_textMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { openTextMenu(); }); });
   connect(m_encodingMenu, &QMenu::aboutToShow, this, [this] { runGuarded([this] { showDocumentEncoding(); }); });
@@ -308,6 +331,11 @@ void MainWindow::connectCommands() {
   // The menu and the bottom strip show what the appearance and the auto-scroll hold.
   connect(m_appearance, &Appearance::wordWrapChanged, m_toggleWordWrapAction, &QAction::setChecked);
   connect(m_appearance, &Appearance::editingChanged, m_toggleEditingAction, &QAction::setChecked);
+  connect(m_appearance, &Appearance::lightingChanged, this, &MainWindow::showLighting);
+  connect(m_contentsPanel, &ContentsPanel::currentChapterChanged, m_bottomStrip, &BottomStrip::showChapter);
+  // The strip says where the reader is whenever the view or the text moves.
+  connect(&m_textArea->changes(), &TextViewSignals::viewMoved, this, &MainWindow::showReadingPlace);
+  connect(&m_textArea->changes(), &TextViewSignals::textChanged, this, &MainWindow::showReadingPlace);
   connect(m_autoScroll, &AutoScroll::runningChanged, m_bottomStrip, &BottomStrip::showAutoScrollRunning);
   connect(m_autoScroll, &AutoScroll::intervalShown, this,
           [this](int seconds) { m_scrollIntervalActions[static_cast<std::size_t>(seconds - 1)]->setChecked(true); });
@@ -337,6 +365,16 @@ void MainWindow::setUp() {
   // Accept dropped files from now on.
   m_acceptsDrops = true;
   setAcceptDrops(true);
+}
+
+void MainWindow::showLighting(Lighting lighting) {
+  m_toggleNightModeAction->setChecked(lighting == Lighting::Night);
+  paintPanel(m_contentPanel, kPanelColour, lighting);
+  paintPanel(m_textPanel, kPanelColour, lighting);
+  m_bookmarkPanel->setLighting(lighting);
+  m_contentsPanel->setLighting(lighting);
+  m_findBar->setLighting(lighting);
+  m_bottomStrip->setLighting(lighting);
 }
 
 // Текст: only opens its submenu.

@@ -13,10 +13,12 @@
 #include "platform/dialogs.h"
 #include "platform/text_view.h"
 #include "platform/text_encoding.h"
+#include "platform/window_look.h"
 #include "stores/program_state.h"
 #include "stores/settings_store.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QStringList>
 
 #include <array>
@@ -50,6 +52,7 @@ class KeepAwake;
 class PanelButton;
 class Shape;
 class BookmarkedFilesWindow;
+class MenuBarReveal;
 class TransformPause;
 class WorkProgress;
 
@@ -130,10 +133,17 @@ public:
   void showBookmarkedFiles();             // Файлы с закладками
   void showFindBar();                     // Текст > Найти
   void toggleContentsPanel();             // Текст > Оглавление
+  void goTo();                            // Текст > Перейти
+  void toggleFullScreen();                // Формат > Во весь экран
   void showHelp();                        // Справка
+
+  /// True while the window is full screen (Формат > Во весь экран).
+  bool isFullScreenOn() const { return m_beforeFullScreen.has_value(); }
 
   // Bottom strip.
   void hideSavedIndicator(); // the saved-text indicator
+  /// Shows in the bottom strip how far into the document the top of the view is.
+  void showReadingPlace();
 
   // Timers.
   void keepSessionAwake();
@@ -188,6 +198,7 @@ public:
   void showDocumentStillBusy();
 
 protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -220,6 +231,8 @@ private:
   QAction* m_chooseFontAction = nullptr;              ///< Шрифт
   QAction* m_chooseBackgroundColourAction = nullptr;  ///< Цвет
   QAction* m_toggleWordWrapAction = nullptr;          ///< Перенос по словам (F7)
+  QAction* m_toggleNightModeAction = nullptr;         ///< Ночной режим (F8)
+  QAction* m_toggleFullScreenAction = nullptr;        ///< Во весь экран (F11)
   QMenu* m_encodingMenu = nullptr;                    ///< Кодировка: one radio item for each encoding
   QActionGroup* m_encodingGroup = nullptr;
   QMenu* m_textMenu = nullptr;                        ///< Текст
@@ -227,6 +240,7 @@ private:
   QAction* m_toggleEditingAction = nullptr;           ///< Редактировать текст (Ctrl+R)
   QAction* m_findAction = nullptr;                    ///< Найти (Ctrl+F)
   QAction* m_toggleContentsAction = nullptr;          ///< Оглавление (F9)
+  QAction* m_goToAction = nullptr;                    ///< Перейти (Ctrl+G)
   QAction* m_openLastFileAction = nullptr;            ///< Последний файл (F3)
   QMenu* m_fileMenu = nullptr;                        ///< Файл
   QAction* m_openTextFileAction = nullptr;            ///< Открыть (text)
@@ -250,6 +264,16 @@ private:
   /// Puts handleShortcut and the menu shortcuts in front of every key the window's
   /// controls would otherwise take (shortcuts.cpp).
   void installShortcutFilter();
+  /// Night mode on or off for everything around the text: the panels and the strips.
+  void showLighting(Lighting lighting);
+  /// Full screen (full_screen.cpp): the text in a centred column, the menu bar hidden
+  /// until the pointer reaches the top edge or F10 or Alt is pressed, the bookmark
+  /// panel hidden; leaving puts the window back as it was.
+  void enterFullScreen();
+  void leaveFullScreen();
+  /// Esc while full screen: closes the find bar first, then the menu bar shown by a
+  /// key, and only then leaves full screen.
+  void stepBackFromFullScreen();
 
   /// Puts an opened document's text into the text area a slice at a time, letting
   /// pending messages run between slices, so that the window paints, the progress
@@ -324,6 +348,14 @@ private:
     int maximized = 0; ///< only 1 means maximized
   };
   WindowPlacement m_placementAtStart;
+  /// What full screen changed, to put back when it ends; set only while it lasts.
+  struct WindowBeforeFullScreen {
+    QRect normalGeometry;       ///< the size and place of the window unmaximized
+    Qt::WindowStates states;    ///< maximized or not
+    bool bookmarkPanelShown = false;
+  };
+  std::optional<WindowBeforeFullScreen> m_beforeFullScreen;
+  MenuBarReveal* m_menuBarReveal = nullptr; ///< shows the hidden menu bar while full screen
   bool m_maximizeAtStart = false;
   bool m_acceptsDrops = false;
   bool m_closeWhenIdle = false; ///< a close was refused while the document was busy

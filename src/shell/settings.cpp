@@ -67,6 +67,8 @@ void MainWindow::loadSettings() {
   font.styles = stylesOfCode(styleCode).value_or(m_appearance->currentFont().styles);
   m_appearance->applyFont(font);
   m_appearance->applyBackground(background);
+  // Night mode, kept in a key of its own beside the reader's colours.
+  m_appearance->restoreNightMode(m_settings.nightMode(0));
   // Size (within the window's minimum and the screen) and maximized state. The size
   // as loaded is kept, so a size cut to the screen differs from it and is written
   // back at close.
@@ -75,11 +77,15 @@ void MainWindow::loadSettings() {
 }
 
 void MainWindow::writeSettingsAtClose() {
-  // The size only of a window that is not maximized, and only when changed.
-  const int width = this->width();
-  const int height = this->height();
+  // The size only of a window that is not maximized, and only when changed. A
+  // full-screen window counts as the window it will be again when full screen ends.
+  const QSize size = isFullScreenOn() ? m_beforeFullScreen->normalGeometry.size() : this->size();
+  const bool isWindowMaximized =
+      isFullScreenOn() ? m_beforeFullScreen->states.testFlag(Qt::WindowMaximized) : isMaximized();
+  const int width = size.width();
+  const int height = size.height();
   int maximized = 1;
-  if (!isMaximized()) {
+  if (!isWindowMaximized) {
     maximized = 0;
     if (width != m_placementAtStart.width || height != m_placementAtStart.height) {
       m_settings.writeWindowWidth(width);

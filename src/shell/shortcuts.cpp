@@ -94,6 +94,11 @@ void MainWindow::installShortcutFilter() {
 
 // Every key press of the window, before the menu shortcuts.
 bool MainWindow::handleShortcut(int key, Qt::KeyboardModifiers /*modifiers*/) {
+  // Esc steps back out of full screen, the find bar first; in the main window only.
+  if (key == Qt::Key_Escape && isFullScreenOn() && QApplication::activeWindow() == this) {
+    stepBackFromFullScreen();
+    return true;
+  }
   // F6 belongs to the main window whatever the modifier keys; it opens the
   // selected bookmark only while the bookmark panel is shown.
   if (key != Qt::Key_F6) {

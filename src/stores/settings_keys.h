@@ -33,5 +33,7 @@ inline constexpr std::string_view kReadOnlyKey = "red";
 inline constexpr std::string_view kScrollIntervalKey = "prok";
 /// The number of starts since the bookmark store was last purged.
 inline constexpr std::string_view kStartCounterKey = "sak1";
+/// 1 while night mode (light text on dark panels) is on, else 0.
+inline constexpr std::string_view kNightModeKey = "night";
 
 } // namespace scrivlet

@@ -62,6 +62,10 @@ int SettingsStore::startCounter(int fallback) const {
   return readInteger(kStartCounterKey, fallback);
 }
 
+int SettingsStore::nightMode(int fallback) const {
+  return readInteger(kNightModeKey, fallback);
+}
+
 void SettingsStore::writeFontSize(int pointSize) {
   writeInteger(kFontSizeKey, pointSize);
 }
@@ -108,6 +112,10 @@ void SettingsStore::writeLastFile(std::string_view path) {
 
 void SettingsStore::writeStartCounter(int counter) {
   writeInteger(kStartCounterKey, counter);
+}
+
+void SettingsStore::writeNightMode(bool on) {
+  writeInteger(kNightModeKey, on ? 1 : 0);
 }
 
 int SettingsStore::readInteger(std::string_view key, int fallback) const {

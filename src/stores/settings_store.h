@@ -49,6 +49,8 @@ public:
   std::string lastFile(std::string_view fallback) const;
   /// The number of starts since the bookmark store was last purged.
   int startCounter(int fallback) const;
+  /// 1 while night mode is on (any other value is not).
+  int nightMode(int fallback) const;
 
   // Writes: each throws ScrivletError "Unable to write to <path>" when the file
   // cannot be written, and writes nothing else.
@@ -66,6 +68,8 @@ public:
   void writeScrollInterval(int seconds);
   void writeLastFile(std::string_view path);
   void writeStartCounter(int counter);
+  /// Writes 1 for night mode on, 0 for off.
+  void writeNightMode(bool on);
 
 private:
   int readInteger(std::string_view key, int fallback) const;

@@ -66,6 +66,8 @@ TEST_F(SettingsStoreTest, EachValueGoesToItsStoredKeyAndComesBack) {
        [&](const SettingsStore& s) { return number(s.scrollInterval(-1)); }},
       {"sak1", [](SettingsStore& s) { s.writeStartCounter(7); }, "7",
        [&](const SettingsStore& s) { return number(s.startCounter(-1)); }},
+      {"night", [](SettingsStore& s) { s.writeNightMode(true); }, "1",
+       [&](const SettingsStore& s) { return number(s.nightMode(-1)); }},
   };
   EXPECT_FALSE(settings.exists());
   for (const Case& c : cases) {
@@ -78,6 +80,8 @@ TEST_F(SettingsStoreTest, EachValueGoesToItsStoredKeyAndComesBack) {
   EXPECT_TRUE(settings.exists());
   settings.writeReadOnly(false);
   EXPECT_EQ(stored("red"), "0");
+  settings.writeNightMode(false);
+  EXPECT_EQ(stored("night"), "0");
 }
 
 // The path is taken at each call, so a store made before the paths are fixed
