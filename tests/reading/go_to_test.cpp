@@ -3,12 +3,14 @@
 // number counted from 1 or a percentage and refuses anything else inside the dialog.
 
 #include "documents/bottom_strip.h"
+#include "platform/code_page.h"
 #include "reading/go_to_dialog.h"
 #include "reading/reading_place.h"
 #include "support/main_window_fixture.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -195,6 +197,24 @@ TEST_F(WhereAmI, TheChapterTitleShowsBesideThePercentage) {
   EXPECT_LT(place().size(), 300);
   strip().showChapter({});
   EXPECT_EQ(place(), u"50%"_s);
+}
+
+TEST_F(WhereAmI, TheContentsChapterFollowsTheReaderIntoTheStrip) {
+  showAndActivate();
+  std::string book;
+  for (const char* chapter : {"Глава 1", "Глава 2"}) {
+    book += cp1251FromUtf8(chapter) + "\r\n\r\n";
+    for (int line = 0; line < 300; ++line) {
+      book += "Prose of the chapter, line " + std::to_string(line) + ".\r\n";
+    }
+    book += "\r\n";
+  }
+  text().setText(book);
+  QListWidget* contents = partOf<QListWidget>(form(), u"contentsList");
+  QTRY_COMPARE(contents->count(), 2);
+  QTRY_COMPARE(place(), u"0% · Глава 1"_s);
+  text().showLineAtTop(304);
+  EXPECT_TRUE(place().endsWith(u" · Глава 2"_s)) << place().toStdString();
 }
 
 TEST_F(WhereAmI, GoToALineOrAPercentagePutsItAtTheTopWithTheCaret) {

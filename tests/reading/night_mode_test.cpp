@@ -58,6 +58,7 @@ protected:
         {"find field", partOf<FindBar>(f, u"findBar")->field()->palette().color(QPalette::Base)},
         {"bottom strip", partOf<BottomStrip>(f, u"BottomStrip")->palette().color(QPalette::Window)},
         {"text panel", partOf<QWidget>(f, u"textPanel")->palette().color(QPalette::Window)},
+        {"contents list", partOf<QListWidget>(f, u"contentsList")->palette().color(QPalette::Base)},
     };
   }
 
