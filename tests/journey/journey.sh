@@ -265,6 +265,54 @@ cmp -s utf8.txt <(printf 'ЗдравЫствуй, мир\nВторая стро�
 for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
 
+step "read a book: contents, night mode, go to and full screen"
+{
+  printf 'Часть первая\r\n\r\n'
+  for chapter in 1 2 3; do
+    printf 'Глава %s\r\n\r\n' "$chapter"
+    for line in $(seq 1 40); do
+      printf 'Вечер был тих, дорога уходила за реку, к дальнему лесу; строка %s главы %s.\r\n' "$line" "$chapter"
+    done
+    printf '\r\n'
+  done
+} | iconv -f UTF-8 -t CP1251 > book.txt
+start_program book.txt
+xdotool key F9; pause
+# The list has the focus: Часть первая, Глава 1, Глава 2, Глава 3.
+xdotool key Down Down Return; pause
+# The caret is on the heading: the line below it is the blank one after Глава 2.
+xdotool key Down
+type_text "ж"
+menu 5 1 # Файл > Сохранить
+[ "$(utf8 book.txt | sed -n 47p)" = $'ж\r' ] || fail "the jump from the contents did not land on Глава 2: line 47 is '$(utf8 book.txt | sed -n 47p)'"
+focus "$main"
+xdotool key F8; pause
+grep -q '^night=1' Scrivlet.ini || fail "night mode was not stored: $(utf8 Scrivlet.ini)"
+shot "$main" book-night
+xdotool key ctrl+g
+go_to=$(wait_window "Перейти") || fail "no go-to dialog"
+focus "$go_to"
+xdotool key ctrl+a; xdotool type "100"; xdotool key Return
+wait_gone "Перейти" || fail "the go-to dialog stayed open"
+focus "$main"
+type_text "Y"
+menu 5 1 # Файл > Сохранить
+utf8 book.txt | sed -n 100p | grep -q '^YВечер' || fail "Ctrl+G 100 did not put the caret on line 100: '$(utf8 book.txt | sed -n 100p)'"
+xdotool key F11; pause
+# Every shortcut works with the menu bar hidden: Ctrl+G opens its dialog.
+xdotool key ctrl+g
+go_to=$(wait_window "Перейти") || fail "Ctrl+G did nothing in full screen"
+focus "$go_to"; xdotool key Escape
+wait_gone "Перейти" || fail "Esc did not close the go-to dialog"
+focus "$main"
+shot "$main" book-full-screen
+# Closed in full screen, the program stores the window as it was before.
+read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+"$x11_helper" close "$main"
+for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
+grep -q "^ab7=$screen_width" Scrivlet.ini && grep -q "^ab8=$screen_height" Scrivlet.ini && fail "the full-screen size was stored"
+
 step "start in a folder whose name Windows-1251 cannot hold"
 mkdir "$folder/папка 中文"
 (cd "$folder/папка 中文" && exec "$program" 2>"$folder/refusal.txt") &
