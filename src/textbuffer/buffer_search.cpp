@@ -1,5 +1,7 @@
 #include "textbuffer/buffer_search.h"
 
+#include "textbuffer/text_codec.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -296,21 +298,7 @@ const std::vector<std::pair<char32_t, char32_t>>& unfoldings() {
 
 std::string utf8Of(char32_t character) {
   std::string bytes;
-  if (character < 0x80) {
-    bytes += static_cast<char>(character);
-  } else if (character < 0x800) {
-    bytes += static_cast<char>(0xC0 | (character >> 6));
-    bytes += static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (character >> 12));
-    bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (character >> 18));
-    bytes += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (character & 0x3F));
-  }
+  appendUtf8(character, bytes);
   return bytes;
 }
 

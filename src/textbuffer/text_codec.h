@@ -23,6 +23,9 @@ std::string_view lineBreakBytes(LineBreak lineBreak);
 /// its partner is no character and becomes '?' too. Never a byte-order mark.
 std::string encodeText(QStringView text, const TextFileFormat& format);
 
+/// Appends the UTF-8 bytes of one character.
+void appendUtf8(char32_t character, std::string& bytes);
+
 /// The characters of bytes in an encoding, each line end (CR LF, lone CR, lone LF) one
 /// '\n'. Bytes that are not UTF-8 in a UTF-8 document become U+FFFD.
 QString decodeText(std::string_view bytes, TextEncoding encoding);
