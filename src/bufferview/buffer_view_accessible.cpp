@@ -1,0 +1,179 @@
+#include "bufferview/buffer_view_accessible.h"
+
+#include "bufferview/buffer_view.h"
+
+#include <QAccessible>
+
+#include <algorithm>
+#include <mutex>
+
+namespace scrivlet {
+
+namespace {
+
+QAccessibleInterface* bufferViewFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("scrivlet::BufferView") && object != nullptr && object->isWidgetType()) {
+    return new BufferViewAccessible(static_cast<BufferView*>(object));
+  }
+  return nullptr;
+}
+
+/// The characters of a line, its line end not counted.
+int lineLength(const TextBuffer& buffer, std::size_t line) {
+  const TextPosition end = buffer.textPositionOf(buffer.lineEnd(line));
+  return static_cast<int>(end.column);
+}
+
+} // namespace
+
+void installBufferViewAccessibility() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { QAccessible::installFactory(bufferViewFactory); });
+}
+
+int accessibleOffsetOf(const TextBuffer& buffer, std::size_t position) {
+  const TextPosition at = buffer.textPositionOf(position);
+  std::size_t offset = at.column;
+  for (std::size_t line = 0; line < at.line; ++line) {
+    offset += static_cast<std::size_t>(lineLength(buffer, line)) + 1;
+  }
+  return static_cast<int>(std::min<std::size_t>(offset, INT_MAX));
+}
+
+std::size_t positionOfAccessibleOffset(const TextBuffer& buffer, int offset) {
+  std::size_t remaining = static_cast<std::size_t>(std::max(offset, 0));
+  const std::size_t lines = buffer.lineCount();
+  for (std::size_t line = 0; line < lines; ++line) {
+    const auto length = static_cast<std::size_t>(lineLength(buffer, line));
+    if (remaining <= length) {
+      return buffer.positionOf({line, remaining});
+    }
+    remaining -= length + 1;
+  }
+  return buffer.size();
+}
+
+BufferViewAccessible::BufferViewAccessible(BufferView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+BufferView* BufferViewAccessible::view() const {
+  return static_cast<BufferView*>(widget());
+}
+
+void* BufferViewAccessible::interface_cast(QAccessible::InterfaceType type) {
+  if (type == QAccessible::TextInterface) {
+    return static_cast<QAccessibleTextInterface*>(this);
+  }
+  return QAccessibleWidget::interface_cast(type);
+}
+
+QString BufferViewAccessible::text(QAccessible::Text kind) const {
+  if (kind == QAccessible::Value) {
+    // The line of the caret: the whole text of a large document would be too much.
+    const TextBuffer* buffer = view()->buffer();
+    return buffer != nullptr ? buffer->lineText(buffer->lineOf(view()->caretPosition())) : QString();
+  }
+  return QAccessibleWidget::text(kind);
+}
+
+QAccessible::State BufferViewAccessible::state() const {
+  QAccessible::State state = QAccessibleWidget::state();
+  state.editable = !view()->isReadOnly();
+  state.readOnly = view()->isReadOnly();
+  state.multiLine = true;
+  state.selectableText = true;
+  return state;
+}
+
+void BufferViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+  *startOffset = 0;
+  *endOffset = 0;
+  const TextBuffer* buffer = view()->buffer();
+  if (selectionIndex != 0 || buffer == nullptr || !view()->hasSelection()) {
+    return;
+  }
+  const ByteRange range = view()->selection();
+  *startOffset = accessibleOffsetOf(*buffer, range.start);
+  *endOffset = accessibleOffsetOf(*buffer, range.end);
+}
+
+int BufferViewAccessible::selectionCount() const {
+  return view()->hasSelection() ? 1 : 0;
+}
+
+void BufferViewAccessible::addSelection(int startOffset, int endOffset) {
+  setSelection(0, startOffset, endOffset);
+}
+
+void BufferViewAccessible::removeSelection(int selectionIndex) {
+  if (selectionIndex == 0) {
+    view()->setCaretPosition(view()->caretPosition());
+  }
+}
+
+void BufferViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
+  const TextBuffer* buffer = view()->buffer();
+  if (selectionIndex != 0 || buffer == nullptr) {
+    return;
+  }
+  view()->setSelection(positionOfAccessibleOffset(*buffer, startOffset), positionOfAccessibleOffset(*buffer, endOffset));
+}
+
+int BufferViewAccessible::cursorPosition() const {
+  const TextBuffer* buffer = view()->buffer();
+  return buffer != nullptr ? accessibleOffsetOf(*buffer, view()->caretPosition()) : 0;
+}
+
+void BufferViewAccessible::setCursorPosition(int position) {
+  const TextBuffer* buffer = view()->buffer();
+  if (buffer != nullptr) {
+    view()->setCaretPosition(positionOfAccessibleOffset(*buffer, position));
+  }
+}
+
+QString BufferViewAccessible::text(int startOffset, int endOffset) const {
+  const TextBuffer* buffer = view()->buffer();
+  if (buffer == nullptr || startOffset >= endOffset) {
+    return {};
+  }
+  return buffer->text(positionOfAccessibleOffset(*buffer, startOffset), positionOfAccessibleOffset(*buffer, endOffset));
+}
+
+int BufferViewAccessible::characterCount() const {
+  const TextBuffer* buffer = view()->buffer();
+  return buffer != nullptr ? accessibleOffsetOf(*buffer, buffer->size()) : 0;
+}
+
+QRect BufferViewAccessible::characterRect(int offset) const {
+  const TextBuffer* buffer = view()->buffer();
+  if (buffer == nullptr) {
+    return {};
+  }
+  const QRect local = view()->characterRect(positionOfAccessibleOffset(*buffer, offset));
+  if (local.isEmpty()) {
+    return {};
+  }
+  return QRect(view()->viewport()->mapToGlobal(local.topLeft()), local.size());
+}
+
+int BufferViewAccessible::offsetAtPoint(const QPoint& point) const {
+  const TextBuffer* buffer = view()->buffer();
+  if (buffer == nullptr) {
+    return -1;
+  }
+  return accessibleOffsetOf(*buffer, view()->positionAt(view()->viewport()->mapFromGlobal(point)));
+}
+
+void BufferViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
+  const TextBuffer* buffer = view()->buffer();
+  if (buffer != nullptr) {
+    view()->setSelection(positionOfAccessibleOffset(*buffer, startIndex), positionOfAccessibleOffset(*buffer, endIndex));
+  }
+}
+
+QString BufferViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
+  *startOffset = offset;
+  *endOffset = offset;
+  return {};
+}
+
+} // namespace scrivlet

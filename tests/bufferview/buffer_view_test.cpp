@@ -1,0 +1,1 @@
+#include "bufferview/buffer_view.h"
