@@ -345,10 +345,7 @@ void BufferView::replaceSelection(const QString& text, EditOrigin origin) {
   const ByteRange range = selection();
   const std::size_t firstLine = m_buffer->lineOf(range.start);
   const std::size_t linesBefore = m_buffer->lineCount();
-  if (range.start < range.end) {
-    m_buffer->remove(range.start, range.end);
-  }
-  const std::size_t inserted = text.isEmpty() ? 0 : m_buffer->insert(range.start, text, origin);
+  const std::size_t inserted = m_buffer->replace(range.start, range.end, text, origin);
   afterEdit(firstLine, linesBefore, range.start + inserted);
 }
 
@@ -546,19 +543,23 @@ void BufferView::ensureCaretVisible() {
   clampAnchor();
 
   if (m_wordWrap == WordWrap::Off) {
-    LineLayout& caretEntry = layoutOf(caret.line);
-    const qreal x = xOfColumn(caretEntry, static_cast<int>(caret.column)) + kLeftMargin;
+    // A very long line is laid out anew around the new scroll position, where the
+    // caret's x is measured rather than estimated: a second look settles it.
     QScrollBar* horizontal = horizontalScrollBar();
     const qreal width = viewport()->width();
-    m_widestLine = std::max(m_widestLine, x + kLeftMargin);
-    syncScrollBars();
-    m_syncingScrollBars = true;
-    if (x < horizontal->value()) {
-      horizontal->setValue(static_cast<int>(std::max<qreal>(0, x - width / 4)));
-    } else if (x + 2 > horizontal->value() + width) {
-      horizontal->setValue(static_cast<int>(x - width * 3 / 4));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      LineLayout& caretEntry = layoutOf(caret.line);
+      const qreal x = xOfColumn(caretEntry, static_cast<int>(caret.column)) + kLeftMargin;
+      m_widestLine = std::max(m_widestLine, x + kLeftMargin);
+      syncScrollBars();
+      const bool visible = x >= horizontal->value() && x + 2 <= horizontal->value() + width;
+      if (visible) {
+        break;
+      }
+      m_syncingScrollBars = true;
+      horizontal->setValue(static_cast<int>(std::max<qreal>(0, x < horizontal->value() ? x - width / 4 : x - width * 3 / 4)));
+      m_syncingScrollBars = false;
     }
-    m_syncingScrollBars = false;
   }
   syncScrollBars();
   viewport()->update();
@@ -1123,12 +1124,13 @@ void BufferView::moveVertically(long rows, Selecting selecting) {
   const std::size_t lastLine = m_buffer->lineCount() - 1;
   // Down and up go by rows on screen: with wrap off every line is one row.
   if (m_wordWrap == WordWrap::Off) {
-    const long target = std::clamp<long>(static_cast<long>(line) + rows, 0, static_cast<long>(lastLine));
-    if (rows < 0 && line == 0) {
+    // Past the first or the last line the caret goes to the start or the end.
+    const long target = static_cast<long>(line) + rows;
+    if (target < 0) {
       moveCaret(0, selecting, true);
       return;
     }
-    if (rows > 0 && line == lastLine) {
+    if (target > static_cast<long>(lastLine)) {
       moveCaret(m_buffer->size(), selecting, true);
       return;
     }

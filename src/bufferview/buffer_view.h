@@ -119,6 +119,10 @@ public:
   /// The context menu's actions, built afresh for the current state.
   QMenu* createContextMenu(QWidget* parent);
 
+  /// What an input method asks: the caret's rectangle, its line as the surrounding
+  /// text, the caret and anchor within it, the selection.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 signals:
   void caretMoved();
   void textChanged();
@@ -138,7 +142,6 @@ protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void scrollContentsBy(int dx, int dy) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
