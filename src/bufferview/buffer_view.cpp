@@ -279,6 +279,8 @@ void BufferView::undo() {
   const std::size_t linesBefore = m_buffer->lineCount();
   const std::optional<std::size_t> caret = m_buffer->undo();
   if (caret) {
+    // A step may have changed lines anywhere: every layout goes.
+    invalidateLayouts();
     afterEdit(0, linesBefore, *caret);
   }
 }
@@ -290,6 +292,8 @@ void BufferView::redo() {
   const std::size_t linesBefore = m_buffer->lineCount();
   const std::optional<std::size_t> caret = m_buffer->redo();
   if (caret) {
+    // A step may have changed lines anywhere: every layout goes.
+    invalidateLayouts();
     afterEdit(0, linesBefore, *caret);
   }
 }
@@ -343,10 +347,22 @@ void BufferView::typeText(const QString& text) {
 
 void BufferView::replaceSelection(const QString& text, EditOrigin origin) {
   const ByteRange range = selection();
-  const std::size_t firstLine = m_buffer->lineOf(range.start);
+  const TextPosition from = m_buffer->textPositionOf(range.start);
+  const TextPosition to = m_buffer->textPositionOf(range.end);
   const std::size_t linesBefore = m_buffer->lineCount();
   const std::size_t inserted = m_buffer->replace(range.start, range.end, text, origin);
-  afterEdit(firstLine, linesBefore, range.start + inserted);
+  // An edit within one line patches that line's cached text instead of decoding all
+  // of it again: a very long line stays cheap to type in.
+  std::optional<std::size_t> patchedLine;
+  const auto cached = m_layouts.find(from.line);
+  if (from.line == to.line && m_buffer->lineCount() == linesBefore && cached != m_layouts.end()) {
+    LineLayout& entry = cached->second;
+    entry.text.replace(static_cast<qsizetype>(from.column), static_cast<qsizetype>(to.column - from.column),
+                       m_buffer->text(range.start, range.start + inserted));
+    layOut(from.line, entry);
+    patchedLine = from.line;
+  }
+  afterEdit(from.line, linesBefore, range.start + inserted, patchedLine);
 }
 
 void BufferView::backspace() {
@@ -373,16 +389,14 @@ void BufferView::deleteForward() {
   replaceSelection({}, EditOrigin::Command);
 }
 
-void BufferView::afterEdit(std::size_t firstLine, std::size_t linesBefore, std::size_t caret) {
+void BufferView::afterEdit(std::size_t firstLine, std::size_t linesBefore, std::size_t caret,
+                           std::optional<std::size_t> patchedLine) {
   // Lines before the edit keep their layouts; a change in the number of lines moves
   // every line after it, so those go too.
   if (m_buffer->lineCount() != linesBefore) {
     invalidateFrom(firstLine);
-  } else {
+  } else if (patchedLine != firstLine) {
     m_layouts.erase(firstLine);
-  }
-  if (firstLine == 0 && m_buffer->lineCount() != linesBefore) {
-    invalidateLayouts();
   }
   if (m_findHighlight && m_findHighlight->end > m_buffer->size()) {
     m_findHighlight.reset();
@@ -1465,8 +1479,8 @@ void BufferView::dropEvent(QDropEvent* event) {
       position -= moved.end - moved.start;
     }
     const std::size_t inserted = m_buffer->insert(position, text);
-    afterEdit(0, linesBefore, position + inserted);
     invalidateLayouts();
+    afterEdit(0, linesBefore, position + inserted);
     m_anchor = position;
     viewport()->update();
     event->acceptProposedAction();

@@ -197,7 +197,10 @@ private:
   void backspace();
   void deleteForward();
   void replaceSelection(const QString& text, EditOrigin origin);
-  void afterEdit(std::size_t firstLine, std::size_t linesBefore, std::size_t caret);
+  /// Brings the layouts, caret and scroll position up to date after an edit that
+  /// started on firstLine; patchedLine names a line whose layout is already current.
+  void afterEdit(std::size_t firstLine, std::size_t linesBefore, std::size_t caret,
+                 std::optional<std::size_t> patchedLine = std::nullopt);
   void pasteFrom(QClipboard::Mode mode);
   void offerSelectionToX();
 

@@ -191,6 +191,20 @@ TEST_F(BufferViewTest, UndoTakesBackARunOfTypingUntilTheCaretMoves) {
   EXPECT_EQ(text(), "startabdc");
 }
 
+TEST_F(BufferViewTest, UndoAndRedoShowTheTextTheyBringBack) {
+  open("first\nsecond\nthird");
+  m_view.setCaretPosition(8);
+  type(u"xyz"_s);
+  m_view.repaint();
+  EXPECT_EQ(m_view.laidOutLength(1), 9);
+  press(Qt::Key_Z, Qt::ControlModifier);
+  m_view.repaint();
+  EXPECT_EQ(m_view.laidOutLength(1), 6);
+  press(Qt::Key_Y, Qt::ControlModifier);
+  m_view.repaint();
+  EXPECT_EQ(m_view.laidOutLength(1), 9);
+}
+
 TEST_F(BufferViewTest, ReadOnlyTakesNoEditsButTheCaretMoves) {
   open("one two");
   m_view.setReadOnly(true);
