@@ -3,7 +3,12 @@
 // size), shown offscreen at 800 x 600:
 //
 //   BM_FirstScreen         the file read, the buffer made, the view given it and its
-//                          first screen painted (the line index is completed then)
+//                          first screen painted,
+//                          while its line index is still to be built (the view builds
+//                          it a slice at a time after the first screen)
+//   BM_FirstScreenRead     the same, the file already in memory: the view's own part
+//   BM_IndexWhileShown     the view's slices of the index run to the end, turn by turn
+//                          of the event loop
 //   BM_FirstPaint          the first paint alone, of a buffer read and indexed
 //   BM_TypeLine/{start,middle,end}
 //                          Enter and a letter typed at the place as key presses, then
@@ -120,6 +125,40 @@ void BM_FirstScreen(benchmark::State& state) {
   state.SetLabel(std::to_string(largeDocumentBytes() >> 20) + " MiB");
 }
 
+const std::shared_ptr<const OriginalBytes>& largeOriginal() {
+  static const auto original = readOriginalFile(largeFile().path.string(), std::uint64_t{1} << 40);
+  return original;
+}
+
+void BM_FirstScreenRead(benchmark::State& state) {
+  largeOriginal();
+  for (auto _ : state) {
+    TextBuffer buffer(largeOriginal(), kFormat);
+    std::unique_ptr<BufferView> view = shownView();
+    view->setBuffer(&buffer);
+    paint(*view);
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_IndexWhileShown(benchmark::State& state) {
+  for (auto _ : state) {
+    TextBuffer buffer(largeOriginal(), kFormat);
+    std::unique_ptr<BufferView> view = shownView();
+    view->setBuffer(&buffer);
+    paint(*view);
+    while (!buffer.isIndexed()) {
+      QApplication::processEvents();
+    }
+    paint(*view);
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+}
+
 void BM_FirstPaint(benchmark::State& state) {
   std::unique_ptr<TextBuffer> buffer = readLarge();
   buffer->lineCount();
@@ -178,6 +217,8 @@ void BM_LongLineTyping(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstScreenRead)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_IndexWhileShown)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TypeLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_LongLineTyping)->Unit(benchmark::kMillisecond)->Iterations(50);

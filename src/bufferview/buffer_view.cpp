@@ -1,6 +1,7 @@
 #include "bufferview/buffer_view.h"
 
 #include "bufferview/buffer_view_accessible.h"
+#include "textbuffer/text_codec.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -38,6 +39,11 @@ constexpr int kClipStep = 1024;
 constexpr std::size_t kCachedLayouts = 400;
 /// The margin between the text and the left edge of the text area, in pixels.
 constexpr qreal kLeftMargin = 4;
+/// The bytes of the line index built between two turns of the event loop: a few
+/// milliseconds of work, so the program answers while a large document is indexed.
+constexpr std::size_t kIndexSlice = std::size_t{16} << 20;
+/// The bytes the first screen is shown from while the index is being built.
+constexpr std::size_t kPreviewBytes = std::size_t{64} << 10;
 
 enum class CharacterClass { Space, Word, Other };
 
@@ -85,6 +91,8 @@ BufferView::BufferView(QWidget* parent) : QAbstractScrollArea(parent) {
     updateCaretLine();
   });
   m_tripleClickWindow.setSingleShot(true);
+  m_indexing.setInterval(0);
+  connect(&m_indexing, &QTimer::timeout, this, [this] { indexNextSlice(); });
 }
 
 BufferView::~BufferView() = default;
@@ -100,8 +108,22 @@ void BufferView::setBuffer(TextBuffer* buffer) {
   m_findHighlight.reset();
   m_preedit.clear();
   invalidateLayouts();
+  if (isIndexing()) {
+    m_indexing.start();
+  } else {
+    m_indexing.stop();
+  }
   syncScrollBars();
   viewport()->update();
+}
+
+void BufferView::indexNextSlice() {
+  if (m_buffer == nullptr || m_buffer->indexSome(kIndexSlice)) {
+    m_indexing.stop();
+    invalidateLayouts();
+    syncScrollBars();
+    viewport()->update();
+  }
 }
 
 void BufferView::setWordWrap(WordWrap wrap) {
@@ -451,7 +473,7 @@ void BufferView::normalizeAnchor() {
 }
 
 void BufferView::clampAnchor() {
-  if (m_buffer == nullptr) {
+  if (m_buffer == nullptr || isIndexing()) {
     return;
   }
   // The furthest anchor shows the last line at the bottom; finding it measures one
@@ -473,7 +495,7 @@ void BufferView::clampAnchor() {
 void BufferView::syncScrollBars() {
   m_syncingScrollBars = true;
   QScrollBar* vertical = verticalScrollBar();
-  if (m_buffer == nullptr) {
+  if (m_buffer == nullptr || isIndexing()) {
     vertical->setRange(0, 0);
     horizontalScrollBar()->setRange(0, 0);
     m_syncingScrollBars = false;
@@ -798,6 +820,10 @@ void BufferView::paintEvent(QPaintEvent* /*event*/) {
     return;
   }
   painter.setPen(m_textColour);
+  if (isIndexing()) {
+    paintPreview(painter);
+    return;
+  }
   const qreal screen = viewport()->height();
   const qreal left = kLeftMargin - horizontalScrollBar()->value();
   const TextPosition caret = m_buffer->textPositionOf(m_caret);
@@ -854,6 +880,39 @@ void BufferView::paintEvent(QPaintEvent* /*event*/) {
     y += entry.height;
   }
   trimLayoutCache();
+}
+
+void BufferView::paintPreview(QPainter& painter) {
+  // The first lines of the text, read from its first bytes: an unedited buffer is
+  // one run of the original. A character cut at the end of the preview is never on
+  // the first screen.
+  const std::string_view head = m_buffer->span(0).substr(0, kPreviewBytes);
+  const QString text = decodeText(head, m_buffer->format().encoding);
+  const qreal screen = viewport()->height();
+  qreal y = 0;
+  for (qsizetype start = 0; start <= text.size() && y < screen;) {
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0) {
+      end = text.size();
+    }
+    QTextLayout layout(text.mid(start, std::min<qsizetype>(end - start, kLongLine)), font());
+    layout.beginLayout();
+    qreal rowY = 0;
+    for (QTextLine row = layout.createLine(); row.isValid() && y + rowY < screen; row = layout.createLine()) {
+      if (m_wordWrap == WordWrap::On) {
+        row.setLineWidth(textWidth());
+      }
+      row.setPosition(QPointF(0, rowY));
+      rowY += lineHeight();
+    }
+    layout.endLayout();
+    layout.draw(&painter, QPointF(kLeftMargin, y));
+    if (start == 0 && hasFocus() && m_caretShown) {
+      layout.drawCursor(&painter, QPointF(kLeftMargin, y), 0, 1);
+    }
+    y += std::max(rowY, lineHeight());
+    start = end + 1;
+  }
 }
 
 void BufferView::updateCaretLine() {

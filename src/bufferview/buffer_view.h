@@ -25,6 +25,7 @@
 #include <unordered_map>
 
 class QMenu;
+class QPainter;
 class QTextLayout;
 
 namespace scrivlet {
@@ -204,6 +205,13 @@ private:
   void pasteFrom(QClipboard::Mode mode);
   void offerSelectionToX();
 
+  /// True while the buffer's line index is being built in slices; meanwhile the
+  /// first screen is shown from the text's first bytes and no query that would
+  /// complete the index at once is made. Any edit or caret move completes it.
+  bool isIndexing() const { return m_buffer != nullptr && !m_buffer->isIndexed(); }
+  void indexNextSlice();
+  void paintPreview(QPainter& painter);
+
   void restartCaretBlink();
   void updateCaretLine();
   void notifyAccessibleCaret();
@@ -233,6 +241,7 @@ private:
 
   QString m_preedit;
 
+  QTimer m_indexing;
   QTimer m_caretBlink;
   bool m_caretShown = true;
 

@@ -444,6 +444,7 @@ TEST_F(BufferViewTest, AVeryLongLineIsLaidOutOnlyAroundWhatIsShown) {
     bytes[at] = ' ';
   }
   open(bytes);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return m_buffer->isIndexed(); }));
   m_view.repaint();
   ASSERT_TRUE(m_view.laidOutLength(0).has_value());
   EXPECT_LT(*m_view.laidOutLength(0), 20000);
@@ -458,6 +459,28 @@ TEST_F(BufferViewTest, AVeryLongLineIsLaidOutOnlyAroundWhatIsShown) {
   EXPECT_EQ(m_buffer->byteAt(length), 'Z');
   press(Qt::Key_Home);
   EXPECT_EQ(m_view.horizontalScrollBar()->value(), 0);
+}
+
+TEST_F(BufferViewTest, FirstScreenShowsBeforeALargeDocumentIsIndexed) {
+  std::string bytes;
+  bytes.reserve(std::size_t{40} << 20);
+  while (bytes.size() < (std::size_t{40} << 20)) {
+    bytes += "Lorem ipsum dolor sit amet\n";
+  }
+  open(bytes);
+  m_view.setBackgroundColour(Qt::white);
+  m_view.setTextColour(Qt::black);
+  const QImage image = m_view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // The index is built a slice at a time between turns of the event loop; the text
+  // is on screen already.
+  EXPECT_FALSE(m_buffer->isIndexed());
+  bool inked = false;
+  for (int x = 0; x < 100 && !inked; ++x) {
+    inked = image.pixelColor(x, m_view.fontMetrics().ascent() - 2) != QColor(Qt::white);
+  }
+  EXPECT_TRUE(inked);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return m_buffer->isIndexed(); }));
+  EXPECT_GT(m_view.verticalScrollBar()->maximum(), 1000000);
 }
 
 // -- Appearance
