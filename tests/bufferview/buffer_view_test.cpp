@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -132,6 +134,26 @@ TEST_F(BufferViewTest, PageDownMovesByAScreenOfLines) {
   press(Qt::Key_PageUp);
   EXPECT_EQ(m_buffer->lineOf(m_view.caretPosition()), 0U);
   EXPECT_EQ(m_view.topLine(), 0U);
+}
+
+TEST_F(BufferViewTest, WithWordWrapUpAndDownMoveByRowsOnScreen) {
+  std::string bytes;
+  for (int word = 0; word < 60; ++word) {
+    bytes += "word ";
+  }
+  bytes += "\nnext";
+  open(bytes);
+  m_view.setWordWrap(BufferView::WordWrap::On);
+  m_view.setCaretPosition(2);
+  press(Qt::Key_Down);
+  // Still on the first line of text, a row further down.
+  EXPECT_EQ(m_buffer->lineOf(m_view.caretPosition()), 0U);
+  EXPECT_GT(m_view.caretPosition(), 20U);
+  EXPECT_EQ(m_view.caretRect().left(), m_view.characterRect(2).left());
+  press(Qt::Key_Up);
+  EXPECT_EQ(m_view.caretPosition(), 2U);
+  press(Qt::Key_PageDown);
+  EXPECT_EQ(m_view.caretPosition(), m_buffer->size());
 }
 
 TEST_F(BufferViewTest, CaretLeavesNoSurrogatePairHalfAndCrLfIsOneStep) {
@@ -300,6 +322,27 @@ TEST_F(BufferViewTest, MiddleClickPastesTheXSelection) {
   clipboard->setText(u"X"_s, QClipboard::Selection);
   QTest::mouseClick(m_view.viewport(), Qt::MiddleButton, Qt::NoModifier, pointOf(4) - QPoint(2, 0));
   EXPECT_EQ(text(), "one Xtwo");
+}
+
+TEST_F(BufferViewTest, TextDroppedFromOutsideLandsWhereItIsDropped) {
+  open("one two");
+  QWidget* viewport = m_view.viewport();
+  const QPoint point = m_view.characterRect(4).topLeft() + QPoint(1, 2);
+  QMimeData dropped;
+  dropped.setText(u"new "_s);
+  QDragEnterEvent enter(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  EXPECT_EQ(text(), "one new two");
+
+  // Files are the main window's to open, not text to insert.
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(u"/tmp/a.txt"_s)});
+  QDragEnterEvent fileEnter(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &fileEnter);
+  EXPECT_FALSE(fileEnter.isAccepted());
 }
 
 // -- Mouse
