@@ -1010,6 +1010,14 @@ bool BufferView::event(QEvent* event) {
   return QAbstractScrollArea::event(event);
 }
 
+bool BufferView::focusNextPrevChild(bool next) {
+  // Tab types a tab into an editable text; only a read-only one passes the focus on.
+  if (!m_readOnly && m_buffer != nullptr) {
+    return false;
+  }
+  return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 bool BufferView::isEditingKey(QKeyEvent* event) const {
   const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
   if (modifiers == Qt::ControlModifier) {

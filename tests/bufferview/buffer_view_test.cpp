@@ -11,11 +11,13 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -192,6 +194,28 @@ TEST_F(BufferViewTest, TypingEnterTabBackspaceAndDeleteEditThroughTheBuffer) {
   m_view.setSelection(1, 3);
   type(u"Я"_s);
   EXPECT_EQ(text(), "a\xDF" "d");
+}
+
+TEST(BufferViewInWindow, TabTypesATabBesideOtherControls) {
+  TextBuffer buffer(storedOriginalBytes("ab"), {TextEncoding::Utf8, false, LineBreak::Lf});
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* view = new BufferView;
+  layout->addWidget(view);
+  layout->addWidget(new QLineEdit);
+  view->setBuffer(&buffer);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  view->setFocus();
+  view->setCaretPosition(1);
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_EQ(writtenBytes(buffer), "a\tb");
+  EXPECT_TRUE(view->hasFocus());
+  // Read-only, Tab moves the focus on as in any other control.
+  view->setReadOnly(true);
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_FALSE(view->hasFocus());
 }
 
 TEST_F(BufferViewTest, UndoTakesBackARunOfTypingUntilTheCaretMoves) {
