@@ -31,6 +31,10 @@ namespace {
 /// horizontal scroll shows while wrap is off: laying out megabytes for one screen
 /// would freeze the program.
 constexpr int kLongLine = 4096;
+/// With wrap on, lines longer than this are shown unwrapped and clipped as with wrap
+/// off: wrapping a line means laying all of it out, which for megabytes would freeze
+/// the program for seconds.
+constexpr int kLongWrappedLine = 32768;
 /// A clipped layout starts at a multiple of this many columns, so that scrolling
 /// within one stretch keeps the same layout.
 constexpr int kClipStep = 1024;
@@ -522,8 +526,9 @@ void BufferView::syncScrollBars() {
   vertical->setSingleStep(1);
   vertical->setValue(static_cast<int>(std::min<std::size_t>(m_topLine, INT_MAX)));
 
+  // With wrap on, only lines too long to wrap are wider than the text area.
   QScrollBar* horizontal = horizontalScrollBar();
-  if (m_wordWrap == WordWrap::On) {
+  if (m_widestLine <= 0) {
     horizontal->setRange(0, 0);
   } else {
     const qreal width = m_widestLine + 2 * kLeftMargin;
@@ -578,7 +583,7 @@ void BufferView::ensureCaretVisible() {
   }
   clampAnchor();
 
-  if (m_wordWrap == WordWrap::Off) {
+  if (!wraps(layoutOf(caret.line).text)) {
     // A very long line is laid out anew around the new scroll position, where the
     // caret's x is measured rather than estimated: a second look settles it.
     QScrollBar* horizontal = horizontalScrollBar();
@@ -611,8 +616,16 @@ qreal BufferView::textWidth() const {
   return std::max<qreal>(viewport()->width() - 2 * kLeftMargin, 20);
 }
 
+bool BufferView::wraps(const QString& text) const {
+  return m_wordWrap == WordWrap::On && text.size() <= kLongWrappedLine;
+}
+
+qreal BufferView::scrollXOf(const LineLayout& entry) const {
+  return wraps(entry.text) ? 0 : horizontalScrollBar()->value();
+}
+
 bool BufferView::clipCovers(const LineLayout& entry) const {
-  if (m_wordWrap == WordWrap::On || entry.text.size() <= kLongLine) {
+  if (wraps(entry.text) || entry.text.size() <= kLongLine) {
     return true;
   }
   const qreal average = std::max(1, fontMetrics().averageCharWidth());
@@ -641,7 +654,8 @@ BufferView::LineLayout& BufferView::layoutOf(std::size_t line) {
 void BufferView::layOut(std::size_t line, LineLayout& entry) {
   entry.clipStart = 0;
   QString shown = entry.text;
-  if (m_wordWrap == WordWrap::Off && entry.text.size() > kLongLine) {
+  const bool wrapped = wraps(entry.text);
+  if (!wrapped && entry.text.size() > kLongLine) {
     // Only the stretch around the horizontal scroll position: a few screens' worth.
     const qreal average = std::max(1, fontMetrics().averageCharWidth());
     const int first = static_cast<int>(horizontalScrollBar()->value() / average);
@@ -655,7 +669,7 @@ void BufferView::layOut(std::size_t line, LineLayout& entry) {
   }
   entry.layout = std::make_unique<QTextLayout>(shown, font());
   QTextOption option;
-  option.setWrapMode(m_wordWrap == WordWrap::On ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  option.setWrapMode(wrapped ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   option.setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
   entry.layout->setTextOption(option);
   entry.layout->setCacheEnabled(true);
@@ -670,7 +684,7 @@ void BufferView::layOut(std::size_t line, LineLayout& entry) {
   entry.layout->beginLayout();
   int rows = 0;
   for (QTextLine row = entry.layout->createLine(); row.isValid(); row = entry.layout->createLine()) {
-    if (m_wordWrap == WordWrap::On) {
+    if (wrapped) {
       row.setLineWidth(width);
     }
     row.setPosition(QPointF(0, rows * spacing));
@@ -678,7 +692,7 @@ void BufferView::layOut(std::size_t line, LineLayout& entry) {
   }
   entry.layout->endLayout();
   entry.height = std::max(1, rows) * spacing;
-  if (m_wordWrap == WordWrap::Off) {
+  if (!wrapped) {
     const qreal average = std::max(1, fontMetrics().averageCharWidth());
     // A clipped line's width is estimated from its length: measuring it would mean
     // laying all of it out.
@@ -768,7 +782,7 @@ std::size_t BufferView::positionAt(QPoint point) {
     // Above the text area: the line above the top one.
     const std::size_t above = line > 0 ? line - 1 : 0;
     LineLayout& entry = layoutOf(above);
-    const qreal x = point.x() + horizontalScrollBar()->value() - kLeftMargin;
+    const qreal x = point.x() + scrollXOf(entry) - kLeftMargin;
     return m_buffer->positionOf({above, static_cast<std::size_t>(columnAtX(entry, 0, x))});
   }
   while (line < lastLine && y + heightOf(line) <= point.y()) {
@@ -777,7 +791,7 @@ std::size_t BufferView::positionAt(QPoint point) {
   }
   LineLayout& entry = layoutOf(line);
   const int row = static_cast<int>((point.y() - y) / lineHeight());
-  const qreal x = point.x() + horizontalScrollBar()->value() - kLeftMargin;
+  const qreal x = point.x() + scrollXOf(entry) - kLeftMargin;
   return m_buffer->positionOf({line, static_cast<std::size_t>(columnAtX(entry, row, x))});
 }
 
@@ -801,7 +815,7 @@ QRect BufferView::characterRect(std::size_t position) {
   const qreal x = xOfColumn(entry, column);
   const qreal next = column < entry.text.size() ? xOfColumn(entry, column + 1) : x + 1;
   const qreal rowTop = rowOfColumn(entry, column) * lineHeight();
-  const qreal left = x + kLeftMargin - horizontalScrollBar()->value();
+  const qreal left = x + kLeftMargin - scrollXOf(entry);
   return QRectF(left, y + rowTop, std::max<qreal>(1, next - x), lineHeight()).toAlignedRect();
 }
 
@@ -825,13 +839,13 @@ void BufferView::paintEvent(QPaintEvent* /*event*/) {
     return;
   }
   const qreal screen = viewport()->height();
-  const qreal left = kLeftMargin - horizontalScrollBar()->value();
   const TextPosition caret = m_buffer->textPositionOf(m_caret);
   const ByteRange selected = selection();
   const std::size_t lines = m_buffer->lineCount();
   qreal y = -m_topOffset;
   for (std::size_t line = m_topLine; line < lines && y < screen; ++line) {
     LineLayout& entry = layoutOf(line);
+    const qreal left = kLeftMargin - scrollXOf(entry);
     if (line == caret.line && m_caretLineColour.isValid()) {
       painter.fillRect(QRectF(0, y, viewport()->width(), entry.height), m_caretLineColour);
     }

@@ -166,6 +166,10 @@ private:
   LineLayout& layoutOf(std::size_t line);
   void layOut(std::size_t line, LineLayout& entry);
   bool clipCovers(const LineLayout& entry) const;
+  /// True when a line of this text is wrapped: wrap is on and it is not too long.
+  bool wraps(const QString& text) const;
+  /// The horizontal scroll that applies to a line: none for a wrapped one.
+  qreal scrollXOf(const LineLayout& entry) const;
   void invalidateLayouts();
   void invalidateFrom(std::size_t line);
   void trimLayoutCache();

@@ -510,22 +510,35 @@ TEST_F(BufferViewTest, AVeryLongLineIsLaidOutOnlyAroundWhatIsShown) {
   for (std::size_t at = 7; at < length; at += 8) {
     bytes[at] = ' ';
   }
-  open(bytes);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return m_buffer->isIndexed(); }));
-  m_view.repaint();
-  ASSERT_TRUE(m_view.laidOutLength(0).has_value());
-  EXPECT_LT(*m_view.laidOutLength(0), 20000);
+  bytes += "\nshort line";
+  // With wrap on too: wrapping it would mean laying all of it out.
+  for (const BufferView::WordWrap wrap : {BufferView::WordWrap::Off, BufferView::WordWrap::On}) {
+    SCOPED_TRACE(wrap == BufferView::WordWrap::On ? "wrap on" : "wrap off");
+    open(bytes);
+    m_view.setWordWrap(wrap);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_buffer->isIndexed(); }));
+    m_view.repaint();
+    ASSERT_TRUE(m_view.laidOutLength(0).has_value());
+    EXPECT_LT(*m_view.laidOutLength(0), 20000);
 
-  // At the end of the line, the stretch laid out is the one around the caret.
-  press(Qt::Key_End);
-  m_view.repaint();
-  EXPECT_LT(*m_view.laidOutLength(0), 20000);
-  EXPECT_GT(m_view.horizontalScrollBar()->value(), 0);
-  EXPECT_TRUE(m_view.caretRect().intersects(m_view.viewport()->rect()));
-  type(u"Z"_s);
-  EXPECT_EQ(m_buffer->byteAt(length), 'Z');
-  press(Qt::Key_Home);
-  EXPECT_EQ(m_view.horizontalScrollBar()->value(), 0);
+    // At the end of the line, the stretch laid out is the one around the caret.
+    press(Qt::Key_End);
+    m_view.repaint();
+    EXPECT_LT(*m_view.laidOutLength(0), 20000);
+    EXPECT_GT(m_view.horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(m_view.caretRect().intersects(m_view.viewport()->rect()));
+    type(u"Z"_s);
+    EXPECT_EQ(m_buffer->byteAt(length), 'Z');
+    if (wrap == BufferView::WordWrap::On) {
+      // The wrapped line below stays where it is, however far the long one scrolls.
+      const int shortLineLeft = m_view.characterRect(length + 2).left();
+      EXPECT_GE(shortLineLeft, 0);
+      EXPECT_LT(shortLineLeft, 10);
+    }
+    press(Qt::Key_Home);
+    EXPECT_EQ(m_view.horizontalScrollBar()->value(), 0);
+    m_view.setWordWrap(BufferView::WordWrap::Off);
+  }
 }
 
 TEST_F(BufferViewTest, FirstScreenShowsBeforeALargeDocumentIsIndexed) {
