@@ -182,7 +182,7 @@ void BufferView::moveCaret(std::size_t position, Selecting selecting, bool keepD
   }
   position = std::min(position, m_buffer->size());
   const bool selectionWas = hasSelection();
-  if (m_preedit.isEmpty() == false) {
+  if (!m_preedit.isEmpty()) {
     invalidateFrom(m_buffer->lineOf(m_caret));
   }
   m_caret = position;
@@ -674,10 +674,12 @@ void BufferView::layOut(std::size_t line, LineLayout& entry) {
   entry.layout->setTextOption(option);
   entry.layout->setCacheEnabled(true);
   entry.preeditColumn = -1;
-  const TextPosition caret = m_buffer->textPositionOf(m_caret);
-  if (!m_preedit.isEmpty() && caret.line == line) {
-    entry.preeditColumn = static_cast<int>(caret.column);
-    entry.layout->setPreeditArea(entry.preeditColumn - entry.clipStart, m_preedit);
+  if (!m_preedit.isEmpty()) {
+    const TextPosition caret = m_buffer->textPositionOf(m_caret);
+    if (caret.line == line) {
+      entry.preeditColumn = static_cast<int>(caret.column);
+      entry.layout->setPreeditArea(entry.preeditColumn - entry.clipStart, m_preedit);
+    }
   }
   const qreal width = textWidth();
   const qreal spacing = lineHeight();

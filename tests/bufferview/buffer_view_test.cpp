@@ -5,6 +5,7 @@
 #include "textbuffer/text_buffer.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
@@ -218,6 +219,29 @@ TEST(BufferViewInWindow, TabTypesATabBesideOtherControls) {
   EXPECT_FALSE(view->hasFocus());
 }
 
+TEST(BufferViewInWindow, EditingKeysGoToTheTextBeforeTheWindowsShortcuts) {
+  TextBuffer buffer(storedOriginalBytes("ab"), {TextEncoding::Utf8, false, LineBreak::Lf});
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* view = new BufferView;
+  layout->addWidget(view);
+  int windowUndos = 0;
+  auto* windowUndo = new QAction(&window);
+  windowUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  window.addAction(windowUndo);
+  QObject::connect(windowUndo, &QAction::triggered, [&windowUndos] { ++windowUndos; });
+  view->setBuffer(&buffer);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  view->setFocus();
+  view->setCaretPosition(2);
+  QTest::keyClick(view, Qt::Key_C);
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(writtenBytes(buffer), "ab");
+  EXPECT_EQ(windowUndos, 0);
+}
+
 TEST_F(BufferViewTest, UndoTakesBackARunOfTypingUntilTheCaretMoves) {
   open("start");
   press(Qt::Key_End);
@@ -417,6 +441,10 @@ TEST_F(BufferViewTest, WheelScrollsByPixels) {
   const qreal spacing = m_view.fontMetrics().lineSpacing();
   EXPECT_DOUBLE_EQ(static_cast<qreal>(m_view.topLine()) * spacing + m_view.topLineOffset(), 30.0);
   EXPECT_EQ(m_view.verticalScrollBar()->value(), static_cast<int>(m_view.topLine()));
+  // The bar counts lines: moving it puts that line at the top.
+  m_view.verticalScrollBar()->setValue(40);
+  EXPECT_EQ(m_view.topLine(), 40U);
+  EXPECT_EQ(m_view.topLineOffset(), 0.0);
 }
 
 // -- Input method
