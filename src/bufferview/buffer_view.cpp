@@ -111,6 +111,7 @@ void BufferView::setBuffer(TextBuffer* buffer) {
   m_widestLine = 0;
   m_findHighlight.reset();
   m_preedit.clear();
+  m_characterOffsets = {};
   invalidateLayouts();
   if (isIndexing()) {
     m_indexing.start();
@@ -417,6 +418,7 @@ void BufferView::deleteForward() {
 
 void BufferView::afterEdit(std::size_t firstLine, std::size_t linesBefore, std::size_t caret,
                            std::optional<std::size_t> patchedLine) {
+  m_characterOffsets.forgetFrom(firstLine);
   // Lines before the edit keep their layouts; a change in the number of lines moves
   // every line after it, so those go too.
   if (m_buffer->lineCount() != linesBefore) {
@@ -1500,7 +1502,8 @@ void BufferView::notifyAccessibleCaret() {
   if (!QAccessible::isActive() || m_buffer == nullptr) {
     return;
   }
-  QAccessibleTextCursorEvent moved(this, accessibleOffsetOf(*m_buffer, m_caret));
+  const std::uint64_t offset = m_characterOffsets.offsetOf(*m_buffer, m_caret);
+  QAccessibleTextCursorEvent moved(this, static_cast<int>(std::min<std::uint64_t>(offset, INT_MAX)));
   QAccessible::updateAccessibility(&moved);
 }
 

@@ -11,6 +11,7 @@
 // end), keeps a caret and a selection as byte positions of the buffer, talks to input
 // methods and screen readers, and shows a find match in a colour of its own.
 
+#include "bufferview/character_offsets.h"
 #include "textbuffer/text_buffer.h"
 
 #include <QAbstractScrollArea>
@@ -116,6 +117,10 @@ public:
   /// Where the character at position is drawn, or an empty rectangle when its line is
   /// not on screen.
   QRect characterRect(std::size_t position);
+
+  /// Character offsets of the whole text, for screen readers; kept up to date with
+  /// the edits made through the view.
+  CharacterOffsets& characterOffsets() const { return m_characterOffsets; }
 
   /// The context menu's actions, built afresh for the current state.
   QMenu* createContextMenu(QWidget* parent);
@@ -235,6 +240,7 @@ private:
   qreal m_widestLine = 0;
 
   std::unordered_map<std::size_t, LineLayout> m_layouts;
+  mutable CharacterOffsets m_characterOffsets;
 
   QColor m_textColour;
   QColor m_backgroundColour;

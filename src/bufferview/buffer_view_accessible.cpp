@@ -18,12 +18,6 @@ QAccessibleInterface* bufferViewFactory(const QString& className, QObject* objec
   return nullptr;
 }
 
-/// The characters of a line, its line end not counted.
-int lineLength(const TextBuffer& buffer, std::size_t line) {
-  const TextPosition end = buffer.textPositionOf(buffer.lineEnd(line));
-  return static_cast<int>(end.column);
-}
-
 } // namespace
 
 void installBufferViewAccessibility() {
@@ -31,27 +25,17 @@ void installBufferViewAccessibility() {
   std::call_once(installed, [] { QAccessible::installFactory(bufferViewFactory); });
 }
 
-int accessibleOffsetOf(const TextBuffer& buffer, std::size_t position) {
-  const TextPosition at = buffer.textPositionOf(position);
-  std::size_t offset = at.column;
-  for (std::size_t line = 0; line < at.line; ++line) {
-    offset += static_cast<std::size_t>(lineLength(buffer, line)) + 1;
-  }
-  return static_cast<int>(std::min<std::size_t>(offset, INT_MAX));
+namespace {
+
+int clampedOffset(std::uint64_t offset) {
+  return static_cast<int>(std::min<std::uint64_t>(offset, INT_MAX));
 }
 
-std::size_t positionOfAccessibleOffset(const TextBuffer& buffer, int offset) {
-  std::size_t remaining = static_cast<std::size_t>(std::max(offset, 0));
-  const std::size_t lines = buffer.lineCount();
-  for (std::size_t line = 0; line < lines; ++line) {
-    const auto length = static_cast<std::size_t>(lineLength(buffer, line));
-    if (remaining <= length) {
-      return buffer.positionOf({line, remaining});
-    }
-    remaining -= length + 1;
-  }
-  return buffer.size();
+std::uint64_t unsignedOffset(int offset) {
+  return static_cast<std::uint64_t>(std::max(offset, 0));
 }
+
+} // namespace
 
 BufferViewAccessible::BufferViewAccessible(BufferView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
 
@@ -92,8 +76,8 @@ void BufferViewAccessible::selection(int selectionIndex, int* startOffset, int* 
     return;
   }
   const ByteRange range = view()->selection();
-  *startOffset = accessibleOffsetOf(*buffer, range.start);
-  *endOffset = accessibleOffsetOf(*buffer, range.end);
+  *startOffset = clampedOffset(view()->characterOffsets().offsetOf(*buffer, range.start));
+  *endOffset = clampedOffset(view()->characterOffsets().offsetOf(*buffer, range.end));
 }
 
 int BufferViewAccessible::selectionCount() const {
@@ -115,18 +99,18 @@ void BufferViewAccessible::setSelection(int selectionIndex, int startOffset, int
   if (selectionIndex != 0 || buffer == nullptr) {
     return;
   }
-  view()->setSelection(positionOfAccessibleOffset(*buffer, startOffset), positionOfAccessibleOffset(*buffer, endOffset));
+  view()->setSelection(view()->characterOffsets().positionOf(*buffer, unsignedOffset(startOffset)), view()->characterOffsets().positionOf(*buffer, unsignedOffset(endOffset)));
 }
 
 int BufferViewAccessible::cursorPosition() const {
   const TextBuffer* buffer = view()->buffer();
-  return buffer != nullptr ? accessibleOffsetOf(*buffer, view()->caretPosition()) : 0;
+  return buffer != nullptr ? clampedOffset(view()->characterOffsets().offsetOf(*buffer, view()->caretPosition())) : 0;
 }
 
 void BufferViewAccessible::setCursorPosition(int position) {
   const TextBuffer* buffer = view()->buffer();
   if (buffer != nullptr) {
-    view()->setCaretPosition(positionOfAccessibleOffset(*buffer, position));
+    view()->setCaretPosition(view()->characterOffsets().positionOf(*buffer, unsignedOffset(position)));
   }
 }
 
@@ -135,12 +119,12 @@ QString BufferViewAccessible::text(int startOffset, int endOffset) const {
   if (buffer == nullptr || startOffset >= endOffset) {
     return {};
   }
-  return buffer->text(positionOfAccessibleOffset(*buffer, startOffset), positionOfAccessibleOffset(*buffer, endOffset));
+  return buffer->text(view()->characterOffsets().positionOf(*buffer, unsignedOffset(startOffset)), view()->characterOffsets().positionOf(*buffer, unsignedOffset(endOffset)));
 }
 
 int BufferViewAccessible::characterCount() const {
   const TextBuffer* buffer = view()->buffer();
-  return buffer != nullptr ? accessibleOffsetOf(*buffer, buffer->size()) : 0;
+  return buffer != nullptr ? clampedOffset(view()->characterOffsets().offsetOf(*buffer, buffer->size())) : 0;
 }
 
 QRect BufferViewAccessible::characterRect(int offset) const {
@@ -148,7 +132,7 @@ QRect BufferViewAccessible::characterRect(int offset) const {
   if (buffer == nullptr) {
     return {};
   }
-  const QRect local = view()->characterRect(positionOfAccessibleOffset(*buffer, offset));
+  const QRect local = view()->characterRect(view()->characterOffsets().positionOf(*buffer, unsignedOffset(offset)));
   if (local.isEmpty()) {
     return {};
   }
@@ -160,13 +144,13 @@ int BufferViewAccessible::offsetAtPoint(const QPoint& point) const {
   if (buffer == nullptr) {
     return -1;
   }
-  return accessibleOffsetOf(*buffer, view()->positionAt(view()->viewport()->mapFromGlobal(point)));
+  return clampedOffset(view()->characterOffsets().offsetOf(*buffer, view()->positionAt(view()->viewport()->mapFromGlobal(point))));
 }
 
 void BufferViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
   const TextBuffer* buffer = view()->buffer();
   if (buffer != nullptr) {
-    view()->setSelection(positionOfAccessibleOffset(*buffer, startIndex), positionOfAccessibleOffset(*buffer, endIndex));
+    view()->setSelection(view()->characterOffsets().positionOf(*buffer, unsignedOffset(startIndex)), view()->characterOffsets().positionOf(*buffer, unsignedOffset(endIndex)));
   }
 }
 

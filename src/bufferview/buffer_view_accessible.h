@@ -18,12 +18,6 @@ class BufferView;
 /// per program, however often it is called.
 void installBufferViewAccessibility();
 
-/// The offset of the character at a byte position, counting every line end as one
-/// character, as screen readers count. Costs a pass over the lines before position.
-int accessibleOffsetOf(const TextBuffer& buffer, std::size_t position);
-/// The byte position of a character offset; the end of the text beyond it.
-std::size_t positionOfAccessibleOffset(const TextBuffer& buffer, int offset);
-
 class BufferViewAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
   explicit BufferViewAccessible(BufferView* view);

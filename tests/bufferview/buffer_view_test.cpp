@@ -503,6 +503,29 @@ TEST_F(BufferViewTest, ScreenReaderReadsTextCaretAndSelection) {
   EXPECT_EQ(m_view.caretPosition(), 3U);
 }
 
+TEST_F(BufferViewTest, ScreenReaderOffsetsFollowEditsFarFromTheStart) {
+  std::string bytes;
+  for (int line = 0; line < 10000; ++line) {
+    bytes += line % 2 == 0 ? "ab\r\n" : "\xD0\x96y\n"; // "ab" CR LF, "Жy" LF: three characters each
+  }
+  open(bytes);
+  QAccessibleTextInterface* textInterface = QAccessible::queryAccessibleInterface(&m_view)->textInterface();
+  ASSERT_NE(textInterface, nullptr);
+  EXPECT_EQ(textInterface->characterCount(), 30000);
+  m_view.setCaretPosition(m_buffer->lineStart(9001) + 2); // after "Ж"
+  EXPECT_EQ(textInterface->cursorPosition(), 9001 * 3 + 1);
+  EXPECT_EQ(textInterface->text(9000 * 3, 9000 * 3 + 5), u"ab\nЖy"_s);
+
+  // Letters typed near the start move every offset after them.
+  m_view.setCaretPosition(m_buffer->lineStart(100));
+  type(u"xyz"_s);
+  EXPECT_EQ(textInterface->characterCount(), 30003);
+  m_view.setCaretPosition(m_buffer->lineStart(9001) + 2);
+  EXPECT_EQ(textInterface->cursorPosition(), 9001 * 3 + 1 + 3);
+  textInterface->setCursorPosition(9001 * 3 + 3);
+  EXPECT_EQ(m_view.caretPosition(), m_buffer->lineStart(9001));
+}
+
 // -- Scrolling, wrap and long lines
 
 TEST_F(BufferViewTest, WordWrapKeepsTheTopLine) {
