@@ -616,6 +616,22 @@ TEST_F(BufferViewTest, FirstScreenShowsBeforeALargeDocumentIsIndexed) {
 
 // -- Appearance
 
+TEST_F(BufferViewTest, CaretBlinksWhileFocused) {
+  open("text");
+  m_view.setBackgroundColour(Qt::white);
+  m_view.setTextColour(Qt::black);
+  m_view.setCaretPosition(2);
+  const QRect caret = m_view.caretRect();
+  const auto caretInked = [&] {
+    const QImage image = m_view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return image.pixelColor(caret.left(), caret.center().y()) == QColor(Qt::black);
+  };
+  ASSERT_TRUE(caretInked());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !caretInked(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor(caretInked, 5000));
+}
+
+
 TEST_F(BufferViewTest, FindMatchAndCaretLineAreDrawnInTheirColours) {
   open("needle in a haystack\nsecond");
   const QColor find(255, 0, 255);
