@@ -600,7 +600,8 @@ void BufferView::ensureCaretVisible() {
         break;
       }
       m_syncingScrollBars = true;
-      horizontal->setValue(static_cast<int>(std::max<qreal>(0, x < horizontal->value() ? x - width / 4 : x - width * 3 / 4)));
+      const qreal target = x < horizontal->value() ? x - width / 4 : x - width * 3 / 4;
+      horizontal->setValue(static_cast<int>(std::max<qreal>(0, target)));
       m_syncingScrollBars = false;
     }
   }
@@ -861,8 +862,11 @@ void BufferView::paintEvent(QPaintEvent* /*event*/) {
       if (range.start >= range.end || range.end <= start || range.start > end) {
         return;
       }
-      const int from = static_cast<int>(range.start <= start ? 0 : m_buffer->textPositionOf(range.start).column);
-      const int to = range.end >= end ? static_cast<int>(entry.text.size()) : static_cast<int>(m_buffer->textPositionOf(range.end).column);
+      const auto columnOf = [this](std::size_t position) {
+        return static_cast<int>(m_buffer->textPositionOf(position).column);
+      };
+      const int from = range.start <= start ? 0 : columnOf(range.start);
+      const int to = range.end >= end ? static_cast<int>(entry.text.size()) : columnOf(range.end);
       const int localFrom = std::max(0, from - entry.clipStart);
       const int localTo = std::min(static_cast<int>(entry.layout->text().size()), to - entry.clipStart);
       if (localFrom >= localTo) {

@@ -99,7 +99,9 @@ void BufferViewAccessible::setSelection(int selectionIndex, int startOffset, int
   if (selectionIndex != 0 || buffer == nullptr) {
     return;
   }
-  view()->setSelection(view()->characterOffsets().positionOf(*buffer, unsignedOffset(startOffset)), view()->characterOffsets().positionOf(*buffer, unsignedOffset(endOffset)));
+  CharacterOffsets& offsets = view()->characterOffsets();
+  view()->setSelection(offsets.positionOf(*buffer, unsignedOffset(startOffset)),
+                       offsets.positionOf(*buffer, unsignedOffset(endOffset)));
 }
 
 int BufferViewAccessible::cursorPosition() const {
@@ -119,7 +121,9 @@ QString BufferViewAccessible::text(int startOffset, int endOffset) const {
   if (buffer == nullptr || startOffset >= endOffset) {
     return {};
   }
-  return buffer->text(view()->characterOffsets().positionOf(*buffer, unsignedOffset(startOffset)), view()->characterOffsets().positionOf(*buffer, unsignedOffset(endOffset)));
+  CharacterOffsets& offsets = view()->characterOffsets();
+  return buffer->text(offsets.positionOf(*buffer, unsignedOffset(startOffset)),
+                      offsets.positionOf(*buffer, unsignedOffset(endOffset)));
 }
 
 int BufferViewAccessible::characterCount() const {
@@ -144,13 +148,16 @@ int BufferViewAccessible::offsetAtPoint(const QPoint& point) const {
   if (buffer == nullptr) {
     return -1;
   }
-  return clampedOffset(view()->characterOffsets().offsetOf(*buffer, view()->positionAt(view()->viewport()->mapFromGlobal(point))));
+  const std::size_t position = view()->positionAt(view()->viewport()->mapFromGlobal(point));
+  return clampedOffset(view()->characterOffsets().offsetOf(*buffer, position));
 }
 
 void BufferViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
   const TextBuffer* buffer = view()->buffer();
   if (buffer != nullptr) {
-    view()->setSelection(view()->characterOffsets().positionOf(*buffer, unsignedOffset(startIndex)), view()->characterOffsets().positionOf(*buffer, unsignedOffset(endIndex)));
+    CharacterOffsets& offsets = view()->characterOffsets();
+    view()->setSelection(offsets.positionOf(*buffer, unsignedOffset(startIndex)),
+                         offsets.positionOf(*buffer, unsignedOffset(endIndex)));
   }
 }
 

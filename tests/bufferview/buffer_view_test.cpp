@@ -346,8 +346,9 @@ TEST_F(BufferViewTest, ContextMenuHasRussianCaptionsThatWork) {
       captions << action->text();
     }
   }
-  EXPECT_EQ(captions, (QStringList{u"Отменить"_s, u"Повторить"_s, u"Вырезать"_s, u"Копировать"_s, u"Вставить"_s,
-                                   u"Удалить"_s, u"Выделить всё"_s}));
+  const QStringList expected{u"Отменить"_s, u"Повторить"_s, u"Вырезать"_s,    u"Копировать"_s,
+                             u"Вставить"_s, u"Удалить"_s,   u"Выделить всё"_s};
+  EXPECT_EQ(captions, expected);
   auto* undoAction = menu->findChild<QAction*>(u"undoAction"_s);
   ASSERT_NE(undoAction, nullptr);
   EXPECT_FALSE(undoAction->isEnabled());
