@@ -633,7 +633,7 @@ TEST_F(BufferViewTest, CaretBlinksWhileFocused) {
 }
 
 
-TEST_F(BufferViewTest, FindMatchAndCaretLineAreDrawnInTheirColours) {
+TEST_F(BufferViewTest, FindMatchSelectionAndCaretLineAreDrawnInTheirColours) {
   open("needle in a haystack\nsecond");
   const QColor find(255, 0, 255);
   const QColor caretLine(0, 200, 0);
@@ -641,11 +641,13 @@ TEST_F(BufferViewTest, FindMatchAndCaretLineAreDrawnInTheirColours) {
   m_view.setFindHighlightColour(find);
   m_view.setCaretLineColour(caretLine);
   m_view.setBackgroundColour(background);
-  m_view.setCaretPosition(22);
+  const QColor selected(0, 0, 255);
+  m_view.setSelectionColours(selected, Qt::white);
+  m_view.setSelection(24, 26); // "on" of "second"
   m_view.setFindHighlight(ByteRange{0, 6});
   const QImage image = m_view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRect match = m_view.characterRect(1);
-  const QRect secondLine = m_view.characterRect(25);
+  const QRect secondLine = m_view.characterRect(22);
   const auto holds = [&image](const QRect& rect, const QColor& colour) {
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
       for (int x = rect.left(); x <= rect.right(); ++x) {
@@ -658,6 +660,8 @@ TEST_F(BufferViewTest, FindMatchAndCaretLineAreDrawnInTheirColours) {
   };
   EXPECT_TRUE(holds(match, find));
   EXPECT_TRUE(holds(secondLine, caretLine));
+  EXPECT_TRUE(holds(m_view.characterRect(24), selected));
+  EXPECT_FALSE(holds(secondLine, selected));
   EXPECT_TRUE(holds(QRect(5, 250, 10, 10), background));
 }
 
