@@ -48,6 +48,8 @@ constexpr qreal kLeftMargin = 4;
 constexpr std::size_t kIndexSlice = std::size_t{16} << 20;
 /// The bytes the first screen is shown from while the index is being built.
 constexpr std::size_t kPreviewBytes = std::size_t{64} << 10;
+/// A pause in typing this long (in milliseconds) starts a new undo step.
+constexpr int kTypingPause = 1500;
 
 enum class CharacterClass { Space, Word, Other };
 
@@ -95,6 +97,13 @@ BufferView::BufferView(QWidget* parent) : QAbstractScrollArea(parent) {
     updateCaretLine();
   });
   m_tripleClickWindow.setSingleShot(true);
+  m_typingPause.setSingleShot(true);
+  m_typingPause.setInterval(kTypingPause);
+  connect(&m_typingPause, &QTimer::timeout, this, [this] {
+    if (m_buffer != nullptr) {
+      m_buffer->endTypingRun();
+    }
+  });
   m_indexing.setInterval(0);
   connect(&m_indexing, &QTimer::timeout, this, [this] { indexNextSlice(); });
 }
@@ -370,6 +379,7 @@ void BufferView::insertText(const QString& text) {
 
 void BufferView::typeText(const QString& text) {
   replaceSelection(text, EditOrigin::Typing);
+  m_typingPause.start();
 }
 
 void BufferView::replaceSelection(const QString& text, EditOrigin origin) {

@@ -253,6 +253,9 @@ private:
   QString m_preedit;
 
   QTimer m_indexing;
+  /// Ends the run of typing after a pause, so that Undo takes back what was typed
+  /// since, not the whole sitting.
+  QTimer m_typingPause;
   QTimer m_caretBlink;
   bool m_caretShown = true;
 

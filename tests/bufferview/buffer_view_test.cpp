@@ -259,6 +259,13 @@ TEST_F(BufferViewTest, UndoTakesBackARunOfTypingUntilTheCaretMoves) {
   EXPECT_EQ(m_view.caretPosition(), 8U);
   press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(text(), "startabdc");
+
+  // A pause in typing starts a new step too.
+  type(u"x"_s);
+  QTest::qWait(1700);
+  type(u"y"_s);
+  press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(text(), "startabdxc");
 }
 
 TEST_F(BufferViewTest, UndoAndRedoShowTheTextTheyBringBack) {
