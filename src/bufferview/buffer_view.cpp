@@ -1129,10 +1129,12 @@ void BufferView::keyPressEvent(QKeyEvent* event) {
       break;
     }
   }
-  // A character: no Ctrl, unless with Alt (AltGr on some keyboards reports both).
+  // A character: neither Ctrl nor Alt alone, which make commands (AltGr on some
+  // keyboards reports both, and types).
   const QString text = event->text();
-  const bool ctrlOnly = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
-  if (!m_readOnly && !ctrlOnly && !text.isEmpty() && text.at(0).isPrint()) {
+  const bool control = modifiers.testFlag(Qt::ControlModifier);
+  const bool alt = modifiers.testFlag(Qt::AltModifier);
+  if (!m_readOnly && control == alt && !text.isEmpty() && text.at(0).isPrint()) {
     typeText(text);
     event->accept();
     return;

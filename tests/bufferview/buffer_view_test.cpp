@@ -242,6 +242,25 @@ TEST(BufferViewInWindow, EditingKeysGoToTheTextBeforeTheWindowsShortcuts) {
   EXPECT_EQ(windowUndos, 0);
 }
 
+TEST_F(BufferViewTest, CtrlOrAltAloneTypeNothingAltGrTypes) {
+  open("");
+  struct Case {
+    Qt::KeyboardModifiers modifiers;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {Qt::AltModifier, ""},
+      {Qt::ControlModifier, ""},
+      {Qt::ControlModifier | Qt::AltModifier, "q"},
+      {Qt::ShiftModifier, "qq"},
+  };
+  for (const Case& c : cases) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, c.modifiers, u"q"_s);
+    QApplication::sendEvent(&m_view, &press);
+    EXPECT_EQ(text(), c.typed);
+  }
+}
+
 TEST_F(BufferViewTest, UndoTakesBackARunOfTypingUntilTheCaretMoves) {
   open("start");
   press(Qt::Key_End);
