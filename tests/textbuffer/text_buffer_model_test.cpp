@@ -29,10 +29,16 @@ struct Remove {
   std::size_t from;
   std::size_t to;
 };
+struct Replace {
+  std::size_t from;
+  std::size_t to;
+  QString text;
+  EditOrigin origin = EditOrigin::Command;
+};
 struct Undo {};
 struct Redo {};
 struct EndTypingRun {};
-using Step = std::variant<Insert, Remove, Undo, Redo, EndTypingRun>;
+using Step = std::variant<Insert, Remove, Undo, Redo, EndTypingRun, Replace>;
 
 void applyStep(const Step& step, TextBuffer& buffer, BufferModel& model) {
   if (const auto* insert = std::get_if<Insert>(&step)) {
@@ -41,6 +47,9 @@ void applyStep(const Step& step, TextBuffer& buffer, BufferModel& model) {
   } else if (const auto* remove = std::get_if<Remove>(&step)) {
     buffer.remove(remove->from, remove->to);
     model.remove(remove->from, remove->to);
+  } else if (const auto* replace = std::get_if<Replace>(&step)) {
+    buffer.replace(replace->from, replace->to, replace->text, replace->origin);
+    model.replace(replace->from, replace->to, replace->text, replace->origin);
   } else if (std::holds_alternative<Undo>(step)) {
     buffer.undo();
     model.undo();
@@ -103,6 +112,9 @@ const std::vector<Sequence> kSequences = {
       Redo{}, Redo{}, Redo{}}},
     {"UndoPastTheStartAndRedoPastTheEnd", {Undo{}, Insert{2, u"ж"_s}, Redo{}, Undo{}, Undo{}, Redo{}, Redo{}, Redo{}}},
     {"NewEditDropsRedo", {Insert{0, u"a"_s}, Undo{}, Insert{1, u"b"_s}, Redo{}, Undo{}, Redo{}}},
+    {"ReplaceAcrossLinesUndoesWhole",
+     {Replace{3, 20, u"a\nb"_s}, Undo{}, Redo{}, Replace{0, 2, u"ж"_s, EditOrigin::Typing},
+      Insert{2, u"у"_s, EditOrigin::Typing}, Undo{}, Replace{5, 5, u"x"_s}, Replace{0, 999, u""_s}, Undo{}, Undo{}}},
 };
 
 TEST(TextBufferModel, ScriptedSequencesAgreeInEveryFormat) {
