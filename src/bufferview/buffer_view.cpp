@@ -363,6 +363,20 @@ void BufferView::pasteFrom(QClipboard::Mode mode) {
   }
 }
 
+void BufferView::moveSelection(std::size_t destination) {
+  if (m_buffer == nullptr || m_readOnly || !hasSelection()) {
+    return;
+  }
+  const ByteRange moved = selection();
+  const std::size_t linesBefore = m_buffer->lineCount();
+  const std::size_t start = m_buffer->move(moved.start, moved.end, destination);
+  // Lines changed on both sides of the move.
+  invalidateLayouts();
+  afterEdit(0, linesBefore, start + (moved.end - moved.start));
+  m_anchor = start;
+  viewport()->update();
+}
+
 void BufferView::deleteSelection() {
   if (m_buffer == nullptr || m_readOnly || !hasSelection()) {
     return;
@@ -1569,22 +1583,12 @@ void BufferView::dropEvent(QDropEvent* event) {
   std::size_t position = positionAt(event->position().toPoint());
   const QString text = event->mimeData()->text();
   if (event->source() == this && event->dropAction() == Qt::MoveAction) {
-    // A move within the view: the text goes away from where it was, then lands.
     const ByteRange moved = selection();
     if (position >= moved.start && position <= moved.end) {
       event->ignore();
       return;
     }
-    const std::size_t linesBefore = m_buffer->lineCount();
-    m_buffer->remove(moved.start, moved.end);
-    if (position > moved.end) {
-      position -= moved.end - moved.start;
-    }
-    const std::size_t inserted = m_buffer->insert(position, text);
-    invalidateLayouts();
-    afterEdit(0, linesBefore, position + inserted);
-    m_anchor = position;
-    viewport()->update();
+    moveSelection(position);
     event->acceptProposedAction();
     return;
   }

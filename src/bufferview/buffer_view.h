@@ -76,6 +76,9 @@ public:
   void paste();
   /// Removes the selection.
   void deleteSelection();
+  /// Moves the selected text to destination (a position outside the selection, as
+  /// the text is before the move) as one undo step; it stays selected there.
+  void moveSelection(std::size_t destination);
   /// Puts text at the caret in place of the selection, as one undo step.
   void insertText(const QString& text);
 

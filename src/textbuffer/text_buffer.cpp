@@ -391,6 +391,23 @@ std::size_t TextBuffer::replace(std::size_t from, std::size_t to, QStringView te
   return bytes.size();
 }
 
+std::size_t TextBuffer::move(std::size_t from, std::size_t to, std::size_t destination) {
+  completeIndex();
+  to = std::min(to, size());
+  destination = std::min(destination, size());
+  if (from >= to || (destination >= from && destination <= to)) {
+    return from;
+  }
+  m_typingEnd.reset();
+  std::vector<Piece> moved = takePieces(from, to);
+  record({from, moved, {}}, false);
+  const std::size_t target = destination > to ? destination - (to - from) : destination;
+  Change change{target, {}, std::move(moved)};
+  apply(change);
+  record(std::move(change), true);
+  return target;
+}
+
 std::optional<std::size_t> TextBuffer::undo() {
   m_typingEnd.reset();
   if (m_undoSteps.empty()) {

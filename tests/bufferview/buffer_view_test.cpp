@@ -420,6 +420,25 @@ TEST_F(BufferViewTest, TextDroppedFromOutsideLandsWhereItIsDropped) {
   EXPECT_FALSE(fileEnter.isAccepted());
 }
 
+TEST_F(BufferViewTest, SelectionMovedIsOneUndoStepAndStaysSelected) {
+  open("one two\r\nthree", {TextEncoding::Windows1251, false, LineBreak::CrLf});
+  m_view.setSelection(4, 9); // "two" and its CR LF
+  m_view.moveSelection(14);
+  EXPECT_EQ(text(), "one threetwo\r\n");
+  EXPECT_EQ(m_view.selectedText(), u"two\n"_s);
+  m_view.setSelection(4, 7); // "thr"
+  m_view.moveSelection(0);
+  EXPECT_EQ(text(), "throne eetwo\r\n");
+  EXPECT_EQ(m_view.selection(), (ByteRange{0, 3}));
+  // Onto itself: nothing moves.
+  m_view.moveSelection(2);
+  EXPECT_EQ(text(), "throne eetwo\r\n");
+  press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(text(), "one threetwo\r\n");
+  press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(text(), "one two\r\nthree");
+}
+
 // -- Mouse
 
 TEST_F(BufferViewTest, MouseClicksPutTheCaretAndSelectWordsAndLines) {

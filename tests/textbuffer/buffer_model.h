@@ -148,6 +148,20 @@ struct BufferModel {
                     : std::nullopt;
   }
 
+  void move(std::size_t from, std::size_t to, std::size_t destination) {
+    to = std::min(to, bytes.size());
+    destination = std::min(destination, bytes.size());
+    if (from >= to || (destination >= from && destination <= to)) {
+      return;
+    }
+    typingEnd.reset();
+    undoTexts.push_back(bytes);
+    redoTexts.clear();
+    const std::string moved = bytes.substr(from, to - from);
+    bytes.erase(from, to - from);
+    bytes.insert(destination > to ? destination - moved.size() : destination, moved);
+  }
+
   void undo() {
     typingEnd.reset();
     if (undoTexts.empty()) {
