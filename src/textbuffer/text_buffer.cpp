@@ -369,6 +369,45 @@ void TextBuffer::remove(std::size_t from, std::size_t to) {
   record({from, takePieces(from, to), {}}, false);
 }
 
+std::size_t TextBuffer::replace(std::size_t from, std::size_t to, QStringView text, EditOrigin origin) {
+  completeIndex();
+  to = std::min(to, size());
+  if (from >= to) {
+    return insert(from, text, origin);
+  }
+  const std::string bytes = encodeText(text, m_format);
+  m_typingEnd.reset();
+  record({from, takePieces(from, to), {}}, false);
+  if (bytes.empty()) {
+    return 0;
+  }
+  const std::size_t start = appendAdded(bytes);
+  Change change{from, {}, {makePiece(Source::Added, start, bytes.size())}};
+  apply(change);
+  record(std::move(change), true);
+  if (origin == EditOrigin::Typing && isOneCharacter(text)) {
+    m_typingEnd = from + bytes.size();
+  }
+  return bytes.size();
+}
+
+std::size_t TextBuffer::move(std::size_t from, std::size_t to, std::size_t destination) {
+  completeIndex();
+  to = std::min(to, size());
+  destination = std::min(destination, size());
+  if (from >= to || (destination >= from && destination <= to)) {
+    return from;
+  }
+  m_typingEnd.reset();
+  std::vector<Piece> moved = takePieces(from, to);
+  record({from, moved, {}}, false);
+  const std::size_t target = destination > to ? destination - (to - from) : destination;
+  Change change{target, {}, std::move(moved)};
+  apply(change);
+  record(std::move(change), true);
+  return target;
+}
+
 std::optional<std::size_t> TextBuffer::undo() {
   m_typingEnd.reset();
   if (m_undoSteps.empty()) {

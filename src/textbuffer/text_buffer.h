@@ -109,6 +109,14 @@ public:
   std::size_t insert(std::size_t position, QStringView text, EditOrigin origin = EditOrigin::Command);
   /// Removes the bytes [from, to) as one undo step; nothing when from >= to.
   void remove(std::size_t from, std::size_t to);
+  /// Puts text in place of the bytes [from, to) as one undo step (a paste over a
+  /// selection undoes whole); returns the number of bytes inserted. A typed character
+  /// starts a run of typing that the next ones join.
+  std::size_t replace(std::size_t from, std::size_t to, QStringView text, EditOrigin origin = EditOrigin::Command);
+  /// Moves the bytes [from, to) to destination (a position of the text as it is
+  /// before the move) as one undo step, their line ends as they were; returns where
+  /// they start after it. Nothing moves when destination is within [from, to].
+  std::size_t move(std::size_t from, std::size_t to, std::size_t destination);
   /// Ends the current run of typing: the next typed character starts a new undo
   /// step. A view calls it after a pause in typing and when the caret moves.
   void endTypingRun() { m_typingEnd.reset(); }

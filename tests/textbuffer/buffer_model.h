@@ -131,6 +131,37 @@ struct BufferModel {
     bytes.erase(from, to - from);
   }
 
+  /// A removal and an insert as one undo step; a typed character over the removed
+  /// bytes starts a run of typing.
+  void replace(std::size_t from, std::size_t to, QStringView text, EditOrigin origin = EditOrigin::Command) {
+    to = std::min(to, bytes.size());
+    if (from >= to) {
+      insert(from, text, origin);
+      return;
+    }
+    const std::string encoded = encode(text, format);
+    undoTexts.push_back(bytes);
+    redoTexts.clear();
+    bytes.replace(from, to - from, encoded);
+    typingEnd = !encoded.empty() && origin == EditOrigin::Typing && isOneCharacter(text)
+                    ? std::optional(from + encoded.size())
+                    : std::nullopt;
+  }
+
+  void move(std::size_t from, std::size_t to, std::size_t destination) {
+    to = std::min(to, bytes.size());
+    destination = std::min(destination, bytes.size());
+    if (from >= to || (destination >= from && destination <= to)) {
+      return;
+    }
+    typingEnd.reset();
+    undoTexts.push_back(bytes);
+    redoTexts.clear();
+    const std::string moved = bytes.substr(from, to - from);
+    bytes.erase(from, to - from);
+    bytes.insert(destination > to ? destination - moved.size() : destination, moved);
+  }
+
   void undo() {
     typingEnd.reset();
     if (undoTexts.empty()) {

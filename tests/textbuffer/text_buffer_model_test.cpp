@@ -29,10 +29,21 @@ struct Remove {
   std::size_t from;
   std::size_t to;
 };
+struct Replace {
+  std::size_t from;
+  std::size_t to;
+  QString text;
+  EditOrigin origin = EditOrigin::Command;
+};
+struct Move {
+  std::size_t from;
+  std::size_t to;
+  std::size_t destination;
+};
 struct Undo {};
 struct Redo {};
 struct EndTypingRun {};
-using Step = std::variant<Insert, Remove, Undo, Redo, EndTypingRun>;
+using Step = std::variant<Insert, Remove, Undo, Redo, EndTypingRun, Replace, Move>;
 
 void applyStep(const Step& step, TextBuffer& buffer, BufferModel& model) {
   if (const auto* insert = std::get_if<Insert>(&step)) {
@@ -41,6 +52,12 @@ void applyStep(const Step& step, TextBuffer& buffer, BufferModel& model) {
   } else if (const auto* remove = std::get_if<Remove>(&step)) {
     buffer.remove(remove->from, remove->to);
     model.remove(remove->from, remove->to);
+  } else if (const auto* replace = std::get_if<Replace>(&step)) {
+    buffer.replace(replace->from, replace->to, replace->text, replace->origin);
+    model.replace(replace->from, replace->to, replace->text, replace->origin);
+  } else if (const auto* move = std::get_if<Move>(&step)) {
+    buffer.move(move->from, move->to, move->destination);
+    model.move(move->from, move->to, move->destination);
   } else if (std::holds_alternative<Undo>(step)) {
     buffer.undo();
     model.undo();
@@ -103,6 +120,14 @@ const std::vector<Sequence> kSequences = {
       Redo{}, Redo{}, Redo{}}},
     {"UndoPastTheStartAndRedoPastTheEnd", {Undo{}, Insert{2, u"ж"_s}, Redo{}, Undo{}, Undo{}, Redo{}, Redo{}, Redo{}}},
     {"NewEditDropsRedo", {Insert{0, u"a"_s}, Undo{}, Insert{1, u"b"_s}, Redo{}, Undo{}, Redo{}}},
+    {"ReplaceAcrossLinesUndoesWhole",
+     {Replace{3, 20, u"a\nb"_s}, Undo{}, Redo{}, Replace{0, 2, u"ж"_s, EditOrigin::Typing},
+      Insert{2, u"у"_s, EditOrigin::Typing}, Undo{}, Replace{5, 5, u"x"_s}, Replace{0, 999, u""_s}, Undo{}, Undo{}}},
+    // Line ends moved keep their own bytes; a CR moved away from its LF, or next to
+    // another LF, changes the lines.
+    {"MovesForwardBackwardAndOntoThemselves",
+     {Move{0, 5, 30}, Undo{}, Move{20, 28, 2}, Move{10, 11, 0}, Move{3, 9, 5}, Undo{}, Redo{}, Move{0, 999, 999},
+      Undo{}, Undo{}, Undo{}}},
 };
 
 TEST(TextBufferModel, ScriptedSequencesAgreeInEveryFormat) {

@@ -193,6 +193,31 @@ TEST(TextBuffer, UndoAndRedoBreakATypingRun) {
   EXPECT_EQ(writtenBytes(buffer), "ab");
 }
 
+TEST(TextBuffer, ReplaceUndoesAsOneStepAndTypingOverASelectionRunsOn) {
+  TextBuffer buffer(storedOriginalBytes("alpha\r\nbeta"), formatOf(TextEncoding::Windows1251));
+  // A paste over a selection: its line end becomes the document's.
+  EXPECT_EQ(buffer.replace(3, 9, u"X\nY"_s), 4U);
+  EXPECT_EQ(writtenBytes(buffer), "alpX\r\nYta");
+  EXPECT_EQ(buffer.undo(), std::optional<std::size_t>(9));
+  EXPECT_EQ(writtenBytes(buffer), "alpha\r\nbeta");
+  EXPECT_EQ(buffer.redo(), std::optional<std::size_t>(7)); // after what came back
+  EXPECT_EQ(writtenBytes(buffer), "alpX\r\nYta");
+  buffer.undo();
+  // A letter typed over a selection, and the letters after it, undo together.
+  buffer.replace(0, 5, u"o"_s, EditOrigin::Typing);
+  buffer.insert(1, u"k"_s, EditOrigin::Typing);
+  EXPECT_EQ(writtenBytes(buffer), "ok\r\nbeta");
+  buffer.undo();
+  EXPECT_EQ(writtenBytes(buffer), "alpha\r\nbeta");
+  // Nothing put in place: a removal; nothing replaced: an insert.
+  buffer.replace(0, 2, u""_s);
+  buffer.replace(0, 0, u"AL"_s);
+  EXPECT_EQ(writtenBytes(buffer), "ALpha\r\nbeta");
+  buffer.undo();
+  buffer.undo();
+  EXPECT_FALSE(buffer.canUndo());
+}
+
 TEST(TextBuffer, ModifiedUntilUndoneBackToTheSavedText) {
   TextBuffer buffer(storedOriginalBytes("text"), formatOf(TextEncoding::Windows1251));
   EXPECT_FALSE(buffer.isModified());
