@@ -42,7 +42,6 @@ constexpr int kClipStep = 1024;
 /// many it drops those off screen.
 constexpr std::size_t kCachedLayouts = 400;
 /// The margin between the text and the left edge of the text area, in pixels.
-constexpr qreal kLeftMargin = 4;
 /// The bytes of the line index built between two turns of the event loop: a few
 /// milliseconds of work, so the program answers while a large document is indexed.
 constexpr std::size_t kIndexSlice = std::size_t{16} << 20;
@@ -133,11 +132,15 @@ void BufferView::setBuffer(TextBuffer* buffer) {
 
 void BufferView::indexNextSlice() {
   if (m_buffer == nullptr || m_buffer->indexSome(kIndexSlice)) {
-    m_indexing.stop();
-    invalidateLayouts();
-    syncScrollBars();
-    viewport()->update();
+    noteIndexed();
   }
+}
+
+void BufferView::noteIndexed() {
+  m_indexing.stop();
+  invalidateLayouts();
+  syncScrollBars();
+  viewport()->update();
 }
 
 void BufferView::setWordWrap(WordWrap wrap) {

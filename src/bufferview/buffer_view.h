@@ -38,6 +38,9 @@ public:
   explicit BufferView(QWidget* parent = nullptr);
   ~BufferView() override;
 
+  /// The room left of the text, in pixels.
+  static constexpr int kLeftMargin = 4;
+
   /// Shows a buffer; the caller keeps it alive while the view shows it (nullptr shows
   /// nothing). The caret goes to the start, the view to the top.
   void setBuffer(TextBuffer* buffer);
@@ -137,6 +140,10 @@ signals:
   void textChanged();
 
 protected:
+  /// Tells the view that its buffer's line index is complete, built by another hand
+  /// than its own slices: the scroll bars and the lines shown follow the whole text.
+  void noteIndexed();
+
   bool event(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void paintEvent(QPaintEvent* event) override;

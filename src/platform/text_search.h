@@ -22,6 +22,8 @@ public:
 
   bool isEmpty() const { return m_folded.isEmpty(); }
   qsizetype length() const { return m_folded.size(); }
+  /// The needle with every character folded to its one case.
+  QStringView folded() const { return m_folded; }
 
   /// The start of the first match that starts at or after from, or nothing.
   /// A from beyond the text finds nothing; an empty needle never matches.

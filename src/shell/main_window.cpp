@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "bufferview/buffer_text_view.h"
 #include "documents/bottom_strip.h"
 #include "documents/plain_text_format.h"
 #include "encryption/encrypted_formats.h"
@@ -36,6 +37,15 @@ namespace scrivlet {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+/// The text area: the view over the document's bytes when the test suite asks for it
+/// (SCRIVLET_TEXT_VIEW=buffer), else the text area over Qt's text document.
+TextView* makeTextArea(QWidget* parent) {
+  if (qEnvironmentVariable("SCRIVLET_TEXT_VIEW") == u"buffer"_s) {
+    return new BufferTextView(parent);
+  }
+  return new Memo(parent);
+}
 
 /// Plain text, and every encrypted format after it, under the window's keys.
 DocumentFormats documentFormats(const KeyStore& keys) {
@@ -125,13 +135,13 @@ void MainWindow::buildLayout() {
   paintBackground(m_textPanel, kPanelColour);
   auto* textLayout = new QVBoxLayout(m_textPanel);
   textLayout->setContentsMargins(0, 0, 0, 0);
-  auto* textArea = new Memo(m_textPanel);
-  textArea->setObjectName(u"textArea"_s);
-  textArea->setFont(msSansSerif(13));
-  textArea->setAcceptDrops(false);
-  textArea->viewport()->installEventFilter(this);
-  textLayout->addWidget(textArea);
-  m_textArea = textArea;
+  m_textArea = makeTextArea(m_textPanel);
+  QWidget& textArea = m_textArea->widget();
+  textArea.setObjectName(u"textArea"_s);
+  textArea.setFont(msSansSerif(13));
+  textArea.setAcceptDrops(false);
+  m_textArea->textSurface().installEventFilter(this);
+  textLayout->addWidget(&textArea);
 
   m_bookmarkPanel = new BookmarkPanel(m_bookmarkStore, m_document, *m_textArea, m_splitter);
   // A line edit takes the address of a dropped file as text; files go to the window.

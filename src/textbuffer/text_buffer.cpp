@@ -449,4 +449,22 @@ void TextBuffer::write(const std::function<void(std::string_view)>& sink) const 
   }
 }
 
+TextBuffer::Snapshot TextBuffer::snapshot() const {
+  Snapshot snapshot;
+  snapshot.m_original = m_originalOwner;
+  snapshot.m_added = std::make_shared<const std::string>(m_added);
+  snapshot.m_runs.reserve(m_pieces.size() + 1);
+  if (m_format.byteOrderMark) {
+    snapshot.m_runs.push_back(kUtf8ByteOrderMark);
+  }
+  for (const Piece& piece : m_pieces) {
+    const std::string_view source = piece.source == Source::Original ? m_original : std::string_view(*snapshot.m_added);
+    snapshot.m_runs.push_back(source.substr(piece.start, piece.length));
+  }
+  for (const std::string_view run : snapshot.m_runs) {
+    snapshot.m_size += run.size();
+  }
+  return snapshot;
+}
+
 } // namespace scrivlet

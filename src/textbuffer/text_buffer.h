@@ -73,6 +73,11 @@ public:
   /// completes the index first when it is not complete.
   bool indexSome(std::size_t byteBudget);
   bool isIndexed() const { return m_indexedTo == m_original.size(); }
+  /// How much of the original the index covers so far, in bytes of the text.
+  std::size_t indexedBytes() const { return m_indexedTo; }
+  /// The line breaks found so far: while the index is being built (nothing can have
+  /// been edited yet), lines below this number are sure to be lines of the text.
+  std::size_t indexedLineBreaks() const { return m_originalBreaks.size(); }
 
   // -- Reading
 
@@ -139,6 +144,24 @@ public:
   /// Hands the document's bytes to sink in order, a piece at a time: the byte-order
   /// mark when the format has one, then the text. Never builds the whole text.
   void write(const std::function<void(std::string_view)>& sink) const;
+
+  /// The document's bytes as they are now, for a writer that takes them a piece at a
+  /// time while the text may be edited meanwhile: the runs of the original stay views
+  /// of it (kept alive by the snapshot), what was typed is copied.
+  class Snapshot {
+  public:
+    /// The byte-order mark when the format has one, then the text, run by run.
+    const std::vector<std::string_view>& runs() const { return m_runs; }
+    std::size_t size() const { return m_size; }
+
+  private:
+    friend class TextBuffer;
+    std::shared_ptr<const OriginalBytes> m_original;
+    std::shared_ptr<const std::string> m_added;
+    std::vector<std::string_view> m_runs;
+    std::size_t m_size = 0;
+  };
+  Snapshot snapshot() const;
 
   // -- The text as runs of bytes, for readers that scan it (search)
 

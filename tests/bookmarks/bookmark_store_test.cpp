@@ -36,14 +36,11 @@ protected:
 TEST_F(BookmarkStore, ReadingPositionIsTheCaretLine) {
   const std::string path = workDir.file("book.txt");
   showDocument(path, kFiveLines);
-  QTextCursor selection(textAreaOf(form())->document());
-  selection.setPosition(7); // in "one"
-  selection.setPosition(20, QTextCursor::KeepAnchor);
-  textAreaOf(form())->setTextCursor(selection);
+  textAreaOf(form())->select(7, 20); // from "one" on
   form().bookmarkPanel().saveReadingPosition();
   EXPECT_EQ(store().readInteger(path, "end", -1), 1);
   // The caret on the last, empty line is stored as it stands.
-  textAreaOf(form())->moveCursor(QTextCursor::End);
+  textAreaOf(form())->moveCaretToEnd();
   form().bookmarkPanel().saveReadingPosition();
   EXPECT_EQ(store().readInteger(path, "end", -1), 5);
 }
@@ -87,7 +84,7 @@ TEST_F(BookmarkStore, LoadingListsTheKeysInFileOrderAndRestoresThePosition) {
   EXPECT_EQ(listed(form().bookmarkPanel().list()), (QStringList{QStringLiteral("Глава 2"), QStringLiteral("end"), QStringLiteral(" spaced ")}));
   EXPECT_EQ(form().bookmarkPanel().list()->currentRow(), -1);
   EXPECT_EQ(textAreaOf(form())->caretLine(), 3);
-  EXPECT_EQ(textAreaOf(form())->textCursor().positionInBlock(), 0);
+  EXPECT_EQ(textAreaOf(form())->caretColumn(), 0);
   EXPECT_TRUE(textAreaOf(form())->hasFocus());
   EXPECT_FALSE(textAreaOf(form())->isModified());
   EXPECT_EQ(textAreaOf(form())->text(), kFiveLines);

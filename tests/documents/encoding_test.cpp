@@ -172,7 +172,7 @@ TEST_F(Encodings, EncryptedDocumentIsDecipheredAgainInTheChosenEncoding) {
 TEST_F(Encodings, CharactersOutside1251TypedIntoAUtf8DocumentAreSavedIntact) {
   const std::string path = document("notes.txt", "Заметки\n");
   openByHandOver(path);
-  textAreaOf(form())->moveCursor(QTextCursor::End);
+  textAreaOf(form())->moveCaretToEnd();
   typeText(textAreaOf(form()), u"Китай 中国"_s);
   QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, u"😀"_s);
   QApplication::sendEvent(textAreaOf(form()), &emoji);

@@ -115,7 +115,7 @@ TEST_F(TextOpen, LargeDocumentKeepsEveryLineEnd) {
   EXPECT_EQ(static_cast<std::size_t>(textAreaOf(form())->lineCount()), countTextLines(head + "\n" + middle + "\n" + tail));
   EXPECT_EQ(textAreaOf(form())->caretLine(), 0);
   EXPECT_FALSE(textAreaOf(form())->isModified());
-  EXPECT_FALSE(textAreaOf(form())->document()->isUndoAvailable());
+  EXPECT_FALSE(textAreaOf(form())->canUndo());
 }
 
 TEST_F(TextOpen, ReopeningTheDocumentOnScreenKeepsItsCaretLine) {
@@ -166,7 +166,7 @@ protected:
     m_onScreen = document("on screen.txt", "line one\r\nline two");
     IniFile(workDir.file("Bookmarks.ini"), SectionNames::AsFileNames).writeInteger(m_onScreen, "mark", 0);
     openByHandOver(m_onScreen);
-    textAreaOf(form())->insertPlainText(QStringLiteral("edited "));
+    textAreaOf(form())->insertAtCaret(QStringLiteral("edited "));
     ASSERT_EQ(form().bookmarkPanel().list()->count(), 1);
   }
 

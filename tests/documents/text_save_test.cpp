@@ -22,8 +22,8 @@ protected:
   }
 
   void typeIntoDocument(const QString& text) {
-    textAreaOf(form())->moveCursor(QTextCursor::End);
-    textAreaOf(form())->insertPlainText(text);
+    textAreaOf(form())->moveCaretToEnd();
+    textAreaOf(form())->insertAtCaret(text);
   }
 
   /// Fills the bookmark panel as a document with bookmarks leaves it.

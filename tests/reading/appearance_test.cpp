@@ -211,7 +211,7 @@ TEST_F(Appearance, ReadOnlyLetsTheCaretMoveAndSelectAllButRefusesTyping) {
   EXPECT_FALSE(textAreaOf(f)->isModified());
 
   QTest::keyClick(textAreaOf(f), Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"zero\u2029one\u2029two"_s);
+  EXPECT_EQ(textAreaOf(f)->selectedText(), u"zero\none\ntwo"_s);
 }
 
 TEST_F(Appearance, SelectAllGivesTheTextAreaTheFocus) {
@@ -222,14 +222,12 @@ TEST_F(Appearance, SelectAllGivesTheTextAreaTheFocus) {
   f.bookmarkPanel().list()->setFocus();
   QTest::keyClick(f.bookmarkPanel().list(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_TRUE(textAreaOf(f)->hasFocus());
-  EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"first\u2029second"_s);
+  EXPECT_EQ(textAreaOf(f)->selectedText(), u"first\nsecond"_s);
 
   // In the editable text area too, where the text area would take Ctrl+A itself.
-  QTextCursor cursor = textAreaOf(f)->textCursor();
-  cursor.clearSelection();
-  textAreaOf(f)->setTextCursor(cursor);
+  textAreaOf(f)->select(0, 0);
   QTest::keyClick(textAreaOf(f), Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"first\u2029second"_s);
+  EXPECT_EQ(textAreaOf(f)->selectedText(), u"first\nsecond"_s);
   EXPECT_FALSE(textAreaOf(f)->isModified());
 }
 

@@ -53,12 +53,9 @@ protected:
     QTest::keyClick(&field(), Qt::Key_Return, modifiers);
   }
 
-  QString selected() { return textAreaOf(form())->textCursor().selectedText(); }
+  QString selected() { return textAreaOf(form())->selectedText(); }
   int selectionLine() { return textAreaOf(form())->caretLine(); }
-  int selectionColumn() {
-    const QTextCursor cursor = textAreaOf(form())->textCursor();
-    return cursor.selectionStart() - textAreaOf(form())->document()->findBlock(cursor.selectionStart()).position();
-  }
+  int selectionColumn() { return static_cast<int>(textAreaOf(form())->caretColumn()); }
   bool fieldIsPaleRed() { return field().palette().color(QPalette::Base) == kNoMatchColour; }
 };
 
@@ -155,8 +152,7 @@ TEST_F(FindBarTest, EnterAndShiftEnterGoRoundTheEndsAndSaySo) {
 
 TEST_F(FindBarTest, TypingSearchesFromTheCaretAndKeepsAMatchThatStillFits) {
   putText("слово один\r\nслово два\r\nслон три");
-  const QTextBlock second = textAreaOf(form())->document()->findBlockByNumber(1);
-  textAreaOf(form())->setTextCursor(QTextCursor(second));
+  textAreaOf(form())->putCaretOnLine(1);
   openFindBar();
   typeText(&field(), u"сло"_s);
   EXPECT_EQ(selectionLine(), 1) << "from the caret, not from the top";
@@ -235,8 +231,8 @@ TEST_F(FindBarTest, WorksReadOnlyAndWrappedAndChangesNothing) {
       openFindBar();
       typeWord(u"закладкой"_s);
       EXPECT_EQ(selected(), u"ЗАКЛАДКОЙ"_s) << wrap;
-      EXPECT_EQ(textAreaOf(f)->document()->findBlock(textAreaOf(f)->textCursor().position()).blockNumber(), 2500) << wrap;
-      const QRect caret = textAreaOf(f)->cursorRect();
+      EXPECT_EQ(textAreaOf(f)->caretLine(), 2500) << wrap;
+      const QRect caret = textAreaOf(f)->caretRect();
       EXPECT_TRUE(textAreaOf(f)->viewport()->rect().contains(caret)) << wrap << " the match is in view";
       pressEnter();
       pressEnter(Qt::ShiftModifier);

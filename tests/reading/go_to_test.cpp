@@ -122,7 +122,7 @@ protected:
   }
 
   QString place() { return partOf<QLabel>(form(), u"placeLabel")->text(); }
-  Memo& text() { return *textAreaOf(form()); }
+  TextAreaProbe text() { return textAreaOf(form()); }
   int topLine() { return text().topVisibleLine(); }
   QScrollBar& scrollBar() { return *text().verticalScrollBar(); }
   BottomStrip& strip() { return *partOf<BottomStrip>(form(), u"BottomStrip"); }
@@ -137,7 +137,7 @@ protected:
       EXPECT_EQ(goTo->objectName(), u"goToDialog"_s);
       act(*goTo);
     });
-    QTest::keyClick(&text(), Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(text(), Qt::Key_G, Qt::ControlModifier);
     EXPECT_TRUE(asked);
   }
 
@@ -166,10 +166,10 @@ TEST_F(WhereAmI, TheStripShowsThePercentageAtTheStartMiddleAndEnd) {
   scrollBar().setValue(499);
   ASSERT_EQ(topLine(), 499);
   EXPECT_EQ(place(), u"50%"_s);
-  QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(text(), Qt::Key_End, Qt::ControlModifier);
   EXPECT_TRUE(text().isScrolledToEnd());
   EXPECT_EQ(place(), u"100%"_s);
-  QTest::keyClick(&text(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(text(), Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(place(), u"0%"_s);
   // The other labels of the strip are as they were.
   EXPECT_NE(partOf<QLabel>(form(), u"fileNameLabel"), nullptr);

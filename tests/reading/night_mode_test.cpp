@@ -63,7 +63,7 @@ protected:
   }
 
   void expectNight(const char* when) {
-    const Memo& text = *textAreaOf(form());
+    const TextAreaProbe text = textAreaOf(form());
     EXPECT_TRUE(isLight(text.palette().color(QPalette::Text))) << when;
     EXPECT_TRUE(isDark(text.palette().color(QPalette::Base))) << when;
     for (const auto& [what, colour] : surroundings()) {
@@ -75,7 +75,7 @@ protected:
   }
 
   void expectOwnColours(const char* when) {
-    const Memo& text = *textAreaOf(form());
+    const TextAreaProbe text = textAreaOf(form());
     EXPECT_EQ(text.palette().color(QPalette::Text), qColorFromNumber(kNavy, Qt::black)) << when;
     EXPECT_EQ(text.palette().color(QPalette::Base), qColorFromNumber(kPaleYellow, Qt::white)) << when;
     EXPECT_FALSE(action().isChecked()) << when;

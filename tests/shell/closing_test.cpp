@@ -47,7 +47,7 @@ protected:
 
   /// Types at the end of the text, which marks it as modified.
   void typeAtEnd(const QString& text) {
-    textAreaOf(form())->moveCursor(QTextCursor::End);
+    textAreaOf(form())->moveCaretToEnd();
     typeText(textAreaOf(form()), text);
     ASSERT_TRUE(textAreaOf(form())->isModified());
   }

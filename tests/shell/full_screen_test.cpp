@@ -93,14 +93,14 @@ TEST_F(FullScreen, ShowsACentredColumnAndLeavesTheWindowAsItWas) {
   EXPECT_TRUE(f.bookmarkPanel().isHidden());
   // About seventy average characters of the text's font, in the middle; the sides are
   // the text area's own, in the text's background.
-  Memo& text = *textAreaOf(f);
-  const int column = text.fontMetrics().averageCharWidth() * 70 + 2 * qCeil(text.document()->documentMargin());
+  const TextAreaProbe text = textAreaOf(f);
+  const int column = text.area().fontMetrics().averageCharWidth() * 70 + 2 * text.textMargin();
   const QRect viewport = text.viewport()->geometry();
   EXPECT_NEAR(viewport.width(), column, 1);
-  const int right = text.contentsRect().right() - text.verticalScrollBar()->width() - viewport.right();
-  EXPECT_NEAR(viewport.left() - text.contentsRect().left(), right, 2);
+  const int right = text.area().contentsRect().right() - text.verticalScrollBar()->width() - viewport.right();
+  EXPECT_NEAR(viewport.left() - text.area().contentsRect().left(), right, 2);
   EXPECT_TRUE(text.autoFillBackground());
-  EXPECT_EQ(text.backgroundRole(), QPalette::Base);
+  EXPECT_EQ(text.area().backgroundRole(), QPalette::Base);
 
   pressKey(Qt::Key_F11);
   ASSERT_NO_FATAL_FAILURE(waitForFullScreen(false));
@@ -271,7 +271,7 @@ TEST_F(FullScreen, EveryShortcutWorksWhileTheMenuBarIsHidden) {
       {"F8 turns night mode on", Qt::Key_F8, [&] { return f.appearance().isNightMode(); }},
       {"Ctrl+R makes the text read-only", Qt::ControlModifier | Qt::Key_R, [&] { return textAreaOf(f)->isReadOnly(); }},
       {"Ctrl+A selects the text", Qt::ControlModifier | Qt::Key_A,
-       [&] { return textAreaOf(f)->textCursor().hasSelection(); }},
+       [&] { return textAreaOf(f)->hasSelection(); }},
       {"Ctrl+F shows the find bar", Qt::ControlModifier | Qt::Key_F, [&] { return !findBar().isHidden(); }},
   };
   for (const Case& c : cases) {

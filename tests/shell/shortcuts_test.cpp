@@ -154,7 +154,7 @@ TEST_F(Shortcuts, MenuShortcutsComeBeforeTheFocusedControl) {
   // document instead.
   QTest::keyClick(f.bookmarkPanel().nameField(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_TRUE(textAreaOf(f)->hasFocus());
-  EXPECT_EQ(textAreaOf(f)->textCursor().selectedText(), u"one\u2029two"_s);
+  EXPECT_EQ(textAreaOf(f)->selectedText(), u"one\ntwo"_s);
   EXPECT_FALSE(f.bookmarkPanel().nameField()->hasSelectedText());
 }
 
@@ -172,7 +172,7 @@ struct Observed {
 Observed observe(const MainWindow& f) {
   return {!f.bookmarkPanel().isHidden(),        f.autoScroll().isRunning(),
           textAreaOf(f)->isWordWrapOn(),      textAreaOf(f)->isReadOnly(),
-          textAreaOf(f)->textCursor().hasSelection(), f.bookmarkedFilesWindow() != nullptr};
+          textAreaOf(f)->hasSelection(), f.bookmarkedFilesWindow() != nullptr};
 }
 
 TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {

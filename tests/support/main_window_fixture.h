@@ -9,6 +9,7 @@
 #include "reading/auto_scroll.h"
 #include "shell/main_window.h"
 #include "support/scripted_dialog_host.h"
+#include "support/text_area_probe.h"
 #include "support/temp_work_dir.h"
 
 #include <QAction>
@@ -45,10 +46,9 @@ inline QAction* scrollIntervalAction(const QObject& window, int seconds) {
   return partOf<QAction>(window, QStringLiteral("scrollInterval%1Action").arg(seconds));
 }
 
-/// The main window's text area as the Memo it is: the tests check the platform's
-/// text area beneath the TextView the window reaches it through.
-inline Memo* textAreaOf(const MainWindow& window) {
-  return window.findChild<Memo*>(QStringLiteral("textArea"));
+/// The main window's text area, through its TextView and as the widget it is.
+inline TextAreaProbe textAreaOf(const MainWindow& window) {
+  return TextAreaProbe(const_cast<MainWindow&>(window).textView());
 }
 
 /// The entry of ".zek5" files in the save dialog of Шифрование > Сохранить как,
