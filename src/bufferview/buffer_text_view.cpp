@@ -75,11 +75,16 @@ public:
     m_started = true;
     TextBuffer& buffer = *m_view->m_text;
     const auto start = std::chrono::steady_clock::now();
-    while (!buffer.indexSome(kIndexPiece) && std::chrono::steady_clock::now() - start < time) {
+    std::size_t left = m_view->m_loadSliceLimit;
+    for (;;) {
+      const std::size_t before = buffer.indexedBytes();
+      const bool done = buffer.indexSome(std::min(kIndexPiece, left));
+      left -= buffer.indexedBytes() - before;
+      if (done || left == 0 || std::chrono::steady_clock::now() - start >= time) {
+        break;
+      }
     }
-    if (buffer.isIndexed()) {
-      m_view->noteIndexed();
-    }
+    m_view->noteIndexed();
     m_view->setModified(false);
     emit m_view->m_changes.textChanged();
   }
@@ -107,6 +112,9 @@ public:
     constexpr std::size_t kPiece = std::size_t{1} << 20;
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::string_view>& runs = m_snapshot.runs();
+    if (isComplete()) {
+      return;
+    }
     do {
       // A long run goes a piece at a time, so that the clock is looked at often.
       const std::string_view run = runs[m_run].substr(m_inRun, kPiece);
@@ -154,14 +162,8 @@ BufferTextView::~BufferTextView() {
   setBuffer(nullptr);
 }
 
-void BufferTextView::replaceDocument(std::string_view fileBytes, const TextFileFormat& format) {
-  std::string bytes;
-  bytes.reserve(fileBytes.size() + kUtf8ByteOrderMark.size());
-  if (format.byteOrderMark) {
-    bytes.append(kUtf8ByteOrderMark);
-  }
-  bytes.append(fileBytes);
-  auto text = std::make_unique<TextBuffer>(storedOriginalBytes(std::move(bytes)), format);
+void BufferTextView::replaceDocument(std::string fileBytes, const TextFileFormat& format) {
+  auto text = std::make_unique<TextBuffer>(storedOriginalBytes(std::move(fileBytes)), format);
   setBuffer(text.get());
   m_text = std::move(text);
   m_markedModified = false;
@@ -189,6 +191,10 @@ bool BufferTextView::isEmpty() const {
 }
 
 int BufferTextView::lineCount() const {
+  if (!m_text->isIndexed()) {
+    // The lines whose line break has been found so far.
+    return static_cast<int>(std::min<std::size_t>(m_text->indexedLineBreaks(), std::numeric_limits<int>::max()));
+  }
   const std::size_t lines = m_text->lineCount();
   const bool lastEmpty = m_text->lineStart(lines - 1) == m_text->size();
   return static_cast<int>(std::min<std::size_t>(lastEmpty ? lines - 1 : lines, std::numeric_limits<int>::max()));
@@ -205,7 +211,7 @@ bool BufferTextView::holdsLine(int line) const {
 }
 
 QString BufferTextView::lineText(int line) const {
-  if (line < 0 || static_cast<std::size_t>(line) >= m_text->lineCount()) {
+  if (!holdsLine(line) && (line < 0 || static_cast<std::size_t>(line) >= m_text->lineCount())) {
     return {};
   }
   return m_text->lineText(static_cast<std::size_t>(line));
@@ -226,16 +232,23 @@ std::size_t BufferTextView::positionOfCharacter(qsizetype offset) const {
 }
 
 void BufferTextView::setText(std::string_view fileBytes, const TextFileFormat& format) {
-  replaceDocument(fileBytes, format);
+  std::string bytes;
+  bytes.reserve(fileBytes.size() + kUtf8ByteOrderMark.size());
+  if (format.byteOrderMark) {
+    bytes.append(kUtf8ByteOrderMark);
+  }
+  bytes.append(fileBytes);
+  replaceDocument(std::move(bytes), format);
   emit m_changes.loadStarted();
   m_text->indexSome(std::numeric_limits<std::size_t>::max());
   noteIndexed();
   emit m_changes.textChanged();
 }
 
-std::unique_ptr<TextLoader> BufferTextView::beginLoad(std::string_view fileBytes, const TextFileFormat& format) {
+std::unique_ptr<TextLoader> BufferTextView::beginLoad(std::string fileBytes, const TextFileFormat& format) {
   setLoading(true);
-  replaceDocument(fileBytes, format);
+  replaceDocument(std::move(fileBytes), format);
+  stopIndexing();
   emit m_changes.loadStarted();
   return std::make_unique<BufferTextLoader>(*this);
 }
@@ -279,7 +292,7 @@ int BufferTextView::caretLine() const {
 }
 
 void BufferTextView::putCaretOnLine(int line) {
-  if (line < 0 || static_cast<std::size_t>(line) >= m_text->lineCount()) {
+  if (!holdsLine(line) && (line < 0 || static_cast<std::size_t>(line) >= m_text->lineCount())) {
     return;
   }
   setCaretPosition(m_text->lineStart(static_cast<std::size_t>(line)));
@@ -314,6 +327,9 @@ int BufferTextView::topVisibleLine() const {
 }
 
 bool BufferTextView::isScrolledToEnd() const {
+  if (!m_text->isIndexed()) {
+    return false;
+  }
   const QScrollBar* bar = verticalScrollBar();
   return bar->maximum() > 0 && bar->value() == bar->maximum();
 }

@@ -13,6 +13,8 @@
 #include "textbuffer/original_bytes.h"
 #include "textbuffer/text_buffer.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,7 +52,7 @@ public:
   bool holdsUnicodeBreakCharacters() const override { return false; }
 
   void setText(std::string_view fileBytes, const TextFileFormat& format) override;
-  std::unique_ptr<TextLoader> beginLoad(std::string_view fileBytes, const TextFileFormat& format) override;
+  std::unique_ptr<TextLoader> beginLoad(std::string fileBytes, const TextFileFormat& format) override;
   bool isLoading() const override { return m_loading; }
   std::unique_ptr<FileBytesReader> beginFileBytesRead() const override;
 
@@ -86,6 +88,11 @@ public:
   void setBackgroundColour(const QColor& colour) override;
   void setReadingColumn(int characters) override;
 
+  /// Makes a slice of a load index at most this many bytes, so that a test can watch
+  /// what happens between the slices of a long open with a document of a few
+  /// megabytes, which otherwise goes in at once.
+  void limitLoadSlices(std::size_t bytes) { m_loadSliceLimit = std::max<std::size_t>(bytes, 1); }
+
   /// The character offset of a byte position, and back.
   qsizetype characterOffsetOf(std::size_t position) const;
   std::size_t positionOfCharacter(qsizetype offset) const;
@@ -96,9 +103,9 @@ protected:
 
 private:
   friend class BufferTextLoader;
-  /// Puts a new document in: its bytes, a copy of fileBytes with the byte-order mark
-  /// in front when the format has one.
-  void replaceDocument(std::string_view fileBytes, const TextFileFormat& format);
+  /// Puts a new document in: the file's bytes, a byte-order mark first when the
+  /// format has one.
+  void replaceDocument(std::string fileBytes, const TextFileFormat& format);
   void setLoading(bool loading);
   void setPaletteColour(QPalette::ColorRole role, const QColor& colour);
   void placeReadingColumn();
@@ -111,6 +118,7 @@ private:
   /// Set by setModified(true): the text counts as modified until it is marked saved.
   bool m_markedModified = false;
   int m_readingColumnCharacters = 0;
+  std::size_t m_loadSliceLimit = std::numeric_limits<std::size_t>::max();
 };
 
 } // namespace scrivlet

@@ -137,8 +137,10 @@ void BufferView::indexNextSlice() {
 }
 
 void BufferView::noteIndexed() {
-  m_indexing.stop();
-  invalidateLayouts();
+  if (m_buffer != nullptr && m_buffer->isIndexed()) {
+    m_indexing.stop();
+    invalidateLayouts();
+  }
   syncScrollBars();
   viewport()->update();
 }
@@ -528,8 +530,16 @@ void BufferView::clampAnchor() {
 void BufferView::syncScrollBars() {
   m_syncingScrollBars = true;
   QScrollBar* vertical = verticalScrollBar();
-  if (m_buffer == nullptr || isIndexing()) {
+  if (m_buffer == nullptr) {
     vertical->setRange(0, 0);
+    horizontalScrollBar()->setRange(0, 0);
+    m_syncingScrollBars = false;
+    return;
+  }
+  if (isIndexing()) {
+    // The lines found so far scroll; the bar settles once the index is complete.
+    vertical->setRange(0, static_cast<int>(std::min<std::size_t>(m_buffer->indexedLineBreaks(), INT_MAX)));
+    vertical->setValue(static_cast<int>(std::min<std::size_t>(m_topLine, INT_MAX)));
     horizontalScrollBar()->setRange(0, 0);
     m_syncingScrollBars = false;
     return;
@@ -575,7 +585,10 @@ void BufferView::scrollContentsBy(int /*dx*/, int /*dy*/) {
   }
   // The user moved the vertical bar: its value is the top line.
   const auto barLine = static_cast<std::size_t>(verticalScrollBar()->value());
-  if (barLine != m_topLine) {
+  if (barLine != m_topLine && isIndexing()) {
+    m_topLine = barLine;
+    m_topOffset = 0;
+  } else if (barLine != m_topLine) {
     m_topLine = barLine;
     m_topOffset = 0;
     clampAnchor();
@@ -585,6 +598,17 @@ void BufferView::scrollContentsBy(int /*dx*/, int /*dy*/) {
 
 void BufferView::ensureCaretVisible() {
   if (m_buffer == nullptr) {
+    return;
+  }
+  if (isIndexing() && m_caret < m_buffer->indexedBytes()) {
+    // Nothing below the indexed part can be measured yet: the caret's line goes to the
+    // top, and the view settles once the index is complete.
+    const std::size_t line = m_buffer->lineOf(m_caret);
+    if (line != m_topLine) {
+      m_topLine = line;
+      m_topOffset = 0;
+    }
+    viewport()->update();
     return;
   }
   const TextPosition caret = m_buffer->textPositionOf(m_caret);
@@ -866,14 +890,18 @@ void BufferView::paintEvent(QPaintEvent* /*event*/) {
     return;
   }
   painter.setPen(m_textColour);
-  if (isIndexing()) {
+  // While the index is built, the lines found so far are shown once there are any
+  // and the caret is among them; before that, the first bytes of the text.
+  const bool indexing = isIndexing();
+  if (indexing && (m_buffer->indexedLineBreaks() <= m_topLine || m_caret >= m_buffer->indexedBytes() ||
+                   selection().end >= m_buffer->indexedBytes())) {
     paintPreview(painter);
     return;
   }
   const qreal screen = viewport()->height();
   const TextPosition caret = m_buffer->textPositionOf(m_caret);
   const ByteRange selected = selection();
-  const std::size_t lines = m_buffer->lineCount();
+  const std::size_t lines = indexing ? m_buffer->indexedLineBreaks() : m_buffer->lineCount();
   qreal y = -m_topOffset;
   for (std::size_t line = m_topLine; line < lines && y < screen; ++line) {
     LineLayout& entry = layoutOf(line);

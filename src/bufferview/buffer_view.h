@@ -140,9 +140,13 @@ signals:
   void textChanged();
 
 protected:
-  /// Tells the view that its buffer's line index is complete, built by another hand
-  /// than its own slices: the scroll bars and the lines shown follow the whole text.
+  /// Tells the view that its buffer's line index grew, built by another hand than its
+  /// own slices: the scroll bars and the lines shown follow the lines found so far,
+  /// and the whole text once the index is complete.
   void noteIndexed();
+  /// Leaves building the line index to the caller (a load that indexes in its own
+  /// slices) until noteIndexed.
+  void stopIndexing() { m_indexing.stop(); }
 
   bool event(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;

@@ -14,6 +14,11 @@ std::uint64_t charactersWithLineEnd(const TextBuffer& buffer, std::size_t line) 
 } // namespace
 
 void CharacterOffsets::extendTo(const TextBuffer& buffer, std::size_t line) {
+  // Lines in the stretch of the last kept offset need none counted, nor the number of
+  // lines, which a text still being indexed does not know yet.
+  if ((m_kept.size() - 1) * kStride + kStride > line) {
+    return;
+  }
   const std::size_t lines = buffer.lineCount();
   while ((m_kept.size() - 1) * kStride + kStride <= std::min(line, lines - 1)) {
     const std::size_t from = (m_kept.size() - 1) * kStride;

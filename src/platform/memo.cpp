@@ -92,8 +92,33 @@ std::string Memo::fileBytes() const {
   return reader.takeBytes();
 }
 
-std::unique_ptr<TextLoader> Memo::beginLoad(std::string_view fileBytes, const TextFileFormat& format) {
-  return std::make_unique<MemoLoader>(*this, fileBytes, format);
+namespace {
+
+/// A MemoLoader that keeps the file's bytes it loads.
+class KeepingMemoLoader : public TextLoader {
+public:
+  KeepingMemoLoader(Memo& memo, std::string fileBytes, const TextFileFormat& format)
+      : m_bytes(std::move(fileBytes)), m_loader(memo, textAfterByteOrderMark(m_bytes, format), format) {}
+
+  void loadNextSlice(std::chrono::steady_clock::duration time) override { m_loader.loadNextSlice(time); }
+  bool isComplete() const override { return m_loader.isComplete(); }
+  std::size_t loadedBytes() const override { return m_loader.loadedBytes(); }
+  std::size_t totalBytes() const override { return m_loader.totalBytes(); }
+
+private:
+  static std::string_view textAfterByteOrderMark(std::string_view bytes, const TextFileFormat& format) {
+    return format.byteOrderMark && bytes.starts_with(kUtf8ByteOrderMark) ? bytes.substr(kUtf8ByteOrderMark.size())
+                                                                         : bytes;
+  }
+
+  const std::string m_bytes;
+  MemoLoader m_loader;
+};
+
+} // namespace
+
+std::unique_ptr<TextLoader> Memo::beginLoad(std::string fileBytes, const TextFileFormat& format) {
+  return std::make_unique<KeepingMemoLoader>(*this, std::move(fileBytes), format);
 }
 
 std::unique_ptr<FileBytesReader> Memo::beginFileBytesRead() const {

@@ -65,7 +65,7 @@ public:
   /// bytes it came from.
   std::string fileBytes() const;
 
-  std::unique_ptr<TextLoader> beginLoad(std::string_view fileBytes, const TextFileFormat& format) override;
+  std::unique_ptr<TextLoader> beginLoad(std::string fileBytes, const TextFileFormat& format) override;
   std::unique_ptr<FileBytesReader> beginFileBytesRead() const override;
 
   /// The end line n keeps from its file when it is not the file's usual one.

@@ -129,9 +129,10 @@ public:
   /// byte-order mark) in the format given, at once. Leaves it not modified.
   virtual void setText(std::string_view fileBytes, const TextFileFormat& format) = 0;
   /// Empties the view and starts loading a document's text in the format given, a
-  /// slice at a time. The bytes must stay alive while the loader lives; the loader
+  /// slice at a time: the file's bytes, a byte-order mark first when the format has
+  /// one, handed over so that a view that keeps them need not copy them. The loader
   /// must not outlive the view.
-  virtual std::unique_ptr<TextLoader> beginLoad(std::string_view fileBytes, const TextFileFormat& format) = 0;
+  virtual std::unique_ptr<TextLoader> beginLoad(std::string fileBytes, const TextFileFormat& format) = 0;
   /// True while a loader is putting a text in.
   virtual bool isLoading() const = 0;
   /// Starts taking the text as the bytes of its file; the reader must not outlive

@@ -89,7 +89,7 @@ void MainWindow::openDocument(OpenCommand command, std::optional<std::string> pa
   // the document on screen as it was. Its bytes are read in the encoding chosen for
   // the document, or else in the one they tell.
   progress.beginStage(transfer.readShare());
-  const std::string bytes = transfer.read(pace);
+  std::string bytes = transfer.read(pace);
   const std::optional<DocumentBytes> document = readableDocument(*path, bytes, transfer.statedEncoding());
   if (!document) {
     return;
@@ -99,7 +99,8 @@ void MainWindow::openDocument(OpenCommand command, std::optional<std::string> pa
   // encrypted open lists no bookmarks while words wrap.
   progress.beginStage(1 - transfer.readShare());
   const FillWhenWrapped fill = command == OpenCommand::PlainText ? FillWhenWrapped::Yes : FillWhenWrapped::No;
-  loadTextInSlices(document->text, document->format, pause, busy, progress, [this, &path, &format, fill] {
+  // The bytes go to the text area, which may keep them as they are.
+  loadTextInSlices(std::move(bytes), document->format, pause, busy, progress, [this, &path, &format, fill] {
     m_document.setSavePath(*path);
     m_document.setPath(*path);
     m_bookmarkPanel->loadFileBookmarks(fill);

@@ -282,7 +282,7 @@ private:
   /// screen: the open commands record the document there and restore its bookmarks.
   /// A reading position whose line has not arrived yet is restored when it arrives,
   /// unless the reader has moved meanwhile.
-  void loadTextInSlices(std::string_view text, const TextFileFormat& format, TransformPause& pause,
+  void loadTextInSlices(std::string fileBytes, const TextFileFormat& format, TransformPause& pause,
                         BusyCursor& busyCursor, WorkProgress& progress, const std::function<void()>& recordDocument);
   /// The text on screen as the bytes of its file, taken a slice at a time with
   /// pending messages running between slices; edits made meanwhile do not reach it.

@@ -23,12 +23,12 @@ constexpr double kTakingTextShare = 0.5;
 
 } // namespace
 
-void MainWindow::loadTextInSlices(std::string_view text, const TextFileFormat& format, TransformPause& pause,
+void MainWindow::loadTextInSlices(std::string fileBytes, const TextFileFormat& format, TransformPause& pause,
                                   BusyCursor& busyCursor, WorkProgress& progress,
                                   const std::function<void()>& recordDocument) {
   m_bookmarkPanel->forgetReadingPositionToCome();
   {
-    const std::unique_ptr<TextLoader> loader = m_textArea->beginLoad(text, format);
+    const std::unique_ptr<TextLoader> loader = m_textArea->beginLoad(std::move(fileBytes), format);
     loader->loadNextSlice(kFirstSliceTime);
     recordDocument();
     progress.report(loader->loadedBytes(), loader->totalBytes());

@@ -132,6 +132,9 @@ std::size_t TextBuffer::lineCount() const {
 }
 
 std::size_t TextBuffer::lineOf(std::size_t position) const {
+  if (!isIndexed() && position < m_indexedTo) {
+    return m_originalBreaks.countBelow(position);
+  }
   completeIndex();
   if (position >= size()) {
     return m_breaksBefore.back();
@@ -157,6 +160,10 @@ std::size_t TextBuffer::positionAfterBreak(std::size_t index, std::size_t k) con
 }
 
 std::size_t TextBuffer::lineStart(std::size_t line) const {
+  if (!isIndexed() && line <= m_originalBreaks.size()) {
+    // Within the part indexed so far of a text not yet edited.
+    return line == 0 ? 0 : m_originalBreaks.at(line - 1) + 1;
+  }
   completeIndex();
   if (line == 0) {
     return 0;
@@ -171,6 +178,11 @@ std::size_t TextBuffer::lineStart(std::size_t line) const {
 }
 
 std::size_t TextBuffer::lineEnd(std::size_t line) const {
+  if (!isIndexed() && line < m_originalBreaks.size()) {
+    const std::size_t lastByte = m_originalBreaks.at(line);
+    const bool crLf = m_original[lastByte] == '\n' && lastByte > lineStart(line) && m_original[lastByte - 1] == '\r';
+    return crLf ? lastByte - 1 : lastByte;
+  }
   if (line + 1 >= lineCount()) {
     return size();
   }

@@ -18,7 +18,10 @@
 // costs a few binary searches and a pass over the list of pieces, whose length grows
 // with the number of separate places edited, not with the document's size.
 //
-// One thread uses a buffer at a time: even its const queries may complete the index.
+// Queries of lines and positions in the part indexed so far answer without completing
+// the index, so that a view can show and read the start of a text while the rest is
+// indexed. One thread uses a buffer at a time: even its const queries may complete the
+// index.
 // The original bytes themselves are immutable and may be read from any thread.
 
 #include "platform/text_encoding.h"

@@ -65,6 +65,12 @@ std::int64_t threadCpuNanoseconds() {
 
 class TextSlices : public DocumentTest {
 protected:
+  /// Documents of a few megabytes go in as many slices as a very large one would.
+  void SetUp() override {
+    DocumentTest::SetUp();
+    textAreaOf(form())->limitLoadSlices(std::size_t{256} << 10);
+  }
+
   QProgressBar& progressBar() {
     auto* bar = form().findChild<QProgressBar*>(u"progressBar"_s);
     EXPECT_NE(bar, nullptr);

@@ -69,6 +69,14 @@ public:
     return static_cast<const BufferTextView*>(m_view)->buffer()->canUndo();
   }
 
+  /// Makes the open of a document of a few megabytes take many slices, as that of a
+  /// very large one does; the old text area takes many already.
+  void limitLoadSlices(std::size_t bytes) const {
+    if (auto* area = dynamic_cast<BufferTextView*>(m_view)) {
+      area->limitLoadSlices(bytes);
+    }
+  }
+
   // The caret and the selection.
   int caretLine() const { return m_view->caretLine(); }
   int topVisibleLine() const { return m_view->topVisibleLine(); }
