@@ -327,11 +327,8 @@ int BufferTextView::topVisibleLine() const {
 }
 
 bool BufferTextView::isScrolledToEnd() const {
-  if (!m_text->isIndexed()) {
-    return false;
-  }
-  const QScrollBar* bar = verticalScrollBar();
-  return bar->maximum() > 0 && bar->value() == bar->maximum();
+  // Measuring the last screen of lines fills the layout cache, nothing more.
+  return const_cast<BufferTextView*>(this)->BufferView::isScrolledToEnd();
 }
 
 void BufferTextView::showLineAtTop(int line) {

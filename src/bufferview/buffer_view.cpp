@@ -494,6 +494,22 @@ void BufferView::scrollByPixels(qreal pixels) {
   viewport()->update();
 }
 
+bool BufferView::isScrolledToEnd() {
+  if (m_buffer == nullptr || isIndexing()) {
+    return false;
+  }
+  const std::size_t top = m_topLine;
+  const qreal offset = m_topOffset;
+  m_topLine = m_buffer->lineCount() - 1;
+  m_topOffset = 1e9;
+  clampAnchor();
+  const bool atEnd = m_topLine == top && std::abs(m_topOffset - offset) < 0.5;
+  const bool scrolls = m_topLine > 0 || m_topOffset > 0;
+  m_topLine = top;
+  m_topOffset = offset;
+  return atEnd && scrolls;
+}
+
 void BufferView::normalizeAnchor() {
   while (m_topOffset < 0 && m_topLine > 0) {
     --m_topLine;
@@ -1179,7 +1195,11 @@ void BufferView::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
   const bool control = modifiers.testFlag(Qt::ControlModifier);
   const bool alt = modifiers.testFlag(Qt::AltModifier);
-  if (!m_readOnly && control == alt && !text.isEmpty() && text.at(0).isPrint()) {
+  // The first character may lie beyond the 16-bit plane, as an emoji does.
+  const char32_t first = text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()
+                             ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+                             : (text.isEmpty() ? U'\0' : char32_t{text.at(0).unicode()});
+  if (!m_readOnly && control == alt && !text.isEmpty() && QChar::isPrint(first)) {
     typeText(text);
     event->accept();
     return;

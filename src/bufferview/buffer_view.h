@@ -95,6 +95,8 @@ public:
   void scrollToLine(std::size_t line);
   /// Scrolls by pixels, down when positive.
   void scrollByPixels(qreal pixels);
+  /// True when the view is scrolled as far down as it goes and could scroll up.
+  bool isScrolledToEnd();
 
   // -- Appearance
 

@@ -390,6 +390,12 @@ TEST_F(Encodings, BottomStripTellsOfCharactersShownAsLineBreaks) {
   const std::string plain = document("plain.txt", "Строка\nстрока\n");
   EXPECT_FALSE(noteShown());
   openByHandOver(breaks);
+  if (textAreaOf(form())->isOverTheFileBytes()) {
+    // There they are characters of their line: the line is whole, nothing to tell.
+    EXPECT_EQ(textAreaOf(form())->lineText(0), u"Абзац\u2029абзац"_s);
+    EXPECT_FALSE(noteShown());
+    return;
+  }
   EXPECT_TRUE(noteShown());
   EXPECT_EQ(partOf<QLabel>(form(), u"breakCharactersNote")->text(), u"Особые концы строк"_s);
   EXPECT_TRUE(partOf<QLabel>(form(), u"breakCharactersNote")->toolTip().contains(u"U+2029"_s));

@@ -30,6 +30,10 @@ public:
   TextView& view() const { return *m_view; }
   QAbstractScrollArea& area() const { return static_cast<QAbstractScrollArea&>(m_view->widget()); }
 
+  /// True for the view over the file's bytes, false for the text area over Qt's
+  /// text document.
+  bool isOverTheFileBytes() const { return dynamic_cast<const BufferTextView*>(m_view) != nullptr; }
+
   // The text.
   /// Replaces the text with Windows-1251 bytes, not modified.
   void setText(std::string_view text) const { m_view->setText(text, TextFileFormat{}); }
