@@ -38,13 +38,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// The text area: the view over the document's bytes when the test suite asks for it
-/// (SCRIVLET_TEXT_VIEW=buffer), else the text area over Qt's text document.
+/// The text area: the view over the document's bytes, or the older one over Qt's text
+/// document when the test suite asks for it (SCRIVLET_TEXT_VIEW=memo) to compare them.
 TextView* makeTextArea(QWidget* parent) {
-  if (qEnvironmentVariable("SCRIVLET_TEXT_VIEW") == u"buffer"_s) {
-    return new BufferTextView(parent);
+  if (qEnvironmentVariable("SCRIVLET_TEXT_VIEW") == u"memo"_s) {
+    return new Memo(parent);
   }
-  return new Memo(parent);
+  return new BufferTextView(parent);
 }
 
 /// Plain text, and every encrypted format after it, under the window's keys.
