@@ -1,34 +1,38 @@
-// Файл > Открыть of a large 1251 document, in one run, against:
-// - the open at once: the same steps, but the text read whole and put into the text
-//   area in one go, with the window frozen until it is all in, as the command did
-//   before it loaded a slice at a time;
-// - the toolkit's floor: QPlainTextEdit::setPlainText of the same text (already
-//   converted, line breaks as '\n', word wrap off as in the text area).
-// Each runs on a text of long lines and on prose (short lines, blank lines between
-// paragraphs), which costs the text area far more for its size.
+// Файл > Открыть of a large document, the whole text ready (loaded and indexed), in one
+// run, with the main window over each of its two text areas:
+// - the view over the document's bytes, which the program uses;
+// - the older text area over Qt's text document (SCRIVLET_TEXT_VIEW=memo), side by side;
+// against two floors:
+// - reading the file and decoding its text into one QString, the least any open that
+//   shows the text must do;
+// - QPlainTextEdit::setPlainText of the same text (already converted, line breaks as
+//   '\n', word wrap off as in the text area), for 1251 documents.
+// Documents: long lines and prose (short lines, blank lines between paragraphs) in
+// Windows-1251, and the prose in UTF-8.
 //
-// The main window is shown (offscreen), so the command paints between its slices;
-// every contender's time ends with one pass of the event loop, which puts the whole
-// text on screen. The command's time to its first slice on screen (from its start to
-// the first pass of the event loop that finds text on screen) is reported as the
-// counter first_slice_ms.
+// The windows are shown (offscreen), so the command paints between its slices; every
+// contender's time ends with one pass of the event loop, which puts the text on
+// screen. The command's time to its first slice on screen (from its start to the first
+// pass of the event loop that finds text on screen) is reported as first_slice_ms.
 //
 // Time comes from Google Benchmark (interleaved repetitions; median and fastest).
-// Resident memory is measured in fresh child processes, one per contender and shape,
-// so none sees another's heap: each reports its resident size before the text
-// exists, after it is on screen (settled), and its peak. A table of ratios is printed
-// at the end.
+// Resident memory is measured in fresh child processes, one per contender and
+// document, so none sees another's heap: each reports its resident size before the
+// text exists, after it is on screen (settled), and its peak. A table of ratios is
+// printed at the end.
 //
 // The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
 
 #include "bench_support.h"
-#include "platform/text_file_form.h"
 #include "platform/code_page.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/qt_text.h"
+#include "platform/text_encoding.h"
+#include "platform/text_file_form.h"
 #include "shell/main_window.h"
+#include "textbuffer/text_codec.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +60,26 @@ using namespace scrivlet;
 using namespace scrivlet::bench;
 using namespace Qt::StringLiterals;
 
+/// The documents: each 1251 shape, and the prose in UTF-8.
+struct DocumentKind {
+  TextShape shape;
+  TextEncoding encoding;
+  const char* name;
+};
+constexpr DocumentKind kKinds[] = {
+    {TextShape::LongLines, TextEncoding::Windows1251, "long lines, 1251"},
+    {TextShape::Prose, TextEncoding::Windows1251, "prose, 1251"},
+    {TextShape::Prose, TextEncoding::Utf8, "prose, UTF-8"},
+};
+
+const DocumentKind& kindOf(const benchmark::State& state) {
+  return kKinds[state.range(0)];
+}
+
+void forEachKind(benchmark::internal::Benchmark* benchmark) {
+  benchmark->DenseRange(0, std::size(kKinds) - 1);
+}
+
 /// The text as the toolkit takes it: every 1251 byte through the one table, CR LF
 /// as '\n'.
 QString toolkitText(std::string_view bytes) {
@@ -78,23 +102,20 @@ std::unique_ptr<QPlainTextEdit> floorEdit() {
   return edit;
 }
 
+/// A main window over one of the two text areas.
+std::unique_ptr<MainWindow> windowOver(bool olderTextArea) {
+  if (olderTextArea) {
+    qputenv("SCRIVLET_TEXT_VIEW", "memo");
+  }
+  auto form = std::make_unique<MainWindow>();
+  qunsetenv("SCRIVLET_TEXT_VIEW");
+  return form;
+}
+
 /// Puts a document on screen with Файл > Открыть, as a drop or the last-file
 /// command hands it over.
 bool openWithTheCommand(MainWindow& form, const std::string& path) {
   form.openTextFile(path);
-  return form.document().path() == path;
-}
-
-/// The open as it was before it loaded a slice at a time: the file read whole, the
-/// text put in at once, then the same steps as the command.
-bool openAtOnce(MainWindow& form, const std::string& path) {
-  form.bookmarkPanel().saveReadingPosition();
-  form.textView().setText(readTextForTextArea(path), TextFileFormat{});
-  form.document().setSavePath(path);
-  form.document().setPath(path);
-  form.bookmarkPanel().loadFileBookmarks(FillWhenWrapped::Yes);
-  form.document().setFormat(form.formats().openedBy(OpenCommand::PlainText));
-  form.textView().setModified(false);
   return form.document().path() == path;
 }
 
@@ -105,8 +126,9 @@ struct Document {
 
 struct Setup {
   QTemporaryDir folder;
-  std::map<TextShape, Document> documents;
+  std::map<int, Document> documents;
   std::unique_ptr<MainWindow> form;
+  std::unique_ptr<MainWindow> olderForm;
   std::unique_ptr<QPlainTextEdit> edit;
 };
 
@@ -114,15 +136,21 @@ ProgramSetUp<Setup> programSetUp([] {
   auto made = std::make_unique<Setup>();
   // The main window keeps its settings and bookmark store in the working folder.
   QDir::setCurrent(made->folder.path());
-  for (const TextShape shape : kTextShapes) {
-    const std::string text = documentText(documentBytes(), shape);
-    Document& document = made->documents[shape];
-    document.path = pathFromQStringOrThrow(made->folder.path()) + "/document " + shapeName(shape) + ".txt";
+  for (int kind = 0; kind < static_cast<int>(std::size(kKinds)); ++kind) {
+    std::string text = documentText(documentBytes(), kKinds[kind].shape);
+    Document& document = made->documents[kind];
+    if (kKinds[kind].encoding == TextEncoding::Utf8) {
+      text = utf8FromCp1251(text);
+    } else {
+      document.floorText = toolkitText(text);
+    }
+    document.path = pathFromQStringOrThrow(made->folder.path()) + "/document " + std::to_string(kind) + ".txt";
     writeWholeFile(document.path, text);
-    document.floorText = toolkitText(text);
   }
-  made->form = std::make_unique<MainWindow>();
+  made->form = windowOver(false);
   made->form->show();
+  made->olderForm = windowOver(true);
+  made->olderForm->show();
   made->edit = floorEdit();
   made->edit->show();
   QCoreApplication::processEvents();
@@ -140,9 +168,8 @@ void emptyTheWindow(MainWindow& form) {
   QCoreApplication::processEvents();
 }
 
-void BM_TextOpen(benchmark::State& state) {
-  MainWindow& form = *setup().form;
-  const std::string& path = setup().documents[shapeOf(state)].path;
+void openBenchmark(benchmark::State& state, MainWindow& form) {
+  const std::string& path = setup().documents[static_cast<int>(state.range(0))].path;
   double firstSliceMilliseconds = 0;
   for (auto _ : state) {
     // The first pass of the event loop that finds text on screen paints it.
@@ -169,28 +196,31 @@ void BM_TextOpen(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["first_slice_ms"] = benchmark::Counter(firstSliceMilliseconds, benchmark::Counter::kAvgIterations);
-  reportDocumentBytesAndShape(state);
+  state.SetLabel(kindOf(state).name);
 }
 
-void BM_TextOpenAtOnce(benchmark::State& state) {
-  MainWindow& form = *setup().form;
-  const std::string& path = setup().documents[shapeOf(state)].path;
+void BM_TextOpen(benchmark::State& state) {
+  openBenchmark(state, *setup().form);
+}
+
+void BM_TextOpenOlderTextArea(benchmark::State& state) {
+  openBenchmark(state, *setup().olderForm);
+}
+
+void BM_ReadAndDecode(benchmark::State& state) {
+  const std::string& path = setup().documents[static_cast<int>(state.range(0))].path;
+  const TextEncoding encoding = kindOf(state).encoding;
   for (auto _ : state) {
-    if (!openAtOnce(form, path)) {
-      state.SkipWithError("the document did not open");
-      return;
-    }
-    QCoreApplication::processEvents();
-    state.PauseTiming();
-    emptyTheWindow(form);
-    state.ResumeTiming();
+    const std::string bytes = readWholeFile(path, std::uint64_t{1} << 40);
+    const QString text = decodeText(bytes, encoding);
+    benchmark::DoNotOptimize(text.constData());
   }
-  reportDocumentBytesAndShape(state);
+  state.SetLabel(kindOf(state).name);
 }
 
 void BM_ToolkitFloor(benchmark::State& state) {
   QPlainTextEdit& edit = *setup().edit;
-  const QString& text = setup().documents[shapeOf(state)].floorText;
+  const QString& text = setup().documents[static_cast<int>(state.range(0))].floorText;
   for (auto _ : state) {
     edit.setPlainText(text);
     QCoreApplication::processEvents();
@@ -199,18 +229,19 @@ void BM_ToolkitFloor(benchmark::State& state) {
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
-  reportDocumentBytesAndShape(state);
+  state.SetLabel(kindOf(state).name);
 }
 
 // Repetitions are interleaved at random, so all see the same states of the page
 // cache and the heap.
 void configure(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Apply(forEachTextShape)->Iterations(1)->Repetitions(7)->Apply(timeInMillisecondsWithFastest);
+  benchmark->Apply(forEachKind)->Iterations(1)->Repetitions(7)->Apply(timeInMillisecondsWithFastest);
 }
 
 BENCHMARK(BM_TextOpen)->Apply(configure);
-BENCHMARK(BM_TextOpenAtOnce)->Apply(configure);
-BENCHMARK(BM_ToolkitFloor)->Apply(configure);
+BENCHMARK(BM_TextOpenOlderTextArea)->Apply(configure);
+BENCHMARK(BM_ReadAndDecode)->Apply(configure);
+BENCHMARK(BM_ToolkitFloor)->DenseRange(0, 1)->Iterations(1)->Repetitions(7)->Apply(timeInMillisecondsWithFastest);
 
 // Resident memory, measured in a child process of this program.
 
@@ -229,18 +260,18 @@ long statusKiB(const char* name) {
   return -1;
 }
 
-/// Child: puts the document on screen one way and prints "before settled peak" in
-/// KiB. The floor's text is converted first and then handed over alone, as a
-/// toolkit caller holding the text would do.
+/// Child: puts the document on screen one way ("open", "older" or "floor") and prints
+/// "before settled peak" in KiB. The floor's text is converted first and then handed
+/// over alone, as a toolkit caller holding the text would do.
 int measureResident(const std::string& contender, const std::string& path) {
   QTemporaryDir folder;
   QDir::setCurrent(folder.path());
   std::unique_ptr<MainWindow> form;
   std::unique_ptr<QPlainTextEdit> edit;
-  if (contender == "open") {
-    form = std::make_unique<MainWindow>();
-  } else {
+  if (contender == "floor") {
     edit = floorEdit();
+  } else {
+    form = windowOver(contender == "older");
   }
   QCoreApplication::processEvents();
   const long before = statusKiB("VmRSS");
@@ -279,46 +310,45 @@ std::optional<Resident> residentOf(const std::string& contender, const std::stri
   return Resident{(fields[1].toDouble() - before) / 1024.0, (fields[2].toDouble() - before) / 1024.0};
 }
 
-/// Prints, per shape, the open's time (real and CPU: on a shared machine the CPU time
-/// is the less disturbed) as a multiple of the open at once and of the floor, its time
-/// to the first slice, and its memory as a multiple of the floor's.
+/// Prints, per document, the open's time over each text area (real and CPU: on a
+/// shared machine the CPU time is the less disturbed) against reading and decoding
+/// the file, its time to the first slice, and its memory against the file's size.
 void printSummary(const SummaryReporter& results) {
-  for (std::size_t shape = 0; shape < std::size(kTextShapes); ++shape) {
-    const std::string args = "/" + std::to_string(shape);
-    std::printf("document %zu MiB, %s:\n", documentBytes() >> 20, shapeName(kTextShapes[shape]));
+  for (std::size_t kind = 0; kind < std::size(kKinds); ++kind) {
+    const std::string args = "/" + std::to_string(kind);
+    const std::string& path = setup().documents.at(static_cast<int>(kind)).path;
+    const double fileMiB = static_cast<double>(fileSize(path).value_or(0)) / (1 << 20);
+    std::printf("document of %.1f MiB, %s:\n", fileMiB, kKinds[kind].name);
     for (const char* statistic : {"median", "min"}) {
       const Measurement* open = results.statistic(statistic, "BM_TextOpen" + args);
-      const Measurement* atOnce = results.statistic(statistic, "BM_TextOpenAtOnce" + args);
-      const Measurement* floor = results.statistic(statistic, "BM_ToolkitFloor" + args);
-      if (open == nullptr || atOnce == nullptr || floor == nullptr) {
+      const Measurement* older = results.statistic(statistic, "BM_TextOpenOlderTextArea" + args);
+      const Measurement* floor = results.statistic(statistic, "BM_ReadAndDecode" + args);
+      if (open == nullptr || older == nullptr || floor == nullptr) {
         continue;
       }
-      std::printf("  %-6s open in slices %.0f ms, open at once %.0f ms, setPlainText %.0f ms: "
-                  "slices = %.3fx at once, %.3fx floor\n",
-                  statistic, open->realTime, atOnce->realTime, floor->realTime, open->realTime / atOnce->realTime,
-                  open->realTime / floor->realTime);
-      std::printf("  %-6s CPU time: in slices %.0f ms, at once %.0f ms, setPlainText %.0f ms: "
-                  "slices = %.3fx at once, %.3fx floor\n",
-                  statistic, open->cpuTime, atOnce->cpuTime, floor->cpuTime, open->cpuTime / atOnce->cpuTime,
-                  open->cpuTime / floor->cpuTime);
+      std::printf("  %-6s open %.0f ms, older text area %.0f ms, read and decode %.0f ms: "
+                  "open = %.2fx read and decode, %.3fx older\n",
+                  statistic, open->realTime, older->realTime, floor->realTime, open->realTime / floor->realTime,
+                  open->realTime / older->realTime);
+      std::printf("  %-6s CPU time: open %.0f ms, older %.0f ms, read and decode %.0f ms\n", statistic, open->cpuTime,
+                  older->cpuTime, floor->cpuTime);
     }
-    if (const Measurement* open = results.statistic("median", "BM_TextOpen" + args); open != nullptr) {
-      if (const auto firstSlice = open->counters.find("first_slice_ms"); firstSlice != open->counters.end()) {
-        std::printf("  first slice on screen after %.0f ms (median)\n", firstSlice->second);
+    for (const char* name : {"BM_TextOpen", "BM_TextOpenOlderTextArea"}) {
+      if (const Measurement* open = results.statistic("median", name + args); open != nullptr) {
+        if (const auto firstSlice = open->counters.find("first_slice_ms"); firstSlice != open->counters.end()) {
+          std::printf("  %s: first slice on screen after %.0f ms (median)\n", name, firstSlice->second);
+        }
       }
     }
-    const std::string& path = setup().documents.at(kTextShapes[shape]).path;
-    const auto openResident = residentOf("open", path);
-    const auto floorResident = residentOf("floor", path);
-    if (!openResident || !floorResident) {
-      std::printf("  resident memory: a measuring child failed\n");
-      continue;
+    for (const char* contender : {"open", "older"}) {
+      if (const auto resident = residentOf(contender, path)) {
+        std::printf("  resident growth (%s): settled %.0f MiB (%.2fx the file), peak %.0f MiB (%.2fx the file)\n",
+                    contender, resident->settledMiB, resident->settledMiB / fileMiB, resident->peakMiB,
+                    resident->peakMiB / fileMiB);
+      } else {
+        std::printf("  resident memory (%s): a measuring child failed\n", contender);
+      }
     }
-    std::printf("  resident growth, settled: open %.0f MiB, setPlainText %.0f MiB, open = %.3fx floor\n",
-                openResident->settledMiB, floorResident->settledMiB,
-                openResident->settledMiB / floorResident->settledMiB);
-    std::printf("  resident growth, peak:    open %.0f MiB, setPlainText %.0f MiB, open = %.3fx floor\n",
-                openResident->peakMiB, floorResident->peakMiB, openResident->peakMiB / floorResident->peakMiB);
   }
 }
 
