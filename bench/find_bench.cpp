@@ -1,6 +1,7 @@
-// Текст > Найти in a large document against a plain case-blind search of the same
-// text held as one QString (QStringView::indexOf with Qt::CaseInsensitive), in one
-// run. The word occurs once, near the end of a Russian document, and is written in
+// Текст > Найти in a large document, over each of the main window's two text areas
+// (the view over the document's bytes, and the older one over Qt's text document),
+// against a plain case-blind search of the same text held as one QString
+// (QStringView::indexOf with Qt::CaseInsensitive), in one run. The word occurs once, near the end of a Russian document, and is written in
 // capitals there, so a search from the start crosses nearly the whole text.
 //
 //   BM_FindBarFirstSearch  the find bar's first Enter after the document was opened
@@ -8,17 +9,20 @@
 //                          scrolling to the match
 //   BM_FindBarSearchAfterEdit
 //                          the first Enter after the text was edited in its middle:
-//                          the edit is applied to the bar's copy of the text first
+//                          the older text area applies the edit to its copy of the
+//                          text first
 //   BM_FindBarNextSearch   every later Enter while the text stays the same
 //   BM_QtIndexOf           the floor: indexOf over the text already in one QString
 //
 // The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
 
 #include "bench_support.h"
+#include "bufferview/buffer_text_view.h"
 #include "platform/code_page.h"
 #include "platform/memo.h"
-#include "reading/find_bar.h"
+#include "platform/qt_text.h"
 #include "platform/text_search.h"
+#include "reading/find_bar.h"
 
 #include <QLineEdit>
 #include <QTextCursor>
@@ -26,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -38,14 +43,35 @@ using namespace Qt::StringLiterals;
 
 const QString kNeedle = u"жаворонок"_s;
 
-struct Setup {
+/// A window with one text area and the find bar over it.
+struct Searcher {
   QWidget window;
-  Memo* textArea = nullptr;
+  TextView* textArea = nullptr;
   FindBar* findBar = nullptr;
+  /// Types a letter in the middle of the text, or takes it out again.
+  std::function<void(qsizetype position, bool typed)> typeOrTakeOut;
+};
+
+constexpr const char* kViewNames[] = {"view over the bytes", "older text area"};
+
+struct Setup {
+  std::array<Searcher, 2> searchers;
   std::string text;  ///< the document, as an open puts it in
   QString wholeText; ///< the floor's text: the document's own characters
   qsizetype wordPosition = 0;
 };
+
+void build(Searcher& searcher, TextView* textArea) {
+  auto* layout = new QVBoxLayout(&searcher.window);
+  searcher.textArea = textArea;
+  searcher.findBar = new FindBar(*textArea, &searcher.window);
+  layout->addWidget(&textArea->widget());
+  layout->addWidget(searcher.findBar);
+  searcher.window.resize(715, 400);
+  searcher.window.show();
+  searcher.findBar->showAndFocus();
+  searcher.findBar->field()->setText(kNeedle);
+}
 
 ProgramSetUp<Setup> programSetUp([] {
   auto made = std::make_unique<Setup>();
@@ -53,19 +79,38 @@ ProgramSetUp<Setup> programSetUp([] {
   const std::string word = cp1251FromUtf8(" ЖАВОРОНОК ");
   const std::size_t at = text.size() - text.size() / 100;
   text.replace(at, word.size(), word);
-  auto* layout = new QVBoxLayout(&made->window);
-  made->textArea = new Memo(&made->window);
-  made->findBar = new FindBar(*made->textArea, &made->window);
-  layout->addWidget(made->textArea);
-  layout->addWidget(made->findBar);
-  made->textArea->setText(text);
+
+  Searcher& over = made->searchers[0];
+  auto* view = new BufferTextView(&over.window);
+  build(over, view);
+  over.typeOrTakeOut = [view](qsizetype position, bool typed) {
+    const std::size_t at = view->positionOfCharacter(position);
+    if (typed) {
+      view->setSelection(at, at + 1);
+      view->deleteSelection();
+    } else {
+      view->setCaretPosition(at);
+      view->insertText(u"x"_s);
+    }
+  };
+  Searcher& older = made->searchers[1];
+  auto* memo = new Memo(&older.window);
+  build(older, memo);
+  older.typeOrTakeOut = [memo](qsizetype position, bool typed) {
+    QTextCursor edit(memo->document());
+    edit.setPosition(static_cast<int>(position));
+    if (typed) {
+      edit.deleteChar();
+    } else {
+      edit.insertText(u"x"_s);
+    }
+  };
+  for (Searcher& searcher : made->searchers) {
+    searcher.textArea->setText(text, TextFileFormat{});
+  }
   made->text = std::move(text);
-  made->window.resize(715, 400);
-  made->window.show();
-  made->wholeText = made->textArea->document()->toRawText();
+  made->wholeText = qStringFromCp1251(made->text).replace(u"\r\n"_s, u"\n"_s);
   made->wordPosition = made->wholeText.indexOf(u"ЖАВОРОНОК"_s);
-  made->findBar->showAndFocus();
-  made->findBar->field()->setText(kNeedle);
   return made;
 });
 
@@ -73,66 +118,58 @@ Setup& setup() {
   return programSetUp.get();
 }
 
-void putCaretAtStart(Memo& textArea) {
-  textArea.setTextCursor(QTextCursor(textArea.document()));
-}
-
-bool foundTheWord(const Setup& s) {
-  return s.textArea->textCursor().selectionStart() == s.wordPosition;
+Searcher& searcherOf(const benchmark::State& state) {
+  return setup().searchers[static_cast<std::size_t>(state.range(0))];
 }
 
 /// Times the find bar's Enter from the start of the text, after prepare (not timed)
 /// has set the text up for each search.
-void timeSearchesFromTheStart(benchmark::State& state, Setup& s, const std::function<void()>& prepare) {
+void timeSearchesFromTheStart(benchmark::State& state, Searcher& s, const std::function<void()>& prepare) {
   for (auto _ : state) {
     state.PauseTiming();
     prepare();
-    putCaretAtStart(*s.textArea);
+    s.textArea->putCaretOnLine(0);
     state.ResumeTiming();
     s.findBar->findNext();
   }
 }
 
 /// Checks that the last search found the word, and reports the text it crossed.
-void reportSearches(benchmark::State& state, const Setup& s) {
-  if (!foundTheWord(s)) {
+void reportSearches(benchmark::State& state, const Searcher& s) {
+  if (s.textArea->selectionStart() != setup().wordPosition) {
     state.SkipWithError("the find bar did not select the word");
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
+  state.SetLabel(kViewNames[state.range(0)]);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * setup().wordPosition);
 }
 
 void BM_FindBarFirstSearch(benchmark::State& state) {
-  Setup& s = setup();
-  timeSearchesFromTheStart(state, s, [&s] { s.textArea->setText(s.text); });
+  Searcher& s = searcherOf(state);
+  timeSearchesFromTheStart(state, s, [&s] { s.textArea->setText(setup().text, TextFileFormat{}); });
   reportSearches(state, s);
 }
 
 void BM_FindBarSearchAfterEdit(benchmark::State& state) {
-  Setup& s = setup();
+  Searcher& s = searcherOf(state);
   // A letter typed in the middle of the text, and taken out again the next time, so
   // that the word stays where it is.
   bool typed = false;
-  const auto typeOrTakeOut = [&s, &typed] {
-    QTextCursor edit(s.textArea->document());
-    edit.setPosition(static_cast<int>(s.wordPosition / 2));
-    if (typed) {
-      edit.deleteChar();
-    } else {
-      edit.insertText(u"x"_s);
-    }
+  const qsizetype middle = setup().wordPosition / 2;
+  const auto typeOrTakeOut = [&s, &typed, middle] {
+    s.typeOrTakeOut(middle, typed);
     typed = !typed;
   };
   timeSearchesFromTheStart(state, s, typeOrTakeOut);
   if (typed) {
     typeOrTakeOut();
   }
-  putCaretAtStart(*s.textArea);
+  s.textArea->putCaretOnLine(0);
   s.findBar->findNext();
   reportSearches(state, s);
 }
 
 void BM_FindBarNextSearch(benchmark::State& state) {
-  Setup& s = setup();
+  Searcher& s = searcherOf(state);
   timeSearchesFromTheStart(state, s, [] {});
   reportSearches(state, s);
 }
@@ -150,9 +187,9 @@ void BM_QtIndexOf(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
 }
 
-BENCHMARK(BM_FindBarFirstSearch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_FindBarSearchAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_FindBarNextSearch)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FindBarFirstSearch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FindBarSearchAfterEdit)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FindBarNextSearch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_QtIndexOf)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 
 /// Prints the find bar's median times as multiples of the floor's.
@@ -162,9 +199,12 @@ void printRatios(const SummaryReporter& results) {
     return;
   }
   for (const char* name : {"BM_FindBarFirstSearch", "BM_FindBarSearchAfterEdit", "BM_FindBarNextSearch"}) {
-    if (const Measurement* find = results.statistic("median", name); find != nullptr) {
-      std::printf("document %zu MiB: %s %.1f ms, indexOf %.1f ms, = %.3fx floor\n", documentBytes() >> 20, name,
-                  find->realTime, floor->realTime, find->realTime / floor->realTime);
+    for (int view = 0; view < 2; ++view) {
+      const std::string run = std::string(name) + "/" + std::to_string(view);
+      if (const Measurement* find = results.statistic("median", run); find != nullptr) {
+        std::printf("document %zu MiB: %s (%s) %.1f ms, indexOf %.1f ms, = %.3fx floor\n", documentBytes() >> 20, name,
+                    kViewNames[view], find->realTime, floor->realTime, find->realTime / floor->realTime);
+      }
     }
   }
 }
