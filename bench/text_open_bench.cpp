@@ -280,7 +280,7 @@ int measureResident(const std::string& contender, const std::string& path) {
       return 1;
     }
   } else {
-    QString text = toolkitText(readWholeFile(path, kMemoCapacity));
+    QString text = toolkitText(readWholeFile(path, documentCapacity()));
     edit->setPlainText(text);
   }
   QCoreApplication::processEvents();

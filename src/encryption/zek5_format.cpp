@@ -50,7 +50,7 @@ public:
       return {false, std::string(headerCheckMessage(check))};
     }
     // The size is checked before anything is deciphered or changed.
-    if (m_bodyLength > kMemoCapacity) {
+    if (m_bodyLength > documentCapacity()) {
       throw ScrivletError("Text exceeds memo capacity");
     }
     return {};
@@ -78,8 +78,8 @@ public:
       transform.CryptBlock(bytes + done, length - done);
     }
     m_reader.reset();
-    // A text of little but line breaks would cost the text area far more than its bytes.
-    if (exceedsTextLines(text)) {
+    // A text of little but line breaks costs more for its index than for its bytes.
+    if (exceedsDocumentCapacity(text.size(), countTextLines(text))) {
       throw ScrivletError("Text exceeds memo capacity");
     }
     return text;

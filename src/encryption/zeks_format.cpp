@@ -59,7 +59,7 @@ public:
     if (const ZeksRead outcome = m_reader->readHeader(); outcome != ZeksRead::Good) {
       return {false, zeksReadMessage({outcome})};
     }
-    if (m_file->size() > kMemoCapacity + zeks::kHeaderSize) {
+    if (m_file->size() > documentCapacity() + zeks::kHeaderSize) {
       throw ScrivletError("Text exceeds memo capacity");
     }
     return {};
@@ -105,8 +105,8 @@ public:
     m_encoding = header.encoding;
     m_reader.reset();
     m_file.reset();
-    // A text of little but line breaks would cost the text area far more than its bytes.
-    if (exceedsTextLines(text)) {
+    // A text of little but line breaks costs more for its index than for its bytes.
+    if (exceedsDocumentCapacity(text.size(), countTextLines(text))) {
       wipeBytes(text.data(), text.size());
       throw ScrivletError("Text exceeds memo capacity");
     }

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <limits>
+#include <optional>
 #include <unistd.h>
 
 namespace scrivlet {
@@ -19,14 +22,57 @@ namespace {
 
 /// The path of a file no larger than a text area takes, by its size before it is
 /// opened; a larger one is refused.
-const std::string& pathWithinCapacity(const std::string& path) {
-  if (const auto size = fileSize(path); size && *size > kMemoCapacity) {
+const std::string& pathWithinCapacity(const std::string& path, std::uint64_t capacity) {
+  if (const auto size = fileSize(path); size && *size > capacity) {
     refuseAsTooLarge();
   }
   return path;
 }
 
+std::optional<std::uint64_t>& assumedAvailableMemory() {
+  static std::optional<std::uint64_t> assumed;
+  return assumed;
+}
+
+/// The memory the system can give without swapping: MemAvailable of /proc/meminfo,
+/// else the free pages; nothing when neither tells.
+std::optional<std::uint64_t> availableMemory() {
+  if (assumedAvailableMemory()) {
+    return assumedAvailableMemory();
+  }
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  std::uint64_t kibibytes = 0;
+  std::string unit;
+  while (meminfo >> name >> kibibytes) {
+    std::getline(meminfo, unit);
+    if (name == "MemAvailable:") {
+      return kibibytes * 1024;
+    }
+  }
+  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0) {
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  }
+  return std::nullopt;
+}
+
 } // namespace
+
+std::uint64_t documentCapacity() {
+  const std::optional<std::uint64_t> available = availableMemory();
+  return available ? *available / 2 : std::numeric_limits<std::uint64_t>::max();
+}
+
+bool exceedsDocumentCapacity(std::uint64_t bytes, std::size_t lines) {
+  const std::uint64_t capacity = documentCapacity();
+  return bytes > capacity || lines > (capacity - bytes) / kBytesPerLine;
+}
+
+void assumeAvailableMemoryForTests(std::optional<std::uint64_t> bytes) {
+  assumedAvailableMemory() = bytes;
+}
 
 std::size_t countTextLines(std::string_view bytes) {
   TextLineCounter counter;
@@ -68,7 +114,8 @@ std::string readTextForTextArea(const std::string& path) {
 }
 
 // The read itself stops at the capacity, whatever size the file claimed.
-TextFileReader::TextFileReader(const std::string& path) : m_file(pathWithinCapacity(path), kMemoCapacity) {}
+TextFileReader::TextFileReader(const std::string& path)
+    : m_capacity(documentCapacity()), m_file(pathWithinCapacity(path, m_capacity), m_capacity) {}
 
 void TextFileReader::readNextSlice(std::chrono::steady_clock::duration time) {
   const auto start = std::chrono::steady_clock::now();
@@ -80,18 +127,10 @@ void TextFileReader::readNextSlice(std::chrono::steady_clock::duration time) {
       refuseAsTooLarge();
     }
     m_lines.count(part);
-    if (m_lines.lines() > kMaxTextLines) {
+    if (m_lines.lines() > (m_capacity - m_file.readBytes()) / kBytesPerLine) {
       refuseAsTooLarge();
     }
   } while (!isComplete() && std::chrono::steady_clock::now() - start < time);
-}
-
-bool exceedsTextLines(std::string_view bytes) {
-  // Fewer bytes than the limit cannot make too many lines; skip the count.
-  if (bytes.size() < kMaxTextLines) {
-    return false;
-  }
-  return countTextLines(bytes) > kMaxTextLines;
 }
 
 std::string withTextExtension(std::string_view chosenName) {

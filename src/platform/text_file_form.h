@@ -11,23 +11,29 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace scrivlet {
 
-/// The largest text, in bytes, that a text area takes. The open commands check a
-/// document's size against it before reading it and refuse a larger one with
-/// "Text exceeds memo capacity". A text area holds about eight bytes of memory per
-/// byte of text, so 256 MiB of text is some 2 GB in memory; Qt's text positions
-/// would allow up to 2^31 characters.
-inline constexpr std::uint64_t kMemoCapacity = std::uint64_t{256} * 1024 * 1024;
+/// How much memory a document may take: half of the memory the system has available
+/// when it is opened, so that no open can drive the machine into swapping or the
+/// program out of memory. A document in the text area costs its file's bytes and
+/// kBytesPerLine for each line of its index. The open commands check a document's
+/// size against it before reading it, and its bytes and lines as they arrive, and
+/// refuse a larger one with "Text exceeds memo capacity".
+std::uint64_t documentCapacity();
 
-/// The most lines a text area takes. Besides its bytes, every line costs the text
-/// area about a hundred bytes of memory and a few microseconds to lay in, so a file
-/// of nothing but line breaks within the byte capacity would need tens of gigabytes
-/// and minutes; this many lines stay near half a gigabyte and seconds.
-inline constexpr std::size_t kMaxTextLines = std::size_t{1} << 22;
+/// The memory each line of a document costs beside its bytes: its place in the index.
+inline constexpr std::uint64_t kBytesPerLine = 4;
+
+/// True when a document of these bytes and lines takes more than documentCapacity().
+bool exceedsDocumentCapacity(std::uint64_t bytes, std::size_t lines);
+
+/// Makes documentCapacity() half of the memory given rather than of what the system
+/// has available, for tests of documents beyond it; nothing gives the system's back.
+void assumeAvailableMemoryForTests(std::optional<std::uint64_t> bytes);
 
 /// The number of lines the text area makes of 1251 bytes: one more than the line
 /// ends, where CR LF, a lone CR and a lone LF each end a line.
@@ -46,17 +52,13 @@ private:
   bool m_crAtEnd = false; ///< the last part ended in a CR whose LF may follow
 };
 
-/// True when the bytes would make more lines than a text area takes.
-bool exceedsTextLines(std::string_view bytes);
-
 /// The name under which Save As writes a document: the chosen name itself when its
 /// extension is exactly ".txt" (byte for byte), else the name with ".txt" appended.
 std::string withTextExtension(std::string_view chosenName);
 
-/// The bytes of a text file for a text area. A file larger than the text area takes
-/// (kMemoCapacity bytes or kMaxTextLines lines) is refused with ScrivletError
-/// "Text exceeds memo capacity": by its size before it is read, and by the read,
-/// which stops at the capacity whatever the size said. Anything but a regular file
+/// The bytes of a text file for a text area. A file beyond documentCapacity() is
+/// refused with ScrivletError "Text exceeds memo capacity": by its size before it is
+/// read, and by the read, which stops at the capacity whatever the size said. Anything but a regular file
 /// is refused unread; other failures as readWholeFile.
 std::string readTextForTextArea(const std::string& path);
 
@@ -75,6 +77,7 @@ public:
   std::string takeText() { return m_file.takeContents(); }
 
 private:
+  std::uint64_t m_capacity;
   WholeFileReader m_file;
   TextLineCounter m_lines;
 };

@@ -204,13 +204,17 @@ TEST_F(TextOpenFailure, UnwritableBookmarkStoreStopsTheOpenBeforeLoading) {
 
 TEST_F(TextOpenFailure, FileBeyondTheCapacityIsRefusedBeforeItIsRead) {
   // A sparse file: its size says too large without a byte on disk.
+  // Half of 16 MiB: the sparse file is a byte more, and 2 MiB of line breaks with
+  // their index more too.
+  assumeAvailableMemoryForTests(std::uint64_t{16} << 20);
   const std::string huge = document("huge.txt", "");
-  ASSERT_EQ(::truncate(workDir.file("huge.txt").c_str(), static_cast<off_t>(kMemoCapacity + 1)), 0);
-  const std::string manyLines = document("lines.txt", std::string(kMaxTextLines, '\n'));
+  ASSERT_EQ(::truncate(workDir.file("huge.txt").c_str(), static_cast<off_t>(documentCapacity() + 1)), 0);
+  const std::string manyLines = document("lines.txt", std::string(std::size_t{2} << 20, '\n'));
   const ScreenSnapshot before = snapshot(form());
 
   openByHandOver(huge);
   openByDialog(manyLines);
+  assumeAvailableMemoryForTests(std::nullopt);
 
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{"Text exceeds memo capacity", "Text exceeds memo capacity"}));
   EXPECT_TRUE(snapshot(form()) == before);

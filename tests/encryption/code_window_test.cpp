@@ -146,11 +146,12 @@ TEST_F(CodeWindowTest, OpensACodeTextFileAndGivesTheSameKey) {
   EXPECT_EQ(form().keys().currentKey()->digits(), deriveKeyDigits(bytes).key->digits());
 }
 
-TEST_F(CodeWindowTest, ACodeTextFileBeyondTheMemoCapacityIsRefused) {
+TEST_F(CodeWindowTest, ACodeTextFileBeyondTheDocumentCapacityIsRefused) {
+  assumeAvailableMemoryForTests(std::uint64_t{16} << 20);
   const std::string path = workDir.file("huge.txt");
   writeBytes(path, "");
   QFile file(qStringFromPath(path));
-  ASSERT_TRUE(file.resize(static_cast<qint64>(kMemoCapacity + 1))); // sparse
+  ASSERT_TRUE(file.resize(static_cast<qint64>(documentCapacity() + 1))); // sparse
   dialogs.answerOpen(path);
   std::string textAfter;
   withCodeWindow([&textAfter](CodeWindow& window) {
@@ -161,6 +162,7 @@ TEST_F(CodeWindowTest, ACodeTextFileBeyondTheMemoCapacityIsRefused) {
   EXPECT_EQ(textAfter, "kept");
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
   EXPECT_FALSE(QGuiApplication::overrideCursor());
+  assumeAvailableMemoryForTests(std::nullopt);
 }
 
 TEST_F(CodeWindowTest, SavesTheCodeTextUnderATxtNameForItsOwnerOnly) {

@@ -194,16 +194,21 @@ TEST_F(EncryptedOpenRefusalTest, ABodyBeyondTheTextAreaCapacityIsRefusedBeforeRe
   const std::string path = workDir.file("huge.zek5");
   writeBytes(path, std::string(header.begin(), header.end()));
   QFile file(qStringFromPath(path));
-  ASSERT_TRUE(file.resize(static_cast<qint64>(kHeaderSize + kMemoCapacity + 1))); // sparse
+  assumeAvailableMemoryForTests(std::uint64_t{16} << 20);
+  ASSERT_TRUE(file.resize(static_cast<qint64>(kHeaderSize + documentCapacity() + 1))); // sparse
   openEncryptedByHandOver(path);
+  assumeAvailableMemoryForTests(std::nullopt);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
   expectScreenUnchanged();
 }
 
 TEST_F(EncryptedOpenRefusalTest, ATextOfTooManyLinesIsRefusedBeforeItReachesTheScreen) {
   enterCode(firstCodeText());
-  const std::string path = writeEncrypted("lines.zek5", std::string(kMaxTextLines, '\n'), firstKey());
+  // 2 MiB of line breaks: with their index, more than 8 MiB.
+  assumeAvailableMemoryForTests(std::uint64_t{16} << 20);
+  const std::string path = writeEncrypted("lines.zek5", std::string(std::size_t{2} << 20, '\n'), firstKey());
   openEncryptedByHandOver(path);
+  assumeAvailableMemoryForTests(std::nullopt);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
   EXPECT_EQ(memoText(), "text on screen\r\nsecond line");
   EXPECT_EQ(form().document().path(), workDir.file("screen.txt"));

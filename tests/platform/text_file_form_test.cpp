@@ -55,17 +55,21 @@ TEST(TextFileForm, EveryLineEndMakesOneLine) {
   }
 }
 
-TEST(TextFileForm, TooManyLinesAreTold) {
-  const std::string atTheLimit(kMaxTextLines - 1, '\n');
-  EXPECT_FALSE(exceedsTextLines(atTheLimit));
-  EXPECT_TRUE(exceedsTextLines(atTheLimit + "\r"));
-  EXPECT_FALSE(exceedsTextLines(std::string(kMaxTextLines + 10, 'x')));
-  // CR LF is one line end, not two.
-  std::string crLf;
-  for (std::size_t i = 0; i + 1 < kMaxTextLines; ++i) {
-    crLf += "\r\n";
+TEST(TextFileForm, ADocumentMayTakeHalfOfTheAvailableMemoryInBytesAndLines) {
+  // The system's own figure: some memory is available wherever the tests run.
+  EXPECT_GT(documentCapacity(), 0U);
+  assumeAvailableMemoryForTests(2000);
+  EXPECT_EQ(documentCapacity(), 1000U);
+  struct Case {
+    std::uint64_t bytes;
+    std::size_t lines;
+    bool exceeds;
+  };
+  for (const Case c : {Case{1000, 0, false}, Case{1001, 0, true}, Case{600, 100, false}, Case{600, 101, true},
+                       Case{0, 250, false}, Case{0, 251, true}}) {
+    EXPECT_EQ(exceedsDocumentCapacity(c.bytes, c.lines), c.exceeds) << c.bytes << " bytes, " << c.lines << " lines";
   }
-  EXPECT_FALSE(exceedsTextLines(crLf));
+  assumeAvailableMemoryForTests(std::nullopt);
 }
 
 } // namespace
