@@ -45,6 +45,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,13 +172,22 @@ void emptyTheWindow(MainWindow& form) {
 void openBenchmark(benchmark::State& state, MainWindow& form) {
   const std::string& path = setup().documents[static_cast<int>(state.range(0))].path;
   double firstSliceMilliseconds = 0;
+  double longestPauseMilliseconds = 0;
   for (auto _ : state) {
-    // The first pass of the event loop that finds text on screen paints it.
+    // The first pass of the event loop that finds text on screen paints it; the
+    // longest time between two passes is the longest the window could not answer.
     QElapsedTimer clock;
     std::optional<double> firstSlice;
+    double lastPass = 0;
     QTimer watch;
     watch.setInterval(0);
+    const auto notePass = [&] {
+      const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+      longestPauseMilliseconds = std::max(longestPauseMilliseconds, now - lastPass);
+      lastPass = now;
+    };
     QObject::connect(&watch, &QTimer::timeout, [&] {
+      notePass();
       if (!firstSlice && !form.textView().isEmpty()) {
         firstSlice = static_cast<double>(clock.nsecsElapsed()) / 1e6;
       }
@@ -188,6 +198,7 @@ void openBenchmark(benchmark::State& state, MainWindow& form) {
       state.SkipWithError("the document did not open");
       return;
     }
+    notePass();
     QCoreApplication::processEvents();
     state.PauseTiming();
     watch.stop();
@@ -196,6 +207,7 @@ void openBenchmark(benchmark::State& state, MainWindow& form) {
     state.ResumeTiming();
   }
   state.counters["first_slice_ms"] = benchmark::Counter(firstSliceMilliseconds, benchmark::Counter::kAvgIterations);
+  state.counters["longest_pause_ms"] = longestPauseMilliseconds;
   state.SetLabel(kindOf(state).name);
 }
 
@@ -337,6 +349,9 @@ void printSummary(const SummaryReporter& results) {
       if (const Measurement* open = results.statistic("median", name + args); open != nullptr) {
         if (const auto firstSlice = open->counters.find("first_slice_ms"); firstSlice != open->counters.end()) {
           std::printf("  %s: first slice on screen after %.0f ms (median)\n", name, firstSlice->second);
+        }
+        if (const auto pause = open->counters.find("longest_pause_ms"); pause != open->counters.end()) {
+          std::printf("  %s: longest pause of the event loop %.0f ms (median)\n", name, pause->second);
         }
       }
     }

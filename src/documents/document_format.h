@@ -26,7 +26,7 @@ class TransferPace {
 public:
   /// How long a transfer works between two pauses: short enough that the window
   /// answers without a noticeable wait, long enough that the pauses cost little.
-  static constexpr std::chrono::milliseconds kWorkBetweenPauses{100};
+  static constexpr std::chrono::milliseconds kWorkBetweenPauses{50};
 
   virtual ~TransferPace() = default;
   /// done of total bytes are read or written.
