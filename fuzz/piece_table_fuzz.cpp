@@ -1,6 +1,6 @@
 // Fuzzes the text buffer against its plain string model (tests/textbuffer/buffer_model.h):
 // the input chooses a format and original bytes, then a sequence of inserts, deletes,
-// undo, redo and ends of typing runs; after every step the two must agree in the bytes
+// replaces, moves, undo, redo and ends of typing runs; after every step the two must agree in the bytes
 // written, every line and the undo state. At the end, where the text's characters are
 // whole, find must list the same matches of a few needles as the model's search.
 //
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model::BufferModel model{format, original, {}, {}, {}};
   check(buffer, model, 0);
   for (std::size_t step = 1; !input.atEnd(); ++step) {
-    switch (input.byte() % 6) {
+    switch (input.byte() % 8) {
     case 0:
     case 1: {
       const std::size_t position = input.position();
@@ -141,6 +141,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       buffer.endTypingRun();
       model.typingEnd.reset();
       break;
+    case 6: {
+      const std::size_t from = input.position();
+      const std::size_t length = input.byte();
+      const EditOrigin origin = input.byte() % 2 == 0 ? EditOrigin::Typing : EditOrigin::Command;
+      const QString text = textFrom(input);
+      buffer.replace(from, from + length, text, origin);
+      model.replace(from, from + length, text, origin);
+      break;
+    }
+    case 7: {
+      const std::size_t from = input.position();
+      const std::size_t length = input.byte();
+      const std::size_t destination = input.position();
+      buffer.move(from, from + length, destination);
+      model.move(from, from + length, destination);
+      break;
+    }
     }
     check(buffer, model, step);
   }

@@ -69,7 +69,7 @@ public:
   BufferTextLoader& operator=(const BufferTextLoader&) = delete;
 
   void loadNextSlice(std::chrono::steady_clock::duration time) override {
-    if (m_view.isNull() || m_started && isComplete()) {
+    if (m_view.isNull() || (m_started && isComplete())) {
       return;
     }
     m_started = true;
