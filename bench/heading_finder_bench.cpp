@@ -12,7 +12,7 @@
 // The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
 
 #include "bench_support.h"
-#include "platform/memo.h"
+#include "bufferview/buffer_text_view.h"
 #include "platform/qt_text.h"
 #include "reading/contents_panel.h"
 #include "reading/heading_finder.h"
@@ -41,7 +41,7 @@ struct Setup {
   QString wholeText;
   std::size_t chapters = 0;
   QWidget window;
-  Memo* textArea = nullptr;
+  BufferTextView* textArea = nullptr;
   ContentsPanel* panel = nullptr;
 };
 
@@ -107,7 +107,7 @@ void BM_ContentsPanelRead(benchmark::State& state) {
   Setup& s = setup();
   if (s.textArea == nullptr) {
     auto* layout = new QHBoxLayout(&s.window);
-    s.textArea = new Memo(&s.window);
+    s.textArea = new BufferTextView(&s.window);
     s.panel = new ContentsPanel(*s.textArea, &s.window);
     layout->addWidget(s.textArea);
     layout->addWidget(s.panel);

@@ -4,24 +4,23 @@
 // become CR LF. The text area's line count must agree with the count the open
 // commands check a file's size by.
 //
-// The text area converts a text a slice of 2^20 characters at a time, and a CR LF
-// split between two slices is still one line end. Inputs never reach that far, so
-// one in 1024 (by a hash of the input) goes in after lines of padding that end a few
-// characters before the first slice does; the others go in alone, since a megabyte
-// of text costs some hundred times a short one (more as one long line).
+// The text area takes a document's bytes at once and, while it is opened, finds its
+// lines a slice at a time; a CR LF split between two slices is still one line end.
+// One input in eight (by a hash of the input) goes in through such an open with
+// slices of a few bytes, so that slices end all through it; the others go in at once.
 //
 // One text area serves every input (building a window per input would cost more
-// than the text); it runs on Qt's offscreen platform. Most of the time of a short
-// input goes to the text area's slice buffer of 2 MiB, whose memory the address
-// sanitizer poisons on every allocation and release.
+// than the text); it runs on Qt's offscreen platform.
 
+#include "bufferview/buffer_text_view.h"
 #include "platform/text_file_form.h"
-#include "platform/memo.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,22 +58,14 @@ std::uint32_t hashOf(std::string_view bytes) {
   return hash;
 }
 
-constexpr std::size_t kSliceLength = std::size_t{1} << 20;
-
-// Lines of padding that end `before` characters short of the first slice's end; a
-// slice counts characters, in which CR LF is one.
-std::string paddingBefore(std::size_t before) {
-  constexpr std::size_t kLineLength = 62;
-  std::string padding;
-  padding.reserve(kSliceLength + kSliceLength / kLineLength);
-  std::size_t characters = 0;
-  while (characters + kLineLength + 1 <= kSliceLength - before) {
-    padding.append(kLineLength, 'x');
-    padding += "\r\n";
-    characters += kLineLength + 1;
+// Opens the bytes as a document open does, their lines found in slices of at most
+// sliceBytes bytes each.
+void loadInSlices(scrivlet::BufferTextView& view, std::string_view bytes, std::size_t sliceBytes) {
+  view.limitLoadSlices(sliceBytes);
+  const std::unique_ptr<scrivlet::TextLoader> loader = view.beginLoad(std::string(bytes), scrivlet::TextFileFormat{});
+  while (!loader->isComplete()) {
+    loader->loadNextSlice(std::chrono::steady_clock::duration::max());
   }
-  padding.append(kSliceLength - before - characters, 'y');
-  return padding;
 }
 
 bool endsWithLineEnd(std::string_view bytes) {
@@ -85,7 +76,7 @@ int programArgumentCount = 1;
 char programName[] = "text_file_form_fuzz";
 char* programArguments[] = {programName, nullptr};
 
-scrivlet::Memo* textArea = nullptr;
+scrivlet::BufferTextView* textArea = nullptr;
 
 } // namespace
 
@@ -96,7 +87,7 @@ scrivlet::Memo* textArea = nullptr;
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   new QApplication(programArgumentCount, programArguments);
-  textArea = new scrivlet::Memo;
+  textArea = new scrivlet::BufferTextView;
   std::string everyByte;
   for (int byte = 0; byte < 256; ++byte) {
     everyByte += static_cast<char>(byte);
@@ -109,17 +100,18 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::uint32_t hash = hashOf(input);
-  std::string padded;
-  if (hash % 1024 == 0) {
-    padded = paddingBefore(1 + (hash >> 8) % 8) + std::string(input);
+  scrivlet::BufferTextView& view = *textArea;
+  if (hash % 8 == 0) {
+    loadInSlices(view, input, 1 + (hash >> 8) % 16);
+  } else {
+    view.setText(input);
   }
-  const std::string_view bytes = padded.empty() ? input : std::string_view(padded);
-  scrivlet::Memo& memo = *textArea;
-  memo.setText(bytes);
-  check(memo.text() == withCrLfLineEnds(bytes));
-  check(memo.isEmpty() == bytes.empty());
-  const std::size_t lines = scrivlet::countTextLines(bytes) - (bytes.empty() || endsWithLineEnd(bytes) ? 1 : 0);
-  check(static_cast<std::size_t>(memo.lineCount()) == lines);
-  check(!memo.isModified());
+  const std::string written = withCrLfLineEnds(input);
+  check(view.text() == written);
+  check(view.fileBytes() == written);
+  check(view.isEmpty() == input.empty());
+  const std::size_t lines = scrivlet::countTextLines(input) - (input.empty() || endsWithLineEnd(input) ? 1 : 0);
+  check(static_cast<std::size_t>(view.lineCount()) == lines);
+  check(!view.isModified());
   return 0;
 }

@@ -1,13 +1,13 @@
 // The bookmark store, the bookmark panel and the bookmarked-files window on their
-// own, without a main window: a store in a temporary folder, a document, a Memo as
-// the text view and a plain widget as their parent.
+// own, without a main window: a store in a temporary folder, a document, the main
+// window's kind of text view and a plain widget as their parent.
 
 #include "bookmarks/bookmark_panel.h"
 #include "bookmarks/bookmark_store.h"
 #include "bookmarks/files_window.h"
+#include "bufferview/buffer_text_view.h"
 #include "documents/document.h"
 #include "documents/plain_text_format.h"
-#include "platform/memo.h"
 #include "platform/panel_button.h"
 #include "platform/qt_text.h"
 #include "support/scripted_dialog_host.h"
@@ -62,7 +62,7 @@ TEST(BookmarkStoreOnItsOwn, ReadsWritesAndForgetsBookmarksByDocument) {
   EXPECT_EQ(store.documents(), std::vector<std::string>{other});
 }
 
-/// A panel over a store in a temporary folder, for a document on disk shown in a Memo.
+/// A panel over a store in a temporary folder, for a document on disk shown in a text view.
 class BookmarkPanelOnItsOwn : public ::testing::Test {
 protected:
   BookmarkPanelOnItsOwn() {
@@ -81,7 +81,7 @@ protected:
   PlainTextFormat m_plain;
   Document m_document{m_plain};
   QWidget m_window;
-  Memo* m_textArea = new Memo(&m_window);
+  BufferTextView* m_textArea = new BufferTextView(&m_window);
   BookmarkPanel m_panel{m_store, m_document, *m_textArea, &m_window};
 };
 
@@ -129,8 +129,9 @@ TEST_F(BookmarkPanelOnItsOwn, TheReadingPositionIsSavedAndRestoredWithTheBookmar
 }
 
 TEST_F(BookmarkPanelOnItsOwn, AReadingPositionStillToComeWaitsForItsLine) {
-  // Two pieces of the loader: line 2 arrives with the second.
+  // Two slices of the load: line 2 arrives with the second.
   const std::string text = "a\r\n" + std::string(std::size_t{32} << 10, 'b') + "\r\nc\r\nd\r\n";
+  m_textArea->limitLoadSlices(std::size_t{32} << 10);
   m_store.writeReadingPosition(m_path, 2);
   {
     const std::unique_ptr<TextLoader> loader = m_textArea->beginLoad(text, TextFileFormat{});

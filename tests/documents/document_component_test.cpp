@@ -1,13 +1,13 @@
 // The document on its own, without a window: what it records and the signals its
 // followers depend on, and the bottom strip that follows it.
 
+#include "bufferview/buffer_text_view.h"
 #include "documents/bottom_strip.h"
 #include "documents/document.h"
 #include "documents/plain_text_format.h"
 #include "encryption/key_store.h"
 #include "encryption/zek5_format.h"
 
-#include "platform/memo.h"
 #include "platform/text_encoding.h"
 #include "platform/work_progress.h"
 
@@ -73,7 +73,7 @@ TEST(BottomStripOnItsOwn, FollowsTheDocumentAndItsText) {
   const PlainTextFormat plain;
   Document document(plain);
   QWidget window;
-  Memo textArea(&window);
+  BufferTextView textArea(&window);
   BottomStrip strip(document, textArea, &window);
   const auto label = [&strip](const QString& name) { return strip.findChild<QLabel*>(name); };
 
@@ -82,12 +82,14 @@ TEST(BottomStripOnItsOwn, FollowsTheDocumentAndItsText) {
   document.setPath("/docs/copy.txt");
   EXPECT_EQ(label(u"fileNameLabel"_s)->text(), u"книга.txt"_s) << "the strip names the file opened last";
 
-  // Text that holds U+2028 brings the note; plain text takes it away.
+  // Text that holds U+2028: the view keeps it a character of its line, so there is
+  // no line end of its own to tell of and the note stays hidden, as with plain text.
   const std::string withBreak = "one\xE2\x80\xA8two";
   const std::optional<DocumentBytes> utf8 = readTextFileAs(withBreak, TextEncoding::Utf8);
   ASSERT_TRUE(utf8);
   textArea.setText(utf8->text, utf8->format);
-  EXPECT_FALSE(label(u"breakCharactersNote"_s)->isHidden());
+  EXPECT_EQ(textArea.lineText(0), u"one\u2028two"_s);
+  EXPECT_TRUE(label(u"breakCharactersNote"_s)->isHidden());
   textArea.setText("plain", TextFileFormat{});
   EXPECT_TRUE(label(u"breakCharactersNote"_s)->isHidden());
 

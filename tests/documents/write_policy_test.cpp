@@ -11,7 +11,6 @@
 #include "encryption/test_keys.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
-#include "platform/memo.h"
 #include "platform/panel_button.h"
 #include "support/file_acl.h"
 

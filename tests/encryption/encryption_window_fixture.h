@@ -9,7 +9,6 @@
 #include "encryption/test_keys.h"
 #include "platform/code_page.h"
 #include "platform/guard.h"
-#include "platform/memo.h"
 #include "platform/panel_button.h"
 #include "support/main_window_fixture.h"
 

@@ -1,7 +1,9 @@
 // The text area driven only through TextView, as the program's commands drive it: a
 // load in slices, the search going round the ends, the file's bytes written back, the
-// caret and the view, and the signals that tell of changes.
+// caret and the view, and the signals that tell of changes. Every text view the main
+// window can use keeps the same promises, so each case runs over each of them.
 
+#include "bufferview/buffer_text_view.h"
 #include "platform/memo.h"
 #include "platform/text_view.h"
 
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -20,19 +23,49 @@ using namespace Qt::StringLiterals;
 
 constexpr std::chrono::steady_clock::duration kOnePiece{0};
 
-/// Russian UTF-8 over several load pieces, with LF, CR LF and CR line ends and the
+/// The most a slice of a load takes here, in bytes: the old text area's pieces are
+/// this long, and the view over the file's bytes is held to it, so that a document of
+/// a few of them goes in over several slices in either.
+constexpr std::size_t kSliceBytes = std::size_t{32} << 10;
+
+/// Russian UTF-8 over several load slices, with LF, CR LF and CR line ends and the
 /// word "жаворонок" once near the start (in capitals) and once near the end.
 std::string mixedDocument() {
   std::string text = "первая строка\nЖАВОРОНОК поёт\r\n";
-  while (text.size() < 3 * MemoLoader::kPieceBytes) {
+  while (text.size() < 3 * kSliceBytes) {
     text += "строка текста без слова\n";
   }
   return text + "в конце жаворонок\rпоследняя";
 }
 
-TEST(TextView, LoadsInSlicesFindsRoundTheEndsAndWritesBackTheBytesLoaded) {
-  Memo memo;
-  TextView& view = memo;
+/// A text view of each kind, reached only through TextView.
+template <typename View>
+class TextViewContract : public ::testing::Test {
+protected:
+  TextViewContract() {
+    if constexpr (std::is_same_v<View, BufferTextView>) {
+      m_view.limitLoadSlices(kSliceBytes);
+    }
+  }
+
+  TextView& view() { return m_view; }
+
+private:
+  View m_view;
+};
+
+struct ViewName {
+  template <typename View>
+  static std::string GetName(int /*index*/) {
+    return std::is_same_v<View, Memo> ? "Memo" : "BufferTextView";
+  }
+};
+
+using TextViews = ::testing::Types<Memo, BufferTextView>;
+TYPED_TEST_SUITE(TextViewContract, TextViews, ViewName);
+
+TYPED_TEST(TextViewContract, LoadsInSlicesFindsRoundTheEndsAndWritesBackTheBytesLoaded) {
+  TextView& view = this->view();
   view.setText("the text before", TextFileFormat{});
   view.setModified(true);
   QSignalSpy loads(&view.changes(), &TextViewSignals::loadStarted);
@@ -42,12 +75,19 @@ TEST(TextView, LoadsInSlicesFindsRoundTheEndsAndWritesBackTheBytesLoaded) {
   {
     const std::unique_ptr<TextLoader> loader = view.beginLoad(bytes, format);
     EXPECT_EQ(loads.count(), 1);
-    EXPECT_TRUE(view.isEmpty()) << "the text before is gone";
+    // One view empties itself and takes the text slice by slice, the other takes it
+    // at once and finds its lines slice by slice: in both, no line is there before
+    // the first slice, and the first line after it is the new text's.
+    EXPECT_FALSE(view.holdsLine(0));
     EXPECT_EQ(view.fileFormat(), format);
     int slices = 0;
     while (!loader->isComplete()) {
       loader->loadNextSlice(kOnePiece);
       ++slices;
+      if (slices == 1) {
+        ASSERT_TRUE(view.holdsLine(0));
+        EXPECT_EQ(view.lineText(0), u"первая строка"_s) << "the text before is gone";
+      }
       EXPECT_TRUE(view.isLoading());
       EXPECT_FALSE(view.isModified());
     }
@@ -99,9 +139,8 @@ TEST(TextView, LoadsInSlicesFindsRoundTheEndsAndWritesBackTheBytesLoaded) {
   EXPECT_TRUE(reader->takeBytes() == bytes);
 }
 
-TEST(TextView, TellsOfEditsAndLoadsAndTheSearchSeesEdits) {
-  Memo memo;
-  TextView& view = memo;
+TYPED_TEST(TextViewContract, TellsOfEditsAndLoadsAndTheSearchSeesEdits) {
+  TextView& view = this->view();
   {
     // A load that puts an empty text into an empty view still counts as a change.
     const TextChangeWatch watch(view);
@@ -126,9 +165,8 @@ TEST(TextView, TellsOfEditsAndLoadsAndTheSearchSeesEdits) {
   EXPECT_EQ(typed->position, 4);
 }
 
-TEST(TextView, CaretMovesByLinesAndALineBeyondTheTextMovesNothing) {
-  Memo memo;
-  TextView& view = memo;
+TYPED_TEST(TextViewContract, CaretMovesByLinesAndALineBeyondTheTextMovesNothing) {
+  TextView& view = this->view();
   view.widget().resize(300, 200);
   view.setText("zero\r\none\r\ntwo\r\n", TextFileFormat{});
   EXPECT_EQ(view.lineCount(), 3);

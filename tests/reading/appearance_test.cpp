@@ -1,3 +1,4 @@
+#include "bufferview/buffer_text_view.h"
 #include "platform/ini_file.h"
 #include "platform/qt_colour.h"
 #include "stores/settings_store.h"
@@ -241,7 +242,7 @@ TEST(AppearanceAlone, ChangesTheTextAreaAndTheSettingsWithoutAWindow) {
   state.settingsPath = workDir.file("Scrivlet.ini");
   SettingsStore settings(state);
   QWidget dialogParent;
-  Memo textArea;
+  BufferTextView textArea;
   scrivlet::Appearance appearance(textArea, settings, dialogParent);
   std::vector<bool> wrapShown;
   std::vector<bool> editingShown;

@@ -1,3 +1,4 @@
+#include "bufferview/buffer_text_view.h"
 #include "platform/shape.h"
 #include "support/main_window_fixture.h"
 
@@ -202,7 +203,7 @@ TEST_F(AutoScroll, TheScrollGoesOnOverANewlyOpenedDocument) {
 
 // The component alone, over a text area of its own: no main window.
 TEST(AutoScrollAlone, RunsStepsAndReportsOverItsTextAreaWithoutAWindow) {
-  Memo textArea;
+  BufferTextView textArea;
   scrivlet::AutoScroll scroll(textArea);
   std::vector<bool> running;
   std::vector<int> shown;

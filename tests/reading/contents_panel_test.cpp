@@ -3,8 +3,8 @@
 // highlight following the reader, an edit that adds a heading), and the panel in the
 // main window, shown and hidden by F9.
 
+#include "bufferview/buffer_text_view.h"
 #include "platform/code_page.h"
-#include "platform/memo.h"
 #include "reading/contents_panel.h"
 #include "support/main_window_fixture.h"
 
@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTextBlock>
 
 #include <string>
 
@@ -51,7 +50,7 @@ class ContentsPanelTest : public ::testing::Test {
 protected:
   ContentsPanelTest() {
     auto* layout = new QHBoxLayout(&window);
-    textArea = new Memo(&window);
+    textArea = new BufferTextView(&window);
     panel = new ContentsPanel(*textArea, &window);
     layout->addWidget(textArea, 1);
     layout->addWidget(panel);
@@ -77,8 +76,11 @@ protected:
     return texts;
   }
 
+  /// The byte position where a line starts.
+  std::size_t startOfLine(int line) const { return textArea->buffer()->lineStart(static_cast<std::size_t>(line)); }
+
   QWidget window;
-  Memo* textArea = nullptr;
+  BufferTextView* textArea = nullptr;
   ContentsPanel* panel = nullptr;
 };
 
@@ -116,7 +118,7 @@ TEST_F(ContentsPanelTest, ClickOrEnterOnAnEntryShowsItsHeadingAtTheTopWithTheCar
     const int heading = lineOf[static_cast<std::size_t>(c.row)];
     EXPECT_EQ(textArea->caretLine(), heading) << "row " << c.row;
     EXPECT_EQ(textArea->topVisibleLine(), heading) << "row " << c.row;
-    EXPECT_EQ(textArea->textCursor().positionInBlock(), 0);
+    EXPECT_EQ(textArea->caretPosition(), startOfLine(heading)) << "row " << c.row;
     EXPECT_TRUE(textArea->hasFocus()) << "the reader reads on";
     EXPECT_EQ(list.currentRow(), c.row) << "the entry gone to is the current chapter";
   }
@@ -145,7 +147,7 @@ TEST_F(ContentsPanelTest, ClickOrEnterOnAnEntryShowsItsHeadingAtTheTopWithTheCar
   QTest::keyClick(&list, Qt::Key_Return);
   EXPECT_EQ(textArea->caretLine(), lineOf[1]);
   EXPECT_EQ(textArea->topVisibleLine(), lineOf[1]);
-  EXPECT_LT(textArea->cursorRect().top(), textArea->fontMetrics().height()) << "the heading's first screen line";
+  EXPECT_LT(textArea->caretRect().top(), textArea->fontMetrics().height()) << "the heading's first screen line";
   EXPECT_EQ(panel->currentChapter(), u"Глава 2"_s);
 }
 
@@ -153,8 +155,8 @@ TEST_F(ContentsPanelTest, HighlightsTheCurrentChapterAsTheReaderScrollsAndMoves)
   std::vector<int> lineOf;
   open(bookOf({"Глава 1", "Глава 2", "Глава 3"}, &lineOf));
   // A line above the first heading.
-  textArea->moveCursor(QTextCursor::Start);
-  textArea->insertPlainText(u"Посвящение\n\n"_s);
+  textArea->setCaretPosition(0);
+  textArea->insertText(u"Посвящение\n\n"_s);
   for (int& line : lineOf) {
     line += 2;
   }
@@ -189,7 +191,7 @@ TEST_F(ContentsPanelTest, HighlightsTheCurrentChapterAsTheReaderScrollsAndMoves)
   // The caret moved down by the keys takes the view with it.
   textArea->setFocus();
   scroll.setValue(0);
-  textArea->moveCursor(QTextCursor::Start);
+  textArea->setCaretPosition(0);
   while (textArea->topVisibleLine() < lineOf[2]) {
     QTest::keyClick(textArea, Qt::Key_PageDown);
   }
@@ -203,7 +205,7 @@ TEST_F(ContentsPanelTest, AHeadingTypedInShowsUpOnceTheTypingPauses) {
   // A blank line in the middle of the first chapter's prose, and a heading typed in
   // after it, a key at a time.
   textArea->setFocus();
-  textArea->setTextCursor(QTextCursor(textArea->document()->findBlockByNumber(lineOf[0] + 40)));
+  textArea->setCaretPosition(startOfLine(lineOf[0] + 40));
   QTest::keyClick(textArea, Qt::Key_Return);
   QTest::keyClick(textArea, Qt::Key_Return);
   QTest::keyClick(textArea, Qt::Key_Up);
@@ -226,6 +228,9 @@ TEST_F(ContentsPanelTest, ListFillsWhileABookIsLoadedInSlices) {
   }
   const std::string text = cp1251FromUtf8(bookOf(headings, &lineOf));
   int seenWhileLoading = 0;
+  // The text goes in at once; finding its lines takes many slices only when they
+  // are held short.
+  textArea->limitLoadSlices(std::size_t{4} << 10);
   {
     const std::unique_ptr<TextLoader> loader = textArea->beginLoad(text, TextFileFormat{});
     while (!loader->isComplete()) {

@@ -3,8 +3,8 @@
 // the pale red field when nothing is found, Esc back to the text, read-only mode
 // and word wrap; and that it changes nothing in the document.
 
+#include "bufferview/buffer_text_view.h"
 #include "platform/code_page.h"
-#include "platform/memo.h"
 #include "reading/find_bar.h"
 #include "support/main_window_fixture.h"
 
@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTextBlock>
 
 #include <QApplication>
 
@@ -264,7 +263,7 @@ TEST_F(FindBarTest, SearchesTheTextAsItIsNow) {
 // The bar over a text view of its own, without a main window.
 TEST(FindBarOnItsOwn, FindsInItsTextViewAndGoesRoundTheEnd) {
   QWidget window;
-  Memo textArea(&window);
+  BufferTextView textArea(&window);
   FindBar bar(textArea, &window);
   const auto type = [](QWidget* field, const QString& text) {
     for (const QChar character : text) {
