@@ -3,7 +3,6 @@
 // A fresh main window per test, built in a fresh temporary working folder with the
 // dialogs answered from a script.
 
-#include "platform/memo.h"
 #include "platform/qt_text.h"
 #include "reading/appearance.h"
 #include "reading/auto_scroll.h"
