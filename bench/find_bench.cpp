@@ -1,7 +1,6 @@
-// Текст > Найти in a large document, over each of the main window's two text areas
-// (the view over the document's bytes, and the older one over Qt's text document),
-// against a plain case-blind search of the same text held as one QString
-// (QStringView::indexOf with Qt::CaseInsensitive), in one run. The word occurs once, near the end of a Russian document, and is written in
+// Текст > Найти in a large document, over the main window's text area, against a plain
+// case-blind search of the same text held as one QString (QStringView::indexOf with
+// Qt::CaseInsensitive), in one run. The word occurs once, near the end of a Russian document, and is written in
 // capitals there, so a search from the start crosses nearly the whole text.
 //
 //   BM_FindBarFirstSearch  the find bar's first Enter after the document was opened
@@ -9,8 +8,7 @@
 //                          scrolling to the match
 //   BM_FindBarSearchAfterEdit
 //                          the first Enter after the text was edited in its middle:
-//                          the older text area applies the edit to its copy of the
-//                          text first
+//                          the character offsets after the edit are counted anew
 //   BM_FindBarNextSearch   every later Enter while the text stays the same
 //   BM_QtIndexOf           the floor: indexOf over the text already in one QString
 //
@@ -19,18 +17,15 @@
 #include "bench_support.h"
 #include "bufferview/buffer_text_view.h"
 #include "platform/code_page.h"
-#include "platform/memo.h"
 #include "platform/qt_text.h"
 #include "platform/text_search.h"
 #include "reading/find_bar.h"
 
 #include <QLineEdit>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -52,10 +47,8 @@ struct Searcher {
   std::function<void(qsizetype position, bool typed)> typeOrTakeOut;
 };
 
-constexpr const char* kViewNames[] = {"view over the bytes", "older text area"};
-
 struct Setup {
-  std::array<Searcher, 2> searchers;
+  Searcher searcher;
   std::string text;  ///< the document, as an open puts it in
   QString wholeText; ///< the floor's text: the document's own characters
   qsizetype wordPosition = 0;
@@ -80,7 +73,7 @@ ProgramSetUp<Setup> programSetUp([] {
   const std::size_t at = text.size() - text.size() / 100;
   text.replace(at, word.size(), word);
 
-  Searcher& over = made->searchers[0];
+  Searcher& over = made->searcher;
   auto* view = new BufferTextView(&over.window);
   build(over, view);
   over.typeOrTakeOut = [view](qsizetype position, bool typed) {
@@ -93,21 +86,7 @@ ProgramSetUp<Setup> programSetUp([] {
       view->insertText(u"x"_s);
     }
   };
-  Searcher& older = made->searchers[1];
-  auto* memo = new Memo(&older.window);
-  build(older, memo);
-  older.typeOrTakeOut = [memo](qsizetype position, bool typed) {
-    QTextCursor edit(memo->document());
-    edit.setPosition(static_cast<int>(position));
-    if (typed) {
-      edit.deleteChar();
-    } else {
-      edit.insertText(u"x"_s);
-    }
-  };
-  for (Searcher& searcher : made->searchers) {
-    searcher.textArea->setText(text, TextFileFormat{});
-  }
+  view->setText(text, TextFileFormat{});
   made->text = std::move(text);
   made->wholeText = qStringFromCp1251(made->text).replace(u"\r\n"_s, u"\n"_s);
   made->wordPosition = made->wholeText.indexOf(u"ЖАВОРОНОК"_s);
@@ -118,8 +97,8 @@ Setup& setup() {
   return programSetUp.get();
 }
 
-Searcher& searcherOf(const benchmark::State& state) {
-  return setup().searchers[static_cast<std::size_t>(state.range(0))];
+Searcher& searcherOf(const benchmark::State& /*state*/) {
+  return setup().searcher;
 }
 
 /// Times the find bar's Enter from the start of the text, after prepare (not timed)
@@ -139,7 +118,6 @@ void reportSearches(benchmark::State& state, const Searcher& s) {
   if (s.textArea->selectionStart() != setup().wordPosition) {
     state.SkipWithError("the find bar did not select the word");
   }
-  state.SetLabel(kViewNames[state.range(0)]);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * setup().wordPosition);
 }
 
@@ -187,9 +165,9 @@ void BM_QtIndexOf(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
 }
 
-BENCHMARK(BM_FindBarFirstSearch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_FindBarSearchAfterEdit)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_FindBarNextSearch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FindBarFirstSearch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FindBarSearchAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FindBarNextSearch)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_QtIndexOf)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 
 /// Prints the find bar's median times as multiples of the floor's.
@@ -199,12 +177,9 @@ void printRatios(const SummaryReporter& results) {
     return;
   }
   for (const char* name : {"BM_FindBarFirstSearch", "BM_FindBarSearchAfterEdit", "BM_FindBarNextSearch"}) {
-    for (int view = 0; view < 2; ++view) {
-      const std::string run = std::string(name) + "/" + std::to_string(view);
-      if (const Measurement* find = results.statistic("median", run); find != nullptr) {
-        std::printf("document %zu MiB: %s (%s) %.1f ms, indexOf %.1f ms, = %.3fx floor\n", documentBytes() >> 20, name,
-                    kViewNames[view], find->realTime, floor->realTime, find->realTime / floor->realTime);
-      }
+    if (const Measurement* find = results.statistic("median", name); find != nullptr) {
+      std::printf("document %zu MiB: %s %.1f ms, indexOf %.1f ms, = %.3fx floor\n", documentBytes() >> 20, name,
+                  find->realTime, floor->realTime, find->realTime / floor->realTime);
     }
   }
 }

@@ -1,8 +1,5 @@
 // Файл > Открыть of a large document, the whole text ready (loaded and indexed), in one
-// run, with the main window over each of its two text areas:
-// - the view over the document's bytes, which the program uses;
-// - the older text area over Qt's text document (SCRIVLET_TEXT_VIEW=memo), side by side;
-// against two floors:
+// run, against two floors:
 // - reading the file and decoding its text into one QString, the least any open that
 //   shows the text must do;
 // - QPlainTextEdit::setPlainText of the same text (already converted, line breaks as
@@ -103,16 +100,6 @@ std::unique_ptr<QPlainTextEdit> floorEdit() {
   return edit;
 }
 
-/// A main window over one of the two text areas.
-std::unique_ptr<MainWindow> windowOver(bool olderTextArea) {
-  if (olderTextArea) {
-    qputenv("SCRIVLET_TEXT_VIEW", "memo");
-  }
-  auto form = std::make_unique<MainWindow>();
-  qunsetenv("SCRIVLET_TEXT_VIEW");
-  return form;
-}
-
 /// Puts a document on screen with Файл > Открыть, as a drop or the last-file
 /// command hands it over.
 bool openWithTheCommand(MainWindow& form, const std::string& path) {
@@ -129,7 +116,6 @@ struct Setup {
   QTemporaryDir folder;
   std::map<int, Document> documents;
   std::unique_ptr<MainWindow> form;
-  std::unique_ptr<MainWindow> olderForm;
   std::unique_ptr<QPlainTextEdit> edit;
 };
 
@@ -148,10 +134,8 @@ ProgramSetUp<Setup> programSetUp([] {
     document.path = pathFromQStringOrThrow(made->folder.path()) + "/document " + std::to_string(kind) + ".txt";
     writeWholeFile(document.path, text);
   }
-  made->form = windowOver(false);
+  made->form = std::make_unique<MainWindow>();
   made->form->show();
-  made->olderForm = windowOver(true);
-  made->olderForm->show();
   made->edit = floorEdit();
   made->edit->show();
   QCoreApplication::processEvents();
@@ -169,7 +153,8 @@ void emptyTheWindow(MainWindow& form) {
   QCoreApplication::processEvents();
 }
 
-void openBenchmark(benchmark::State& state, MainWindow& form) {
+void BM_TextOpen(benchmark::State& state) {
+  MainWindow& form = *setup().form;
   const std::string& path = setup().documents[static_cast<int>(state.range(0))].path;
   double firstSliceMilliseconds = 0;
   double longestPauseMilliseconds = 0;
@@ -211,14 +196,6 @@ void openBenchmark(benchmark::State& state, MainWindow& form) {
   state.SetLabel(kindOf(state).name);
 }
 
-void BM_TextOpen(benchmark::State& state) {
-  openBenchmark(state, *setup().form);
-}
-
-void BM_TextOpenOlderTextArea(benchmark::State& state) {
-  openBenchmark(state, *setup().olderForm);
-}
-
 void BM_ReadAndDecode(benchmark::State& state) {
   const std::string& path = setup().documents[static_cast<int>(state.range(0))].path;
   const TextEncoding encoding = kindOf(state).encoding;
@@ -251,7 +228,6 @@ void configure(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_TextOpen)->Apply(configure);
-BENCHMARK(BM_TextOpenOlderTextArea)->Apply(configure);
 BENCHMARK(BM_ReadAndDecode)->Apply(configure);
 BENCHMARK(BM_ToolkitFloor)->DenseRange(0, 1)->Iterations(1)->Repetitions(7)->Apply(timeInMillisecondsWithFastest);
 
@@ -272,7 +248,7 @@ long statusKiB(const char* name) {
   return -1;
 }
 
-/// Child: puts the document on screen one way ("open", "older" or "floor") and prints
+/// Child: puts the document on screen one way ("open" or "floor") and prints
 /// "before settled peak" in KiB. The floor's text is converted first and then handed
 /// over alone, as a toolkit caller holding the text would do.
 int measureResident(const std::string& contender, const std::string& path) {
@@ -283,7 +259,7 @@ int measureResident(const std::string& contender, const std::string& path) {
   if (contender == "floor") {
     edit = floorEdit();
   } else {
-    form = windowOver(contender == "older");
+    form = std::make_unique<MainWindow>();
   }
   QCoreApplication::processEvents();
   const long before = statusKiB("VmRSS");
@@ -322,9 +298,10 @@ std::optional<Resident> residentOf(const std::string& contender, const std::stri
   return Resident{(fields[1].toDouble() - before) / 1024.0, (fields[2].toDouble() - before) / 1024.0};
 }
 
-/// Prints, per document, the open's time over each text area (real and CPU: on a
-/// shared machine the CPU time is the less disturbed) against reading and decoding
-/// the file, its time to the first slice, and its memory against the file's size.
+/// Prints, per document, the open's time (real and CPU: on a shared machine the CPU
+/// time is the less disturbed) against reading and decoding the file and against the
+/// toolkit's floor, its time to the first slice and longest pause, and its memory
+/// against the file's size.
 void printSummary(const SummaryReporter& results) {
   for (std::size_t kind = 0; kind < std::size(kKinds); ++kind) {
     const std::string args = "/" + std::to_string(kind);
@@ -333,19 +310,19 @@ void printSummary(const SummaryReporter& results) {
     std::printf("document of %.1f MiB, %s:\n", fileMiB, kKinds[kind].name);
     for (const char* statistic : {"median", "min"}) {
       const Measurement* open = results.statistic(statistic, "BM_TextOpen" + args);
-      const Measurement* older = results.statistic(statistic, "BM_TextOpenOlderTextArea" + args);
       const Measurement* floor = results.statistic(statistic, "BM_ReadAndDecode" + args);
-      if (open == nullptr || older == nullptr || floor == nullptr) {
+      if (open == nullptr || floor == nullptr) {
         continue;
       }
-      std::printf("  %-6s open %.0f ms, older text area %.0f ms, read and decode %.0f ms: "
-                  "open = %.2fx read and decode, %.3fx older\n",
-                  statistic, open->realTime, older->realTime, floor->realTime, open->realTime / floor->realTime,
-                  open->realTime / older->realTime);
-      std::printf("  %-6s CPU time: open %.0f ms, older %.0f ms, read and decode %.0f ms\n", statistic, open->cpuTime,
-                  older->cpuTime, floor->cpuTime);
+      std::printf("  %-6s open %.0f ms, read and decode %.0f ms: open = %.2fx read and decode\n", statistic,
+                  open->realTime, floor->realTime, open->realTime / floor->realTime);
+      std::printf("  %-6s CPU time: open %.0f ms, read and decode %.0f ms\n", statistic, open->cpuTime, floor->cpuTime);
+      if (const Measurement* toolkit = results.statistic(statistic, "BM_ToolkitFloor" + args); toolkit != nullptr) {
+        std::printf("  %-6s setPlainText %.0f ms: open = %.3fx setPlainText\n", statistic, toolkit->realTime,
+                    open->realTime / toolkit->realTime);
+      }
     }
-    for (const char* name : {"BM_TextOpen", "BM_TextOpenOlderTextArea"}) {
+    for (const char* name : {"BM_TextOpen"}) {
       if (const Measurement* open = results.statistic("median", name + args); open != nullptr) {
         if (const auto firstSlice = open->counters.find("first_slice_ms"); firstSlice != open->counters.end()) {
           std::printf("  %s: first slice on screen after %.0f ms (median)\n", name, firstSlice->second);
@@ -355,7 +332,10 @@ void printSummary(const SummaryReporter& results) {
         }
       }
     }
-    for (const char* contender : {"open", "older"}) {
+    for (const char* contender : {"open", "floor"}) {
+      if (std::strcmp(contender, "floor") == 0 && kKinds[kind].encoding != TextEncoding::Windows1251) {
+        continue;
+      }
       if (const auto resident = residentOf(contender, path)) {
         std::printf("  resident growth (%s): settled %.0f MiB (%.2fx the file), peak %.0f MiB (%.2fx the file)\n",
                     contender, resident->settledMiB, resident->settledMiB / fileMiB, resident->peakMiB,

@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "platform/document_text.h"
 #include "textbuffer/buffer_search.h"
+#include "textbuffer/text_codec.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -170,9 +171,7 @@ void BufferTextView::replaceDocument(std::string fileBytes, const TextFileFormat
 }
 
 std::string BufferTextView::text() const {
-  QString all = m_text->text(0, m_text->size());
-  all.replace(u'\n', QChar(QChar::ParagraphSeparator));
-  return encodeTextAreaText(all, TextFileFormat{});
+  return encodeText(m_text->text(0, m_text->size()), TextFileFormat{});
 }
 
 bool BufferTextView::holdsCharacterBeyond1251() const {
@@ -344,7 +343,7 @@ std::optional<DocumentMatch> BufferTextView::find(const CaseBlindNeedle& needle,
   if (needle.isEmpty()) {
     return std::nullopt;
   }
-  const BufferNeedle folded(needle.folded(), m_text->format().encoding);
+  const BufferNeedle folded(needle.text(), m_text->format().encoding);
   const std::size_t position = positionOfCharacter(from);
   std::optional<ByteRange> match;
   bool wrapped = false;

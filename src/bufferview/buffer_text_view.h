@@ -48,8 +48,6 @@ public:
   QString lineText(int line) const override;
   QString textBetween(qsizetype start, qsizetype end) const override;
   const TextFileFormat& fileFormat() const override { return m_text->format(); }
-  /// Characters such as U+2028 are characters of a line here, never line breaks.
-  bool holdsUnicodeBreakCharacters() const override { return false; }
 
   void setText(std::string_view fileBytes, const TextFileFormat& format) override;
   std::unique_ptr<TextLoader> beginLoad(std::string fileBytes, const TextFileFormat& format) override;

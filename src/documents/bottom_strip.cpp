@@ -6,7 +6,6 @@
 #include "platform/guard.h"
 #include "platform/qt_text.h"
 #include "platform/shape.h"
-#include "platform/text_view.h"
 #include "platform/window_look.h"
 #include "platform/work_progress.h"
 
@@ -30,7 +29,7 @@ constexpr int kChapterTitleWidth = 260;
 
 } // namespace
 
-BottomStrip::BottomStrip(const Document& document, TextView& textView, QWidget* parent)
+BottomStrip::BottomStrip(const Document& document, QWidget* parent)
     : QWidget(parent), m_document(document) {
   setObjectName(u"BottomStrip"_s);
   setFixedHeight(kStripHeight);
@@ -51,11 +50,6 @@ BottomStrip::BottomStrip(const Document& document, TextView& textView, QWidget* 
   m_fileNameLabel = makeLabel(u"fileNameLabel"_s, QString());
   m_encodingLabel = makeLabel(u"encodingLabel"_s, QString());
   m_encodingLabel->hide();
-  m_breakCharactersNote = makeLabel(u"breakCharactersNote"_s, u"Особые концы строк"_s);
-  m_breakCharactersNote->setToolTip(
-      u"В файле есть знаки U+2028, U+2029, U+FDD0 или U+FDD1. Они показаны как концы строк и "
-      u"сохраняются как были; скопированный такой знак вставляется обычным концом строки."_s);
-  m_breakCharactersNote->hide();
   m_savedIndicator = makeLabel(u"savedIndicator"_s, u"ТЕКСТ СОХРАНЁН"_s);
   m_savedIndicator->setCursor(Qt::PointingHandCursor);
   m_savedIndicator->installEventFilter(this);
@@ -89,7 +83,6 @@ BottomStrip::BottomStrip(const Document& document, TextView& textView, QWidget* 
   layout->addSpacing(12);
   layout->addWidget(m_encodingLabel);
   layout->addSpacing(12);
-  layout->addWidget(m_breakCharactersNote);
   layout->addStretch(1);
   layout->addWidget(m_placeLabel);
   layout->addSpacing(12);
@@ -102,12 +95,10 @@ BottomStrip::BottomStrip(const Document& document, TextView& textView, QWidget* 
   layout->addWidget(m_autoScrollDot);
 
   // The file opened last names the strip; the note of a busy document goes when its
-  // work ends; every text put in says whether it holds characters shown as line breaks.
+  // work ends.
   connect(&document, &Document::savePathChanged, this,
           [this](const std::string& path) { m_fileNameLabel->setText(qStringFromPath(fileNameOf(path))); });
   connect(&document, &Document::workEnded, m_busyNotice, &QWidget::hide);
-  connect(&textView.changes(), &TextViewSignals::loadStarted, this,
-          [this, &textView] { m_breakCharactersNote->setVisible(textView.holdsUnicodeBreakCharacters()); });
 }
 
 void BottomStrip::showSaved() {

@@ -1,11 +1,10 @@
 #pragma once
 
 // The strip along the bottom of the main window: the name of the file opened last,
-// the document's encoding unless it is Windows-1251, a note while the text holds
-// characters shown as line breaks, a note while a command waits for a busy document,
-// the progress of a long open or save, where the reader is (how far into the
-// document, and the chapter), the saved-text indicator and the auto-scroll dot. It
-// follows the document and its text view; the window tells it the rest.
+// the document's encoding unless it is Windows-1251, a note while a command waits for
+// a busy document, the progress of a long open or save, where the reader is (how far
+// into the document, and the chapter), the saved-text indicator and the auto-scroll
+// dot. It follows the document; the window tells it the rest.
 
 #include "platform/text_encoding.h"
 #include "platform/window_look.h"
@@ -19,12 +18,11 @@ namespace scrivlet {
 
 class Document;
 class Shape;
-class TextView;
 
 class BottomStrip : public QWidget {
   Q_OBJECT
 public:
-  BottomStrip(const Document& document, TextView& textView, QWidget* parent);
+  BottomStrip(const Document& document, QWidget* parent);
 
   /// The bar a long open or save shows its progress on (platform/work_progress.h).
   QProgressBar& progressBar() { return *m_progressBar; }
@@ -59,7 +57,6 @@ private:
   const Document& m_document;
   QLabel* m_fileNameLabel = nullptr;
   QLabel* m_encodingLabel = nullptr;
-  QLabel* m_breakCharactersNote = nullptr;
   QLabel* m_busyNotice = nullptr;
   QLabel* m_placeLabel = nullptr;
   int m_placePercent = -1;   ///< negative: no place shown

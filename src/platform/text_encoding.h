@@ -33,7 +33,7 @@ struct TextFileFormat {
   bool byteOrderMark = false; ///< UTF-8 only: the file starts with EF BB BF
   /// The line end most lines of the file have (a tie: the one that comes first), which
   /// lines the user makes take. Windows-1251 documents always have CR LF; in the others
-  /// a line whose end differs keeps its own (memo.h).
+  /// a line whose end differs keeps its own (textbuffer/text_buffer.h).
   LineBreak lineBreak = LineBreak::CrLf;
 
   friend bool operator==(const TextFileFormat&, const TextFileFormat&) = default;

@@ -5,7 +5,8 @@
 // modified and read-only switches, word wrap, search, font and colours) and the two
 // long transfers, a document going in a slice at a time and its file's bytes coming
 // out a slice at a time. Nothing here hands out the whole text as one string, so a
-// view that holds a very large document need never make one. Memo implements it.
+// view that holds a very large document need never make one. BufferTextView
+// implements it.
 
 #include "platform/text_encoding.h"
 #include "platform/text_search.h"
@@ -81,8 +82,8 @@ public:
   using QObject::QObject;
 
 signals:
-  /// A load has begun: the text has just been emptied, and holdsUnicodeBreakCharacters
-  /// and fileFormat already tell about the text that comes.
+  /// A load has begun: the text before is gone, and fileFormat already tells about
+  /// the text that comes.
   void loadStarted();
   /// The text changed: a slice of a load went in, or the user (or a command) edited it.
   void textChanged();
@@ -119,9 +120,6 @@ public:
   virtual QString textBetween(qsizetype start, qsizetype end) const = 0;
   /// The format of the text's file: the one given with the text last put in.
   virtual const TextFileFormat& fileFormat() const = 0;
-  /// True when the text came from UTF-8 that holds U+2028, U+2029, U+FDD0 or U+FDD1,
-  /// which the view shows as line breaks.
-  virtual bool holdsUnicodeBreakCharacters() const = 0;
 
   // Putting the text in and taking it out.
 

@@ -7,7 +7,6 @@
 #include "platform/document_text.h"
 #include "platform/file_names.h"
 #include "platform/guard.h"
-#include "platform/memo.h"
 #include "platform/qt_text.h"
 #include "platform/shape.h"
 #include "platform/window_look.h"
@@ -37,15 +36,6 @@ namespace scrivlet {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-/// The text area: the view over the document's bytes, or the older one over Qt's text
-/// document when the test suite asks for it (SCRIVLET_TEXT_VIEW=memo) to compare them.
-TextView* makeTextArea(QWidget* parent) {
-  if (qEnvironmentVariable("SCRIVLET_TEXT_VIEW") == u"memo"_s) {
-    return new Memo(parent);
-  }
-  return new BufferTextView(parent);
-}
 
 /// Plain text, and every encrypted format after it, under the window's keys.
 DocumentFormats documentFormats(const KeyStore& keys) {
@@ -135,7 +125,7 @@ void MainWindow::buildLayout() {
   paintBackground(m_textPanel, kPanelColour);
   auto* textLayout = new QVBoxLayout(m_textPanel);
   textLayout->setContentsMargins(0, 0, 0, 0);
-  m_textArea = makeTextArea(m_textPanel);
+  m_textArea = new BufferTextView(m_textPanel);
   QWidget& textArea = m_textArea->widget();
   textArea.setObjectName(u"textArea"_s);
   textArea.setFont(msSansSerif(13));
@@ -158,7 +148,7 @@ void MainWindow::buildLayout() {
   m_splitter->setStretchFactor(2, 0);
   m_contentsPanel->hide();
 
-  m_bottomStrip = new BottomStrip(m_document, *m_textArea, client);
+  m_bottomStrip = new BottomStrip(m_document, client);
 
   m_findBar = new FindBar(*m_textArea, client);
 

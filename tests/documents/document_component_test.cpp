@@ -68,30 +68,18 @@ TEST(DocumentOnItsOwn, WorkEndsOnEveryWayOutOfItsScope) {
   EXPECT_EQ(ended.count(), 2);
 }
 
-TEST(BottomStripOnItsOwn, FollowsTheDocumentAndItsText) {
+TEST(BottomStripOnItsOwn, FollowsTheDocument) {
   using namespace Qt::StringLiterals;
   const PlainTextFormat plain;
   Document document(plain);
   QWidget window;
-  BufferTextView textArea(&window);
-  BottomStrip strip(document, textArea, &window);
+  BottomStrip strip(document, &window);
   const auto label = [&strip](const QString& name) { return strip.findChild<QLabel*>(name); };
 
   document.setSavePath("/docs/\xEA\xED\xE8\xE3\xE0.txt"); // книга.txt
   EXPECT_EQ(label(u"fileNameLabel"_s)->text(), u"книга.txt"_s);
   document.setPath("/docs/copy.txt");
   EXPECT_EQ(label(u"fileNameLabel"_s)->text(), u"книга.txt"_s) << "the strip names the file opened last";
-
-  // Text that holds U+2028: the view keeps it a character of its line, so there is
-  // no line end of its own to tell of and the note stays hidden, as with plain text.
-  const std::string withBreak = "one\xE2\x80\xA8two";
-  const std::optional<DocumentBytes> utf8 = readTextFileAs(withBreak, TextEncoding::Utf8);
-  ASSERT_TRUE(utf8);
-  textArea.setText(utf8->text, utf8->format);
-  EXPECT_EQ(textArea.lineText(0), u"one\u2028two"_s);
-  EXPECT_TRUE(label(u"breakCharactersNote"_s)->isHidden());
-  textArea.setText("plain", TextFileFormat{});
-  EXPECT_TRUE(label(u"breakCharactersNote"_s)->isHidden());
 
   // The busy note says what the document is busy with and goes when the work ends.
   strip.showStillBusy();

@@ -384,27 +384,15 @@ TEST_F(Encodings, EveryWayInOpensADocumentInTheEncodingChosenForIt) {
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
-TEST_F(Encodings, BottomStripTellsOfCharactersShownAsLineBreaks) {
-  const auto noteShown = [this] { return !partOf<QLabel>(form(), u"breakCharactersNote")->isHidden(); };
-  const std::string breaks = document("breaks.txt", "Абзац\u2029абзац\n");
-  const std::string plain = document("plain.txt", "Строка\nстрока\n");
-  EXPECT_FALSE(noteShown());
+TEST_F(Encodings, UnicodeSeparatorsAreCharactersOfTheirLine) {
+  // U+2028 and U+2029 end no line: the lines are as the file's line ends make them.
+  const std::string breaks = document("breaks.txt", "Абзац\u2029абзац\u2028строка\n");
   openByHandOver(breaks);
-  if (textAreaOf(form())->isOverTheFileBytes()) {
-    // There they are characters of their line: the line is whole, nothing to tell.
-    EXPECT_EQ(textAreaOf(form())->lineText(0), u"Абзац\u2029абзац"_s);
-    EXPECT_FALSE(noteShown());
-    return;
-  }
-  EXPECT_TRUE(noteShown());
-  EXPECT_EQ(partOf<QLabel>(form(), u"breakCharactersNote")->text(), u"Особые концы строк"_s);
-  EXPECT_TRUE(partOf<QLabel>(form(), u"breakCharactersNote")->toolTip().contains(u"U+2029"_s));
-  openByHandOver(plain);
-  EXPECT_FALSE(noteShown());
-  // Read as 1251, the same bytes are other characters, none of them a break.
-  openByHandOver(breaks);
+  EXPECT_EQ(textAreaOf(form())->lineCount(), 1);
+  EXPECT_EQ(textAreaOf(form())->lineText(0), u"Абзац\u2029абзац\u2028строка"_s);
+  // Read as 1251, the same bytes are other characters of the same one line.
   chooseEncoding(TextEncoding::Windows1251);
-  EXPECT_FALSE(noteShown());
+  EXPECT_EQ(textAreaOf(form())->lineCount(), 1);
 }
 
 TEST_F(Encodings, AChosenEncodingTheFileNoLongerFitsGivesWayToWhatTheBytesTell) {

@@ -1,15 +1,16 @@
-// A document's bytes through the text area and back, in every encoding: the slices
-// the text area takes them in, the line ends each format keeps, and the characters
-// an encoding lacks.
+// A document's bytes through the text area and back, in every encoding: the line
+// ends each format keeps, the characters of each encoding, and the characters an
+// encoding lacks.
 
+#include "bufferview/buffer_text_view.h"
 #include "platform/document_text.h"
-#include "platform/memo.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace scrivlet {
@@ -27,48 +28,14 @@ void fillTo(std::string& text, std::size_t size, const std::string& line) {
   text.resize(size, 'x');
 }
 
-/// All the characters a decoder gives, slice after slice.
-QString decodeInSlices(std::string_view bytes, TextEncoding encoding) {
-  TextAreaDecoder decoder(bytes, encoding);
-  QString text;
-  QString slice;
-  while (!decoder.atEnd()) {
-    decoder.decodeNext(slice);
-    text += slice;
-  }
-  return text;
+QString wholeText(const TextView& view) {
+  return view.textBetween(0, std::numeric_limits<qsizetype>::max());
 }
 
-QString withLineEndsFolded(QString text) {
-  return text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-}
-
-TEST(DocumentText, SlicesEndingAnywhereGiveTheSameCharacters) {
-  // Each sequence is put at every place around the end of a slice.
-  const std::string sequences[] = {"\r\n", "ж", "中", "😀", "\xEF\xBB\xBF" /* U+FEFF */, "\r\r\n"};
-  const std::size_t slice = TextAreaDecoder::kSliceBytes;
-  for (const std::string& sequence : sequences) {
-    for (std::size_t before = slice - 5; before <= slice + 1; ++before) {
-      std::string bytes;
-      fillTo(bytes, before, "Строка текста, и в ней около пятидесяти знаков\r\n");
-      bytes += sequence + "конец\n";
-      const QString expected = withLineEndsFolded(QString::fromUtf8(bytes));
-      ASSERT_EQ(decodeInSlices(bytes, TextEncoding::Utf8), expected) << sequence << " after " << before;
-    }
-  }
-  // 8-bit slices: a CR LF across a slice's end is one line end.
-  for (std::size_t before = slice - 2; before <= slice + 1; ++before) {
-    std::string bytes(before, 'a');
-    bytes += "\r\n\x86";
-    const QString expected = QString(qsizetype(before), u'a') + u"\nЖ"_s;
-    EXPECT_EQ(decodeInSlices(bytes, TextEncoding::Cp866), expected) << before;
-  }
-}
-
-/// A text over two slices long, in prose-like lines.
+/// A text of some hundred kilobytes, in prose-like lines.
 std::string largeText(const std::string& lineEnd) {
   std::string text;
-  fillTo(text, 2 * TextAreaDecoder::kSliceBytes + 1000,
+  fillTo(text, std::size_t{200} << 10,
          "Строка русского текста, которая тянется почти на семьдесят знаков 中" + lineEnd);
   return text + "😀" + lineEnd;
 }
@@ -95,7 +62,7 @@ TEST(DocumentText, LargeDocumentsComeBackByteForByteInTheirFormat) {
       {"1251", everyByte + "\r\n" + everyByte, {}},
   };
   for (const Case& c : cases) {
-    Memo memo;
+    BufferTextView memo;
     memo.setText(c.bytes, c.format);
     EXPECT_TRUE(memo.fileBytes() == c.bytes) << c.what;
     EXPECT_EQ(memo.fileFormat(), c.format) << c.what;
@@ -104,40 +71,21 @@ TEST(DocumentText, LargeDocumentsComeBackByteForByteInTheirFormat) {
 }
 
 TEST(DocumentText, CharactersAreTheDocumentsOwn) {
-  Memo memo;
+  BufferTextView memo;
   memo.setText("Привет,\r\nмир 中😀", {TextEncoding::Utf8, false, LineBreak::CrLf});
-  EXPECT_EQ(memo.toPlainText(), u"Привет,\nмир 中😀"_s);
+  EXPECT_EQ(wholeText(memo), u"Привет,\nмир 中😀"_s);
   EXPECT_EQ(memo.lineCount(), 2);
   memo.setText("\xF0\xD2\xC9\xD7\xC5\xD4\n\xE3\xC1\xD2\xD8", {TextEncoding::Koi8R, false, LineBreak::Lf});
-  EXPECT_EQ(memo.toPlainText(), u"Привет\nЦарь"_s);
+  EXPECT_EQ(wholeText(memo), u"Привет\nЦарь"_s);
   memo.setText("\x8F\xE0\xA8\xA2\xA5\xE2\r\n\xF0", {TextEncoding::Cp866, false, LineBreak::CrLf});
-  EXPECT_EQ(memo.toPlainText(), u"Привет\nЁ"_s);
+  EXPECT_EQ(wholeText(memo), u"Привет\nЁ"_s);
   // The 1251 form of setText gives the 1251 format back.
   memo.setText("\xCF\xF0\xE8\xE2\xE5\xF2");
-  EXPECT_EQ(memo.toPlainText(), u"Привет"_s);
+  EXPECT_EQ(wholeText(memo), u"Привет"_s);
   EXPECT_EQ(memo.fileFormat(), TextFileFormat{});
 }
 
-TEST(DocumentText, EachFormatWritesItsMarkItsLineEndsAndQuestionMarksForWhatItLacks) {
-  const QString text = u"Ёж №1\u2029中😀\u2029"_s;
-  struct Case {
-    TextFileFormat format;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {{}, "\xA8\xE6 \xB9" "1\r\n???\r\n"},
-      {{TextEncoding::Utf8, true, LineBreak::CrLf}, "\xEF\xBB\xBF" "Ёж №1\r\n中😀\r\n"},
-      {kUtf8Lf, "Ёж №1\n中😀\n"},
-      {{TextEncoding::Utf8, false, LineBreak::Cr}, "Ёж №1\r中😀\r"},
-      {{TextEncoding::Koi8R, false, LineBreak::Lf}, "\xB3\xD6 ?1\n???\n"},
-      {{TextEncoding::Cp866, false, LineBreak::CrLf}, "\xF0\xA6 \xFC" "1\r\n???\r\n"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(encodeTextAreaText(text, c.format), c.bytes) << encodingName(c.format.encoding);
-  }
-}
-
-void type(Memo& memo, const QString& text) {
+void type(BufferTextView& memo, const QString& text) {
   QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
   QApplication::sendEvent(&memo, &press);
 }
@@ -155,7 +103,7 @@ TEST(DocumentText, TypedCharactersStayWhenTheEncodingHoldsThem) {
       {{}, "???\xB9?"},
   };
   for (const Case& c : cases) {
-    Memo memo;
+    BufferTextView memo;
     memo.setText({}, c.format);
     for (const QString& typed : {u"中"_s, u"😀"_s, u"№"_s, u"╬"_s}) {
       type(memo, typed);

@@ -1,10 +1,8 @@
 // The text area driven only through TextView, as the program's commands drive it: a
 // load in slices, the search going round the ends, the file's bytes written back, the
-// caret and the view, and the signals that tell of changes. Every text view the main
-// window can use keeps the same promises, so each case runs over each of them.
+// caret and the view, and the signals that tell of changes.
 
 #include "bufferview/buffer_text_view.h"
-#include "platform/memo.h"
 #include "platform/text_view.h"
 
 #include <QSignalSpy>
@@ -12,7 +10,6 @@
 
 #include <chrono>
 #include <string>
-#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -23,9 +20,8 @@ using namespace Qt::StringLiterals;
 
 constexpr std::chrono::steady_clock::duration kOnePiece{0};
 
-/// The most a slice of a load takes here, in bytes: the old text area's pieces are
-/// this long, and the view over the file's bytes is held to it, so that a document of
-/// a few of them goes in over several slices in either.
+/// The most a slice of a load takes here, in bytes, so that a document of a few of
+/// them goes in over several slices.
 constexpr std::size_t kSliceBytes = std::size_t{32} << 10;
 
 /// Russian UTF-8 over several load slices, with LF, CR LF and CR line ends and the
@@ -38,34 +34,19 @@ std::string mixedDocument() {
   return text + "в конце жаворонок\rпоследняя";
 }
 
-/// A text view of each kind, reached only through TextView.
-template <typename View>
+/// The text view, reached only through TextView.
 class TextViewContract : public ::testing::Test {
 protected:
-  TextViewContract() {
-    if constexpr (std::is_same_v<View, BufferTextView>) {
-      m_view.limitLoadSlices(kSliceBytes);
-    }
-  }
+  TextViewContract() { m_view.limitLoadSlices(kSliceBytes); }
 
   TextView& view() { return m_view; }
 
 private:
-  View m_view;
+  BufferTextView m_view;
 };
 
-struct ViewName {
-  template <typename View>
-  static std::string GetName(int /*index*/) {
-    return std::is_same_v<View, Memo> ? "Memo" : "BufferTextView";
-  }
-};
-
-using TextViews = ::testing::Types<Memo, BufferTextView>;
-TYPED_TEST_SUITE(TextViewContract, TextViews, ViewName);
-
-TYPED_TEST(TextViewContract, LoadsInSlicesFindsRoundTheEndsAndWritesBackTheBytesLoaded) {
-  TextView& view = this->view();
+TEST_F(TextViewContract, LoadsInSlicesFindsRoundTheEndsAndWritesBackTheBytesLoaded) {
+  TextView& view = view();
   view.setText("the text before", TextFileFormat{});
   view.setModified(true);
   QSignalSpy loads(&view.changes(), &TextViewSignals::loadStarted);
@@ -139,8 +120,8 @@ TYPED_TEST(TextViewContract, LoadsInSlicesFindsRoundTheEndsAndWritesBackTheBytes
   EXPECT_TRUE(reader->takeBytes() == bytes);
 }
 
-TYPED_TEST(TextViewContract, TellsOfEditsAndLoadsAndTheSearchSeesEdits) {
-  TextView& view = this->view();
+TEST_F(TextViewContract, TellsOfEditsAndLoadsAndTheSearchSeesEdits) {
+  TextView& view = view();
   {
     // A load that puts an empty text into an empty view still counts as a change.
     const TextChangeWatch watch(view);
@@ -165,8 +146,8 @@ TYPED_TEST(TextViewContract, TellsOfEditsAndLoadsAndTheSearchSeesEdits) {
   EXPECT_EQ(typed->position, 4);
 }
 
-TYPED_TEST(TextViewContract, CaretMovesByLinesAndALineBeyondTheTextMovesNothing) {
-  TextView& view = this->view();
+TEST_F(TextViewContract, CaretMovesByLinesAndALineBeyondTheTextMovesNothing) {
+  TextView& view = view();
   view.widget().resize(300, 200);
   view.setText("zero\r\none\r\ntwo\r\n", TextFileFormat{});
   EXPECT_EQ(view.lineCount(), 3);

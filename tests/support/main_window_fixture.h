@@ -47,7 +47,7 @@ inline QAction* scrollIntervalAction(const QObject& window, int seconds) {
 
 /// The main window's text area, through its TextView and as the widget it is.
 inline TextAreaProbe textAreaOf(const MainWindow& window) {
-  return TextAreaProbe(const_cast<MainWindow&>(window).textView());
+  return TextAreaProbe(*window.findChild<BufferTextView*>(QStringLiteral("textArea")));
 }
 
 /// The entry of ".zek5" files in the save dialog of Шифрование > Сохранить как,

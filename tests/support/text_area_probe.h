@@ -1,18 +1,13 @@
 #pragma once
 
 // The main window's text area as the tests reach it: through the TextView the window
-// uses, and as the scroll area widget it is, for keys, focus, font and colours. The
-// few questions TextView does not answer (what is selected, whether Undo has a step)
-// are asked of the widget itself.
+// uses, and as the view it is, for keys, focus, font and colours and the few
+// questions TextView does not answer (what is selected, whether Undo has a step).
 
 #include "bufferview/buffer_text_view.h"
-#include "platform/memo.h"
 #include "platform/text_view.h"
 
 #include <QAbstractScrollArea>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QtMath>
 
 #include <limits>
 #include <string>
@@ -22,29 +17,20 @@ namespace scrivlet::testing {
 
 class TextAreaProbe {
 public:
-  explicit TextAreaProbe(TextView& view) : m_view(&view) {}
+  explicit TextAreaProbe(BufferTextView& view) : m_view(&view) {}
 
   /// Hands the widget to QTest and the helpers that take one.
   operator QWidget*() const { return &m_view->widget(); } // NOLINT(google-explicit-constructor)
   const TextAreaProbe* operator->() const { return this; }
   TextView& view() const { return *m_view; }
-  QAbstractScrollArea& area() const { return static_cast<QAbstractScrollArea&>(m_view->widget()); }
-
-  /// True for the view over the file's bytes, false for the text area over Qt's
-  /// text document.
-  bool isOverTheFileBytes() const { return dynamic_cast<const BufferTextView*>(m_view) != nullptr; }
+  QAbstractScrollArea& area() const { return *m_view; }
 
   // The text.
   /// Replaces the text with Windows-1251 bytes, not modified.
   void setText(std::string_view text) const { m_view->setText(text, TextFileFormat{}); }
   /// The whole text as Windows-1251 bytes with CR LF between lines, '?' for what
   /// 1251 lacks.
-  std::string text() const {
-    if (const auto* memo = dynamic_cast<const Memo*>(m_view)) {
-      return memo->text();
-    }
-    return static_cast<const BufferTextView*>(m_view)->text();
-  }
+  std::string text() const { return m_view->text(); }
   /// The whole text, each line end as '\n'.
   QString toPlainText() const { return m_view->textBetween(0, std::numeric_limits<qsizetype>::max()); }
   bool isEmpty() const { return m_view->isEmpty(); }
@@ -56,30 +42,16 @@ public:
   void setModified(bool modified) const { m_view->setModified(modified); }
   bool isReadOnlyMode() const { return m_view->isReadOnlyMode(); }
   /// True while the text area takes no edits: read-only mode, or a text coming in.
-  bool isReadOnly() const {
-    if (const auto* memo = dynamic_cast<const Memo*>(m_view)) {
-      return memo->isReadOnly();
-    }
-    return static_cast<const BufferTextView*>(m_view)->isReadOnly();
-  }
+  bool isReadOnly() const { return m_view->isReadOnly(); }
   ScrollBars scrollBars() const { return m_view->scrollBars(); }
   void setScrollBars(ScrollBars bars) const { m_view->setScrollBars(bars); }
   bool isWordWrapOn() const { return m_view->isWordWrapOn(); }
   /// True when Undo has a step to take back.
-  bool canUndo() const {
-    if (const auto* memo = dynamic_cast<const Memo*>(m_view)) {
-      return memo->document()->isUndoAvailable();
-    }
-    return static_cast<const BufferTextView*>(m_view)->buffer()->canUndo();
-  }
+  bool canUndo() const { return m_view->buffer()->canUndo(); }
 
   /// Makes the open of a document of a few megabytes take many slices, as that of a
-  /// very large one does; the old text area takes many already.
-  void limitLoadSlices(std::size_t bytes) const {
-    if (auto* area = dynamic_cast<BufferTextView*>(m_view)) {
-      area->limitLoadSlices(bytes);
-    }
-  }
+  /// very large one does.
+  void limitLoadSlices(std::size_t bytes) const { m_view->limitLoadSlices(bytes); }
 
   // The caret and the selection.
   int caretLine() const { return m_view->caretLine(); }
@@ -94,61 +66,26 @@ public:
   /// The caret's column: characters before it on its line.
   qsizetype caretColumn() const {
     const qsizetype caret = m_view->selectionStart();
-    if (const auto* memo = dynamic_cast<const Memo*>(m_view)) {
-      return caret - memo->document()->findBlock(static_cast<int>(caret)).position();
-    }
-    const auto* area = static_cast<const BufferTextView*>(m_view);
-    const TextBuffer& buffer = *area->buffer();
-    return caret - area->characterOffsetOf(buffer.lineStart(buffer.lineOf(area->positionOfCharacter(caret))));
+    const TextBuffer& buffer = *m_view->buffer();
+    return caret - m_view->characterOffsetOf(buffer.lineStart(buffer.lineOf(m_view->positionOfCharacter(caret))));
   }
   bool hasSelection() const { return m_view->selectionStart() != m_view->selectionEnd(); }
   /// The selected characters, each line end as '\n'.
   QString selectedText() const { return m_view->textBetween(m_view->selectionStart(), m_view->selectionEnd()); }
   /// Selects the characters [anchor, caret) or (caret, anchor], the caret at caret.
   void select(qsizetype anchor, qsizetype caret) const {
-    if (auto* memo = dynamic_cast<Memo*>(m_view)) {
-      QTextCursor cursor(memo->document());
-      cursor.setPosition(static_cast<int>(anchor));
-      cursor.setPosition(static_cast<int>(caret), QTextCursor::KeepAnchor);
-      memo->setTextCursor(cursor);
-      return;
-    }
-    auto* area = static_cast<BufferTextView*>(m_view);
-    area->setSelection(area->positionOfCharacter(anchor), area->positionOfCharacter(caret));
+    m_view->setSelection(m_view->positionOfCharacter(anchor), m_view->positionOfCharacter(caret));
   }
   /// Puts the caret at the end of the text, nothing selected.
-  void moveCaretToEnd() const {
-    if (auto* memo = dynamic_cast<Memo*>(m_view)) {
-      memo->moveCursor(QTextCursor::End);
-      return;
-    }
-    auto* area = static_cast<BufferTextView*>(m_view);
-    area->setCaretPosition(area->buffer()->size());
-  }
+  void moveCaretToEnd() const { m_view->setCaretPosition(m_view->buffer()->size()); }
   /// Puts text at the caret in place of the selection, as a paste does.
-  void insertAtCaret(const QString& text) const {
-    if (auto* memo = dynamic_cast<Memo*>(m_view)) {
-      memo->insertPlainText(text);
-      return;
-    }
-    static_cast<BufferTextView*>(m_view)->insertText(text);
-  }
+  void insertAtCaret(const QString& text) const { m_view->insertText(text); }
   /// Where the caret is drawn, in the text surface's coordinates.
-  QRect caretRect() const {
-    if (auto* memo = dynamic_cast<Memo*>(m_view)) {
-      return memo->cursorRect();
-    }
-    return static_cast<BufferTextView*>(m_view)->caretRect();
-  }
+  QRect caretRect() const { return m_view->caretRect(); }
 
   // The widget.
   /// The room between the text and the sides of its surface, in pixels.
-  int textMargin() const {
-    if (const auto* memo = dynamic_cast<const Memo*>(m_view)) {
-      return qCeil(memo->document()->documentMargin());
-    }
-    return BufferView::kLeftMargin;
-  }
+  int textMargin() const { return BufferView::kLeftMargin; }
   QFont font() const { return area().font(); }
   QPalette palette() const { return area().palette(); }
   bool autoFillBackground() const { return area().autoFillBackground(); }
@@ -162,7 +99,7 @@ public:
   QPoint mapToGlobal(QPoint point) const { return area().mapToGlobal(point); }
 
 private:
-  TextView* m_view;
+  BufferTextView* m_view;
 };
 
 } // namespace scrivlet::testing
