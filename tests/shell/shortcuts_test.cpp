@@ -4,6 +4,7 @@
 #include "support/main_window_fixture.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -281,6 +282,9 @@ TEST_F(Shortcuts, HelpShowsTheFixedText) {
   EXPECT_EQ(help.palette().color(QPalette::Window), QColor(69, 231, 202));
   EXPECT_EQ(help.m_helpText->palette().color(QPalette::Base), QColor(27, 205, 174));
   EXPECT_EQ(help.m_helpText->palette().color(QPalette::Text), QColor(Qt::black));
+  // The first line is empty: the text's background shows there.
+  const QImage shown = help.m_helpText->viewport()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, 2), QColor(27, 205, 174));
   EXPECT_EQ(help.m_helpText->font().family(), u"Times New Roman"_s);
   EXPECT_EQ(help.m_helpText->font().pixelSize(), 16);
   EXPECT_TRUE(help.m_helpText->isWordWrapOn());
