@@ -1,5 +1,6 @@
 #include "bufferview/buffer_text_view.h"
 
+#include "encryption/secret_bytes.h"
 #include "platform/code_page.h"
 #include "platform/document_text.h"
 #include "textbuffer/buffer_search.h"
@@ -164,19 +165,41 @@ BufferTextView::~BufferTextView() {
 }
 
 void BufferTextView::replaceDocument(std::string fileBytes, const TextFileFormat& format) {
-  auto text = std::make_unique<TextBuffer>(storedOriginalBytes(std::move(fileBytes)), format);
+  auto originalBytes = std::make_shared<StoredOriginalBytes>(std::move(fileBytes));
+  auto text = std::make_unique<TextBuffer>(originalBytes, format);
   setBuffer(text.get());
   m_text = std::move(text);
+  m_originalBytes = std::move(originalBytes);
   m_markedModified = false;
 }
 
+void BufferTextView::wipe() {
+  wipeLayouts();
+  m_text->wipe();
+  // Only the last holder may overwrite them; a reader made earlier still reads them.
+  if (m_originalBytes.use_count() == 1) {
+    m_originalBytes->wipe();
+  }
+  m_originalBytes.reset();
+  setBuffer(m_text.get());
+  m_markedModified = false;
+  emit m_changes.textChanged();
+}
+
 std::string BufferTextView::text() const {
-  return encodeText(m_text->text(0, m_text->size()), TextFileFormat{});
+  // The text may be a secret: the decoded copy is overwritten once encoded.
+  QString all = m_text->text(0, m_text->size());
+  std::string text = encodeText(all, TextFileFormat{});
+  wipeBytes(all.data(), static_cast<std::size_t>(all.size()) * sizeof(QChar));
+  return text;
 }
 
 bool BufferTextView::holdsCharacterBeyond1251() const {
-  const QString all = m_text->text(0, m_text->size());
-  return std::ranges::any_of(all, [](QChar character) { return !cp1251FromUnicode(character.unicode()); });
+  QString all = m_text->text(0, m_text->size());
+  const bool beyond =
+      std::ranges::any_of(all, [](QChar character) { return !cp1251FromUnicode(character.unicode()); });
+  wipeBytes(all.data(), static_cast<std::size_t>(all.size()) * sizeof(QChar));
+  return beyond;
 }
 
 std::string BufferTextView::fileBytes() const {

@@ -41,6 +41,13 @@ public:
   /// The whole text as the bytes of its file: what a save writes.
   std::string fileBytes() const;
 
+  /// For a text that is a secret (a code text), before the view lets it go:
+  /// overwrites every copy of the text the view holds (the bytes it was given, what
+  /// was typed, the lines laid out for the screen) and leaves it empty, in the same
+  /// format and not modified. The reading calls above leave no working copy behind.
+  /// A file-bytes reader made earlier keeps the text's bytes until it goes.
+  void wipe();
+
   // TextView
   bool isEmpty() const override;
   int lineCount() const override;
@@ -109,6 +116,9 @@ private:
   void placeReadingColumn();
 
   TextViewSignals m_changes;
+  /// The bytes the text was given, which the buffer reads; kept here so that wipe()
+  /// can overwrite them.
+  std::shared_ptr<StoredOriginalBytes> m_originalBytes;
   std::unique_ptr<TextBuffer> m_text;
   ScrollBars m_scrollBars = ScrollBars::Both;
   bool m_readOnlyMode = false;

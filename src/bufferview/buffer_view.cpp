@@ -1,6 +1,7 @@
 #include "bufferview/buffer_view.h"
 
 #include "bufferview/buffer_view_accessible.h"
+#include "encryption/secret_bytes.h"
 #include "textbuffer/text_codec.h"
 
 #include <QAccessible>
@@ -773,6 +774,29 @@ void BufferView::layOut(std::size_t line, LineLayout& entry) {
                                 : entry.layout->maximumWidth();
     m_widestLine = std::max(m_widestLine, lineWidth);
   }
+}
+
+namespace {
+
+/// Overwrites a string's characters where they are stored, and so in every string
+/// that shares them (a layout shares the text it was given).
+void overwriteShared(const QString& text) {
+  wipeBytes(const_cast<QChar*>(text.constData()), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+}
+
+} // namespace
+
+void BufferView::wipeLayouts() {
+  for (auto& [line, entry] : m_layouts) {
+    if (entry.layout) {
+      // A clipped line's layout holds a string of its own.
+      overwriteShared(entry.layout->text());
+    }
+    overwriteShared(entry.text);
+  }
+  m_layouts.clear();
+  overwriteShared(m_preedit);
+  m_preedit.clear();
 }
 
 void BufferView::invalidateLayouts() {

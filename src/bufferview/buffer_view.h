@@ -149,6 +149,9 @@ protected:
   /// Leaves building the line index to the caller (a load that indexes in its own
   /// slices) until noteIndexed.
   void stopIndexing() { m_indexing.stop(); }
+  /// For a text that is a secret: overwrites the characters of the lines laid out
+  /// for the screen and of the text being composed, and forgets them.
+  void wipeLayouts();
 
   bool event(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;

@@ -2,8 +2,8 @@
 
 // The code window (Шифрование > Код): the user types a code text or loads it from a
 // file, may save it to a file, and presses "Код" to derive the key material that the
-// encrypted open and save use. The code text lives only in the window's memo and is
-// gone when the window closes; the key material goes to the key store it was given,
+// encrypted open and save use. The code text lives only in the window's text area and
+// is wiped when the window goes; the key material goes to the key store it was given,
 // which outlives the window.
 
 #include "platform/dialogs.h"
@@ -14,7 +14,7 @@
 
 namespace scrivlet {
 
-class Memo;
+class BufferTextView;
 class PanelButton;
 class KeyStore;
 
@@ -24,9 +24,11 @@ public:
   /// Builds the window over the store that receives the key material. Сохранить
   /// offers "Scrivlet.txt" in programDir (a 1251 path without a trailing "/").
   CodeWindow(KeyStore& keys, std::string programDir, QWidget* parent);
+  /// Wipes the code text from the text area.
+  ~CodeWindow() override;
 
   // Controls.
-  Memo* m_codeTextArea = nullptr;
+  BufferTextView* m_codeTextArea = nullptr;
   PanelButton* m_openCodeFileButton = nullptr; ///< "Открыть"
   PanelButton* m_saveCodeFileButton = nullptr; ///< "Сохранить"
   PanelButton* m_deriveKeyButton = nullptr;    ///< "Код"

@@ -1,6 +1,6 @@
 #include "shell/help_window.h"
 
-#include "platform/text_box.h"
+#include "bufferview/text_box.h"
 #include "platform/window_look.h"
 
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 // Справка (F1). Made anew for every showing, so whatever the user typed into the
 // text is gone the next time.
 
-#include "platform/text_box.h"
+#include "bufferview/text_box.h"
 
 #include <QDialog>
 #include <QStringList>

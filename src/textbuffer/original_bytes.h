@@ -26,8 +26,13 @@ public:
   explicit StoredOriginalBytes(std::string bytes) : m_bytes(std::move(bytes)) {}
   std::string_view bytes() const override { return m_bytes; }
 
+  /// Overwrites the bytes with zeros, for a text that is a secret, before they are
+  /// released. Only their last holder may call it, once it reads them no more: to
+  /// anyone else they never change.
+  void wipe();
+
 private:
-  const std::string m_bytes;
+  std::string m_bytes;
 };
 
 /// Original bytes from a string the caller hands over.

@@ -2,6 +2,8 @@
 
 #include "textbuffer/text_codec.h"
 
+#include "encryption/secret_bytes.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -210,6 +212,8 @@ QString TextBuffer::text(std::size_t from, std::size_t to) const {
   }
   std::string bytes;
   bytes.reserve(to - from);
+  // The text may be a secret: this working copy is overwritten once decoded.
+  const WipeOnExit wipeBytesRead(bytes);
   for (std::size_t index = spanAt(from); index < m_pieces.size() && m_pieceStarts[index] < to; ++index) {
     const std::size_t start = std::max(from, m_pieceStarts[index]);
     const std::size_t end = std::min(to, m_pieceStarts[index + 1]);
@@ -263,6 +267,15 @@ TextPosition TextBuffer::textPositionOf(std::size_t position) const {
 
 std::size_t TextBuffer::appendAdded(std::string_view bytes) {
   const std::size_t start = m_added.size();
+  if (m_added.capacity() - m_added.size() < bytes.size()) {
+    // What was typed may be a secret: the store it outgrows is overwritten before it
+    // is released, so that wipe() finds every typed byte in the one store left.
+    std::string grown;
+    grown.reserve(std::max(2 * m_added.capacity(), m_added.size() + bytes.size()));
+    grown.append(m_added);
+    wipeBytes(m_added.data(), m_added.capacity());
+    m_added.swap(grown);
+  }
   m_added += bytes;
   // A CR at the very end is judged when the byte after it comes.
   const std::size_t to = m_added.back() == '\r' ? m_added.size() - 1 : m_added.size();
@@ -450,6 +463,12 @@ std::optional<std::size_t> TextBuffer::redo() {
   const std::size_t caret = last.position + totalLength(last.inserted);
   m_undoSteps.push_back(std::move(step));
   return caret;
+}
+
+void TextBuffer::wipe() {
+  wipeBytes(m_added.data(), m_added.capacity());
+  // The undo steps name runs of the sources, never their bytes; they go with the rest.
+  *this = TextBuffer(storedOriginalBytes({}), m_format);
 }
 
 void TextBuffer::write(const std::function<void(std::string_view)>& sink) const {

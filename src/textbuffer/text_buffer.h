@@ -137,6 +137,12 @@ public:
   /// Does again the last step undone; returns where the caret belongs after it.
   std::optional<std::size_t> redo();
 
+  /// For a text that is a secret: overwrites what was typed and forgets every edit,
+  /// leaving an empty text of the same format that no longer reads the original
+  /// bytes; their holder wipes those (StoredOriginalBytes::wipe). The bytes typed
+  /// before are never left behind when their store grows, so this reaches them all.
+  void wipe();
+
   /// True when the text differs from the last markSaved (or the open) by the undo
   /// history: undoing back to the saved text makes it unmodified again.
   bool isModified() const { return currentStateId() != m_savedStateId; }

@@ -62,7 +62,9 @@ std::string encodeText(QStringView text, const TextFileFormat& format) {
   const SingleByteCodePage* const codePage = singleByteCodePage(format.encoding);
   const std::string_view lineBreak = lineBreakBytes(format.lineBreak);
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(text.size()) * (codePage != nullptr ? 1 : 2));
+  // Room for the most the text can take (a unit as a whole line end, or as three
+  // bytes of UTF-8), so that the bytes never move: a text may be a secret.
+  bytes.reserve(static_cast<std::size_t>(text.size()) * (codePage != nullptr ? lineBreak.size() : 3));
   for (qsizetype at = 0; at < text.size(); ++at) {
     const char16_t unit = text[at].unicode();
     if (unit == u'\r' || unit == u'\n') {

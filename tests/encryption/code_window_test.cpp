@@ -2,6 +2,8 @@
 
 #include "encryption_window_fixture.h"
 
+#include "../support/process_memory_scan.h"
+
 #include "encryption/key_schedule.h"
 #include "encryption/key_store.h"
 #include "platform/file_names.h"
@@ -9,8 +11,12 @@
 #include "platform/text_file_form.h"
 
 #include <QFile>
+#include <QKeyEvent>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <span>
 
 namespace scrivlet::testing {
 namespace {
@@ -251,6 +257,62 @@ TEST_F(CodeWindowOnItsOwn, DerivesIntoItsKeyStoreAndOffersItsProgramFolder) {
   ASSERT_TRUE(keys.hasKey());
   EXPECT_EQ(keys.currentKey()->digits(), firstKey()->digits());
   EXPECT_EQ(dialogs.messages().size(), 1U);
+}
+
+// Once the window has gone, no copy of its code text is left in the process: neither
+// the bytes put in nor those typed, in 1251 or as the characters laid out on screen.
+// The test reads the process's own memory; what it keeps on purpose lives in the
+// scan area, which the scan leaves out.
+TEST_F(CodeWindowOnItsOwn, LeavesNoCopyOfTheCodeTextOnceItGoes) {
+  memory_scan::ScanArea area;
+  if (const char* const reason = memory_scan::reasonToSkip(area)) {
+    GTEST_SKIP() << reason;
+  }
+  constexpr std::size_t kLineLength = 40;
+  const std::string_view putIn = memory_scan::writeRandomCodeText(area.takeRoom(2 * kLineLength + 2), kLineLength);
+  const std::string_view typed = memory_scan::writeRandomCodeText(area.takeRoom(kLineLength), kLineLength);
+  // The second line put in: the first bytes of a released buffer hold the allocator's links.
+  const std::string_view secondLine = putIn.substr(kLineLength + 2);
+  const auto asUtf16 = [&area](std::string_view line) {
+    const std::span<unsigned char> room = area.takeRoom(2 * line.size());
+    for (std::size_t index = 0; index < line.size(); ++index) {
+      room[2 * index] = static_cast<unsigned char>(line[index]);
+      room[2 * index + 1] = 0;
+    }
+    return memory_scan::Pattern(room);
+  };
+  const auto asBytes = [](std::string_view line) {
+    return memory_scan::Pattern(reinterpret_cast<const unsigned char*>(line.data()), line.size());
+  };
+  const std::vector<memory_scan::Pattern> patterns = {asBytes(secondLine), asBytes(typed), asUtf16(secondLine),
+                                                      asUtf16(typed)};
+  {
+    KeyStore ownKeys;
+    CodeWindow window(ownKeys, workDir.file("program"), &parent);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.m_codeTextArea->setText(putIn);
+    window.m_codeTextArea->setCaretPosition(putIn.size());
+    // Typed a key at a time, so that no event holds more than one character.
+    const auto press = [&window](int key, const QString& text) {
+      QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+      QCoreApplication::sendEvent(window.m_codeTextArea, &event);
+    };
+    press(Qt::Key_Return, u"\r"_s);
+    for (const char character : typed) {
+      press(0, QString(QLatin1Char(character)));
+    }
+    window.m_codeTextArea->repaint();
+    ASSERT_EQ(area.countInProcessMemory(patterns), (std::vector<std::size_t>{1, 1, 1, 1}))
+        << "the text area holds what was put in and typed, and shows it";
+    QTest::mouseClick(window.m_deriveKeyButton, Qt::LeftButton);
+    ASSERT_TRUE(ownKeys.hasKey());
+  }
+  const std::vector<std::size_t> counts = area.countInProcessMemory(patterns);
+  EXPECT_EQ(counts[0], 0U) << "copies of the line put in";
+  EXPECT_EQ(counts[1], 0U) << "copies of the line typed";
+  EXPECT_EQ(counts[2], 0U) << "characters of the line put in";
+  EXPECT_EQ(counts[3], 0U) << "characters of the line typed";
 }
 
 } // namespace

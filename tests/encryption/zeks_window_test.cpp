@@ -102,7 +102,7 @@ TEST_F(ZeksWindowTest, DocumentsFromZek5SaveBackToZek5UnlessTheUserPicksTheSeale
 
 TEST_F(ZeksWindowTest, ACodeWithCharactersBeyond1251SealsNothingButStillWritesZek5) {
   withCodeWindow([](CodeWindow& window) {
-    window.m_codeTextArea->setPlainText(QString::fromStdString(std::string(kZeksCodeText)) + u" 中文"_s);
+    window.m_codeTextArea->insertText(QString::fromStdString(std::string(kZeksCodeText)) + u" 中文"_s);
     QTest::mouseClick(window.m_deriveKeyButton, Qt::LeftButton);
   });
   ASSERT_TRUE(form().keys().hasKey());

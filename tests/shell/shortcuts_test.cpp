@@ -4,9 +4,9 @@
 #include "support/main_window_fixture.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <vector>
@@ -189,7 +189,7 @@ TEST_F(Shortcuts, NoMainWindowShortcutWhileTheHelpWindowIsOpen) {
     help.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &help; }));
     helpWasOpen = true;
-    auto* text = help.findChild<QPlainTextEdit*>(u"helpText"_s);
+    auto* text = help.findChild<TextBox*>(u"helpText"_s);
     ASSERT_NE(text, nullptr);
     for (const QKeyCombination key : keys) {
       QTest::keyClick(text, key.key(), key.keyboardModifiers());
@@ -265,7 +265,7 @@ TEST_F(Shortcuts, HelpShowsTheFixedText) {
       u""_s,
   };
   HelpWindow help(&form());
-  const QStringList lines = help.m_helpText->toPlainText().split(u'\n');
+  const QStringList lines = help.m_helpText->plainText().split(u'\n');
   ASSERT_EQ(lines.size(), 31);
   for (std::size_t line = 0; line < expected.size(); ++line) {
     EXPECT_EQ(lines[static_cast<qsizetype>(line)], expected[line]) << "line " << line + 1;
@@ -282,9 +282,14 @@ TEST_F(Shortcuts, HelpShowsTheFixedText) {
   EXPECT_EQ(help.palette().color(QPalette::Window), QColor(69, 231, 202));
   EXPECT_EQ(help.m_helpText->palette().color(QPalette::Base), QColor(27, 205, 174));
   EXPECT_EQ(help.m_helpText->palette().color(QPalette::Text), QColor(Qt::black));
+  // The first line is empty: the text's background shows there.
+  const QImage shown = help.m_helpText->viewport()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, 2), QColor(27, 205, 174));
   EXPECT_EQ(help.m_helpText->font().family(), u"Times New Roman"_s);
   EXPECT_EQ(help.m_helpText->font().pixelSize(), 16);
-  EXPECT_EQ(help.m_helpText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_TRUE(help.m_helpText->isWordWrapOn());
+  EXPECT_EQ(help.m_helpText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(help.m_helpText->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 TEST_F(Shortcuts, TextTypedIntoTheHelpWindowIsGoneAtTheNextF1) {
@@ -292,20 +297,20 @@ TEST_F(Shortcuts, TextTypedIntoTheHelpWindowIsGoneAtTheNextF1) {
   MainWindow& f = form();
   QString fixedText;
   dialogs.answerModal([&](QDialog& help) {
-    auto* text = help.findChild<QPlainTextEdit*>(u"helpText"_s);
+    auto* text = help.findChild<TextBox*>(u"helpText"_s);
     ASSERT_NE(text, nullptr);
-    fixedText = text->toPlainText();
+    fixedText = text->plainText();
     text->setFocus();
     text->selectAll();
     typeText(text, u"Заметка"_s);
-    EXPECT_EQ(text->toPlainText(), u"Заметка"_s);
+    EXPECT_EQ(text->plainText(), u"Заметка"_s);
     help.close();
   });
   QTest::keyClick(textAreaOf(f), Qt::Key_F1);
 
   QString secondText;
   dialogs.answerModal([&](QDialog& help) {
-    secondText = help.findChild<QPlainTextEdit*>(u"helpText"_s)->toPlainText();
+    secondText = help.findChild<TextBox*>(u"helpText"_s)->plainText();
     help.close();
   });
   f.activateWindow();

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace scrivlet {
 namespace {
@@ -180,6 +182,32 @@ TEST(TextBuffer, TypingUndoesAsOneStepUntilARunEnds) {
   EXPECT_EQ(buffer.undo(), std::nullopt);
   EXPECT_EQ(buffer.redo(), std::optional<std::size_t>(6));
   EXPECT_EQ(writtenBytes(buffer), "жук!");
+}
+
+// A wiped buffer is an empty text of its format with no history, which no longer
+// reads its original bytes, so that their holder can overwrite them.
+TEST(TextBuffer, WipeLeavesAnEmptyTextThatLetsGoOfItsOriginal) {
+  const auto original = std::make_shared<StoredOriginalBytes>("секрет\r\nстрока");
+  const TextFileFormat format = formatOf(TextEncoding::Utf8, LineBreak::Lf);
+  TextBuffer buffer(original, format);
+  std::size_t at = buffer.size();
+  for (int letter = 0; letter < 100; ++letter) { // typed bytes outgrow their first store
+    at += buffer.insert(at, u"ж"_s, EditOrigin::Typing);
+  }
+  buffer.undo();
+  buffer.wipe();
+  EXPECT_EQ(writtenBytes(buffer), "");
+  EXPECT_EQ(buffer.lineCount(), 1U);
+  EXPECT_EQ(buffer.format(), format);
+  EXPECT_FALSE(buffer.canUndo());
+  EXPECT_FALSE(buffer.canRedo());
+  EXPECT_FALSE(buffer.isModified());
+  EXPECT_EQ(original.use_count(), 1) << "the buffer still holds its original";
+
+  original->wipe();
+  EXPECT_EQ(original->bytes().find_first_not_of('\0'), std::string_view::npos);
+  buffer.insert(0, u"новый"_s, EditOrigin::Typing);
+  EXPECT_EQ(writtenBytes(buffer), "новый");
 }
 
 TEST(TextBuffer, UndoAndRedoBreakATypingRun) {
