@@ -96,11 +96,11 @@ TEST(DocumentText, TypedCharactersStayWhenTheEncodingHoldsThem) {
     std::string saved;
   };
   const Case cases[] = {
-      // An 8-bit encoding gives each half of the emoji's surrogate pair a '?'.
+      // An 8-bit encoding gives each character it lacks one '?', the emoji too.
       {kUtf8Lf, "中😀№╬"},
-      {{TextEncoding::Koi8R, false, LineBreak::Lf}, "????\xBE"},
-      {{TextEncoding::Cp866, false, LineBreak::CrLf}, "???\xFC\xCE"},
-      {{}, "???\xB9?"},
+      {{TextEncoding::Koi8R, false, LineBreak::Lf}, "???\xBE"},
+      {{TextEncoding::Cp866, false, LineBreak::CrLf}, "??\xFC\xCE"},
+      {{}, "??\xB9?"},
   };
   for (const Case& c : cases) {
     BufferTextView memo;

@@ -39,14 +39,14 @@ class TextViewContract : public ::testing::Test {
 protected:
   TextViewContract() { m_view.limitLoadSlices(kSliceBytes); }
 
-  TextView& view() { return m_view; }
+  TextView& textView() { return m_view; }
 
 private:
   BufferTextView m_view;
 };
 
 TEST_F(TextViewContract, LoadsInSlicesFindsRoundTheEndsAndWritesBackTheBytesLoaded) {
-  TextView& view = view();
+  TextView& view = textView();
   view.setText("the text before", TextFileFormat{});
   view.setModified(true);
   QSignalSpy loads(&view.changes(), &TextViewSignals::loadStarted);
@@ -121,7 +121,7 @@ TEST_F(TextViewContract, LoadsInSlicesFindsRoundTheEndsAndWritesBackTheBytesLoad
 }
 
 TEST_F(TextViewContract, TellsOfEditsAndLoadsAndTheSearchSeesEdits) {
-  TextView& view = view();
+  TextView& view = textView();
   {
     // A load that puts an empty text into an empty view still counts as a change.
     const TextChangeWatch watch(view);
@@ -147,7 +147,7 @@ TEST_F(TextViewContract, TellsOfEditsAndLoadsAndTheSearchSeesEdits) {
 }
 
 TEST_F(TextViewContract, CaretMovesByLinesAndALineBeyondTheTextMovesNothing) {
-  TextView& view = view();
+  TextView& view = textView();
   view.widget().resize(300, 200);
   view.setText("zero\r\none\r\ntwo\r\n", TextFileFormat{});
   EXPECT_EQ(view.lineCount(), 3);
