@@ -161,6 +161,10 @@ BufferTextView::BufferTextView(QWidget* parent) : BufferView(parent) {
 }
 
 BufferTextView::~BufferTextView() {
+  // The view lets go of its text before the text goes. Its owner may be half destroyed
+  // by now (a window deletes its children last): nothing is told of it.
+  m_changes.blockSignals(true);
+  blockSignals(true);
   setBuffer(nullptr);
 }
 
