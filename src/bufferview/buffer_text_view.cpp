@@ -236,8 +236,17 @@ bool BufferTextView::holdsLine(int line) const {
   return line < lineCount();
 }
 
+bool BufferTextView::isLineOfText(int line) const {
+  if (line < 0) {
+    return false;
+  }
+  // An empty last line counts; while the index is built, the lines found so far.
+  const std::size_t lines = m_text->isIndexed() ? m_text->lineCount() : m_text->indexedLineBreaks();
+  return static_cast<std::size_t>(line) < lines;
+}
+
 QString BufferTextView::lineText(int line) const {
-  if (!holdsLine(line) && (line < 0 || static_cast<std::size_t>(line) >= m_text->lineCount())) {
+  if (!isLineOfText(line)) {
     return {};
   }
   return m_text->lineText(static_cast<std::size_t>(line));
@@ -318,7 +327,7 @@ int BufferTextView::caretLine() const {
 }
 
 void BufferTextView::putCaretOnLine(int line) {
-  if (!holdsLine(line) && (line < 0 || static_cast<std::size_t>(line) >= m_text->lineCount())) {
+  if (!isLineOfText(line)) {
     return;
   }
   setCaretPosition(m_text->lineStart(static_cast<std::size_t>(line)));

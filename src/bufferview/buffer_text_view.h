@@ -112,6 +112,9 @@ private:
   /// format has one.
   void replaceDocument(std::string fileBytes, const TextFileFormat& format);
   void setLoading(bool loading);
+  /// True for a line of the buffer, an empty last line included; while the index is
+  /// built, for a line whose line break has been found.
+  bool isLineOfText(int line) const;
   void setPaletteColour(QPalette::ColorRole role, const QColor& colour);
   void placeReadingColumn();
 

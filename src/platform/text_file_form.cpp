@@ -58,6 +58,11 @@ std::optional<std::uint64_t> availableMemory() {
   return std::nullopt;
 }
 
+/// True when a document of these bytes and lines takes more than capacity.
+bool exceedsCapacity(std::uint64_t capacity, std::uint64_t bytes, std::size_t lines) {
+  return bytes > capacity || lines > (capacity - bytes) / kBytesPerLine;
+}
+
 } // namespace
 
 std::uint64_t documentCapacity() {
@@ -66,8 +71,7 @@ std::uint64_t documentCapacity() {
 }
 
 bool exceedsDocumentCapacity(std::uint64_t bytes, std::size_t lines) {
-  const std::uint64_t capacity = documentCapacity();
-  return bytes > capacity || lines > (capacity - bytes) / kBytesPerLine;
+  return exceedsCapacity(documentCapacity(), bytes, lines);
 }
 
 void assumeAvailableMemoryForTests(std::optional<std::uint64_t> bytes) {
@@ -127,7 +131,8 @@ void TextFileReader::readNextSlice(std::chrono::steady_clock::duration time) {
       refuseAsTooLarge();
     }
     m_lines.count(part);
-    if (m_lines.lines() > (m_capacity - m_file.readBytes()) / kBytesPerLine) {
+    // The capacity taken when the file was opened: the memory is not asked again.
+    if (exceedsCapacity(m_capacity, m_file.readBytes(), m_lines.lines())) {
       refuseAsTooLarge();
     }
   } while (!isComplete() && std::chrono::steady_clock::now() - start < time);
