@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace scrivlet {
 namespace {
@@ -58,10 +59,13 @@ void appendWithCrLf(std::string_view bytes, bool& crBefore, std::string& out) {
 } // namespace
 
 /// Indexes a buffer's text a slice at a time: what is on screen shows from the
-/// start, and the rest of the lines arrive while the window stays responsive.
+/// start, and the rest of the lines arrive while the window stays responsive. Of a
+/// file still being read, it reads the next part whenever the index has caught up
+/// with what is in, so that each part is indexed while it is fresh in the cache.
 class BufferTextLoader : public TextLoader {
 public:
-  explicit BufferTextLoader(BufferTextView& view) : m_view(&view) {}
+  BufferTextLoader(BufferTextView& view, std::shared_ptr<ArrivingFileBytes> file)
+      : m_view(&view), m_file(std::move(file)) {}
   ~BufferTextLoader() override {
     if (!m_view.isNull()) {
       m_view->setLoading(false);
@@ -79,6 +83,7 @@ public:
     const auto start = std::chrono::steady_clock::now();
     std::size_t left = m_view->m_loadSliceLimit;
     for (;;) {
+      takeArrivingBytes(buffer);
       const std::size_t before = buffer.indexedBytes();
       const bool done = buffer.indexSome(std::min(kIndexPiece, left));
       left -= buffer.indexedBytes() - before;
@@ -92,11 +97,51 @@ public:
   }
   bool isComplete() const override { return m_view.isNull() || m_view->m_text->isIndexed(); }
   std::size_t loadedBytes() const override { return m_view.isNull() ? 0 : m_view->m_text->indexedBytes(); }
-  std::size_t totalBytes() const override { return m_view.isNull() ? 0 : m_view->m_text->size(); }
+  std::size_t totalBytes() const override {
+    if (m_view.isNull()) {
+      return 0;
+    }
+    const std::size_t arrived = m_view->m_text->size();
+    return m_file && !m_file->isComplete() ? std::max<std::size_t>(arrived, m_file->expectedSize()) : arrived;
+  }
 
 private:
+  /// Reads on until a piece's worth waits to be indexed, or the file is whole.
+  void takeArrivingBytes(TextBuffer& buffer) {
+    if (!m_file) {
+      return;
+    }
+    const std::size_t waiting = buffer.size() - buffer.indexedBytes();
+    if (waiting >= kIndexPiece || m_file->isComplete()) {
+      return;
+    }
+    // A read that brings nothing (the file is read, and what it holds still being
+    // looked at) lets the slice go on, so that it keeps its time.
+    std::size_t arrived = m_file->arrived().size();
+    for (;;) {
+      m_file->readMore(std::chrono::steady_clock::duration::zero());
+      const std::size_t before = std::exchange(arrived, m_file->arrived().size());
+      if (m_file->isComplete() || arrived == before || arrived - buffer.indexedBytes() >= kIndexPiece) {
+        break;
+      }
+    }
+    buffer.takeArrivedBytes();
+  }
+
   QPointer<BufferTextView> m_view;
+  std::shared_ptr<ArrivingFileBytes> m_file; ///< none when the whole file came at once
   bool m_started = false;
+};
+
+/// The bytes of a file still being read, as the original of a text.
+class ArrivingOriginalBytes final : public OriginalBytes {
+public:
+  explicit ArrivingOriginalBytes(std::shared_ptr<ArrivingFileBytes> file) : m_file(std::move(file)) {}
+  std::string_view bytes() const override { return m_file->arrived(); }
+  bool isComplete() const override { return m_file->isComplete(); }
+
+private:
+  std::shared_ptr<ArrivingFileBytes> m_file;
 };
 
 namespace {
@@ -170,10 +215,15 @@ BufferTextView::~BufferTextView() {
 
 void BufferTextView::replaceDocument(std::string fileBytes, const TextFileFormat& format) {
   auto originalBytes = std::make_shared<StoredOriginalBytes>(std::move(fileBytes));
-  auto text = std::make_unique<TextBuffer>(originalBytes, format);
+  replaceDocument(originalBytes, format);
+  m_originalBytes = std::move(originalBytes);
+}
+
+void BufferTextView::replaceDocument(std::shared_ptr<const OriginalBytes> original, const TextFileFormat& format) {
+  auto text = std::make_unique<TextBuffer>(std::move(original), format);
   setBuffer(text.get());
   m_text = std::move(text);
-  m_originalBytes = std::move(originalBytes);
+  m_originalBytes.reset();
   m_markedModified = false;
 }
 
@@ -285,7 +335,16 @@ std::unique_ptr<TextLoader> BufferTextView::beginLoad(std::string fileBytes, con
   replaceDocument(std::move(fileBytes), format);
   stopIndexing();
   emit m_changes.loadStarted();
-  return std::make_unique<BufferTextLoader>(*this);
+  return std::make_unique<BufferTextLoader>(*this, nullptr);
+}
+
+std::unique_ptr<TextLoader> BufferTextView::beginLoad(std::shared_ptr<ArrivingFileBytes> file,
+                                                      const TextFileFormat& format) {
+  setLoading(true);
+  replaceDocument(std::make_shared<ArrivingOriginalBytes>(file), format);
+  stopIndexing();
+  emit m_changes.loadStarted();
+  return std::make_unique<BufferTextLoader>(*this, std::move(file));
 }
 
 std::unique_ptr<FileBytesReader> BufferTextView::beginFileBytesRead() const {

@@ -58,6 +58,7 @@ public:
 
   void setText(std::string_view fileBytes, const TextFileFormat& format) override;
   std::unique_ptr<TextLoader> beginLoad(std::string fileBytes, const TextFileFormat& format) override;
+  std::unique_ptr<TextLoader> beginLoad(std::shared_ptr<ArrivingFileBytes> file, const TextFileFormat& format) override;
   bool isLoading() const override { return m_loading; }
   std::unique_ptr<FileBytesReader> beginFileBytesRead() const override;
 
@@ -111,6 +112,7 @@ private:
   /// Puts a new document in: the file's bytes, a byte-order mark first when the
   /// format has one.
   void replaceDocument(std::string fileBytes, const TextFileFormat& format);
+  void replaceDocument(std::shared_ptr<const OriginalBytes> original, const TextFileFormat& format);
   void setLoading(bool loading);
   /// True for a line of the buffer, an empty last line included; while the index is
   /// built, for a line whose line break has been found.

@@ -6,6 +6,7 @@
 // transfer and show what it says.
 
 #include "platform/text_encoding.h"
+#include "platform/text_file_form.h"
 
 #include <chrono>
 #include <cstddef>
@@ -63,6 +64,10 @@ public:
   virtual double readShare() const = 0;
   /// The document in the file checked last: its text in its own encoding.
   virtual std::string read(TransferPace& pace) = 0;
+  /// For a format whose file is its text as it is: a reader of the file checked
+  /// last, a part at a time, so that the start of the text can show while the rest
+  /// is read. Nothing for a format whose text is whole before any of it is shown.
+  virtual std::unique_ptr<TextFileReader> readInParts() { return nullptr; }
   /// The encoding the file read last states for its text, for a format whose files
   /// record it; nothing for one whose text's encoding must be told from its bytes.
   virtual std::optional<TextEncoding> statedEncoding() const { return std::nullopt; }

@@ -35,6 +35,8 @@ public:
     }
   }
 
+  std::unique_ptr<TextFileReader> readInParts() override { return std::make_unique<TextFileReader>(m_path); }
+
   /// The text, a slice at a time.
   void write(const std::string& path, std::string_view text, TextEncoding /*encoding*/, TransferPace& pace) override {
     constexpr std::size_t kSliceBytes = std::size_t{1} << 20;

@@ -556,6 +556,17 @@ DocumentBytes detectTextFileFormat(std::string_view fileBytes) {
   return {TextFileFormat{}, fileBytes};
 }
 
+DocumentBytes readTextFileInFirstOf(std::string_view fileBytes, std::initializer_list<std::optional<TextEncoding>> encodings) {
+  for (const std::optional<TextEncoding> encoding : encodings) {
+    if (encoding) {
+      if (std::optional<DocumentBytes> document = readTextFileAs(fileBytes, *encoding)) {
+        return *std::move(document);
+      }
+    }
+  }
+  return detectTextFileFormat(fileBytes);
+}
+
 std::optional<DocumentBytes> readTextFileAs(std::string_view fileBytes, TextEncoding encoding) {
   switch (encoding) {
   case TextEncoding::Windows1251:

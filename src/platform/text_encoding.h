@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -100,5 +101,10 @@ DocumentBytes detectTextFileFormat(std::string_view fileBytes);
 /// a character, a mark included. Nothing when UTF-8 is chosen for bytes that are not
 /// valid UTF-8: they could not be shown, nor saved back, as they are.
 std::optional<DocumentBytes> readTextFileAs(std::string_view fileBytes, TextEncoding encoding);
+
+/// The format of a file's bytes in the first of the encodings given that reads them
+/// (readTextFileAs; an empty one is passed over), else as they tell
+/// (detectTextFileFormat).
+DocumentBytes readTextFileInFirstOf(std::string_view fileBytes, std::initializer_list<std::optional<TextEncoding>> encodings);
 
 } // namespace scrivlet

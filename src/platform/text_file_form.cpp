@@ -138,6 +138,17 @@ void TextFileReader::readNextSlice(std::chrono::steady_clock::duration time) {
   } while (!isComplete() && std::chrono::steady_clock::now() - start < time);
 }
 
+bool TextFileReader::looksBeyondCapacity() const {
+  const std::uint64_t read = readBytes();
+  if (read == 0) {
+    return false;
+  }
+  const std::uint64_t expected = std::max<std::uint64_t>(expectedBytes(), read);
+  const auto lines = static_cast<std::uint64_t>(static_cast<double>(m_lines.lines()) * static_cast<double>(expected) /
+                                                static_cast<double>(read));
+  return exceedsCapacity(m_capacity, expected, lines);
+}
+
 std::string withTextExtension(std::string_view chosenName) {
   std::string name(chosenName);
   if (extensionOf(name) != ".txt") {

@@ -74,6 +74,11 @@ public:
   bool isComplete() const { return m_file.isComplete(); }
   std::size_t readBytes() const { return m_file.readBytes(); }
   std::uint64_t expectedBytes() const { return m_file.expectedSize(); }
+  /// True when the file would hold more than a document may take, were the rest of
+  /// it like what has been read: its size with as many lines a byte.
+  bool looksBeyondCapacity() const;
+  /// The bytes read so far (WholeFileReader::contents).
+  std::string_view contents() const { return m_file.contents(); }
   std::string takeText() { return m_file.takeContents(); }
 
 private:

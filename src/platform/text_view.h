@@ -8,6 +8,7 @@
 // view that holds a very large document need never make one. BufferTextView
 // implements it.
 
+#include "platform/arriving_file_bytes.h"
 #include "platform/text_encoding.h"
 #include "platform/text_search.h"
 
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -131,6 +133,11 @@ public:
   /// one, handed over so that a view that keeps them need not copy them. The loader
   /// must not outlive the view.
   virtual std::unique_ptr<TextLoader> beginLoad(std::string fileBytes, const TextFileFormat& format) = 0;
+  /// Empties the view and starts loading a document whose file is still being read:
+  /// the loader reads the rest as it goes, and is complete once the file is whole
+  /// and its text in. What the file's reading throws comes out of loadNextSlice.
+  virtual std::unique_ptr<TextLoader> beginLoad(std::shared_ptr<ArrivingFileBytes> file,
+                                                const TextFileFormat& format) = 0;
   /// True while a loader is putting a text in.
   virtual bool isLoading() const = 0;
   /// Starts taking the text as the bytes of its file; the reader must not outlive

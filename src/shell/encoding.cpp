@@ -27,14 +27,7 @@ namespace {
 /// UTF-8) is passed over.
 DocumentBytes documentInItsEncoding(const ProgramState& state, const std::string& path, std::string_view fileBytes,
                                     std::optional<TextEncoding> stated) {
-  for (const std::optional<TextEncoding> encoding : {chosenEncodings(state).chosenFor(path), stated}) {
-    if (encoding) {
-      if (std::optional<DocumentBytes> document = readTextFileAs(fileBytes, *encoding)) {
-        return *std::move(document);
-      }
-    }
-  }
-  return detectTextFileFormat(fileBytes);
+  return readTextFileInFirstOf(fileBytes, {chosenEncodings(state).chosenFor(path), stated});
 }
 
 } // namespace

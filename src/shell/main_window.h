@@ -51,6 +51,7 @@ class BusyCursor;
 class KeepAwake;
 class PanelButton;
 class Shape;
+class ArrivingTextFile;
 class BookmarkedFilesWindow;
 class MenuBarReveal;
 class TransformPause;
@@ -282,8 +283,15 @@ private:
   /// screen: the open commands record the document there and restore its bookmarks.
   /// A reading position whose line has not arrived yet is restored when it arrives,
   /// unless the reader has moved meanwhile.
-  void loadTextInSlices(std::string fileBytes, const TextFileFormat& format, TransformPause& pause,
-                        BusyCursor& busyCursor, WorkProgress& progress, const std::function<void()>& recordDocument);
+  void loadTextInSlices(std::unique_ptr<TextLoader> loader, TransformPause& pause, BusyCursor& busyCursor,
+                        WorkProgress& progress, const std::function<void()>& recordDocument);
+  /// Opens a text file while it is read (documents/arriving_text_file.h): its start
+  /// shows at once in the format its head tells.
+  void openWhileReading(std::shared_ptr<ArrivingTextFile> file, TransformPause& pause, BusyCursor& busy,
+                        WorkProgress& progress, const std::function<void()>& recordDocument);
+  /// After a read that failed once the start of the file was on screen: no text and
+  /// no document, so that the part read can never be saved over the file.
+  void forgetPartlyReadDocument();
   /// The text on screen as the bytes of its file, taken a slice at a time with
   /// pending messages running between slices; edits made meanwhile do not reach it.
   std::string takeFileBytesInSlices(TransformPause& pause, WorkProgress& progress);

@@ -23,12 +23,11 @@ constexpr double kTakingTextShare = 0.5;
 
 } // namespace
 
-void MainWindow::loadTextInSlices(std::string fileBytes, const TextFileFormat& format, TransformPause& pause,
+void MainWindow::loadTextInSlices(std::unique_ptr<TextLoader> loader, TransformPause& pause,
                                   BusyCursor& busyCursor, WorkProgress& progress,
                                   const std::function<void()>& recordDocument) {
   m_bookmarkPanel->forgetReadingPositionToCome();
   {
-    const std::unique_ptr<TextLoader> loader = m_textArea->beginLoad(std::move(fileBytes), format);
     loader->loadNextSlice(kFirstSliceTime);
     recordDocument();
     progress.report(loader->loadedBytes(), loader->totalBytes());
@@ -45,6 +44,7 @@ void MainWindow::loadTextInSlices(std::string fileBytes, const TextFileFormat& f
       progress.report(loader->loadedBytes(), loader->totalBytes());
       m_bookmarkPanel->restoreArrivedReadingPosition();
     }
+    loader.reset();
   }
   // The whole text is in: its last line counts now, and a reading position beyond it
   // is no line of the document.

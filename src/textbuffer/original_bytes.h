@@ -2,7 +2,7 @@
 
 // The bytes a document was opened from, which a text buffer reads but never changes.
 // They stand behind an interface so that where they come from (a file read into
-// memory today; perhaps a read-only map of the file later) stays the opener's choice.
+// memory whole, or one still being read) stays the opener's choice.
 
 #include <cstdint>
 #include <memory>
@@ -11,13 +11,17 @@
 
 namespace scrivlet {
 
-/// A document's original bytes: immutable for as long as anyone holds them, and
-/// readable from any thread.
+/// A document's original bytes: immutable for as long as anyone holds them once
+/// complete, and then readable from any thread.
 class OriginalBytes {
 public:
   virtual ~OriginalBytes() = default;
-  /// Every byte of the file, a byte-order mark included; the same view each time.
+  /// Every byte of the file, a byte-order mark included; once complete, the same
+  /// view each time. While the file is still arriving, the bytes so far: they never
+  /// change, but more follow and the view of them may move.
   virtual std::string_view bytes() const = 0;
+  /// False while more of the file is still to arrive.
+  virtual bool isComplete() const { return true; }
 };
 
 /// Original bytes held in memory.

@@ -22,29 +22,59 @@ std::size_t totalLength(const auto& pieces) {
 
 TextBuffer::TextBuffer(std::shared_ptr<const OriginalBytes> original, const TextFileFormat& format)
     : m_originalOwner(std::move(original)), m_format(format) {
+  takeArrivedBytes();
+  finishIndexOnceWhole();
+}
+
+void TextBuffer::takeArrivedBytes() {
   std::string_view text = m_originalOwner->bytes();
-  if (format.byteOrderMark && text.starts_with(kUtf8ByteOrderMark)) {
-    text.remove_prefix(kUtf8ByteOrderMark.size());
+  // A mark that has not wholly arrived yet is no text either.
+  if (m_format.byteOrderMark && kUtf8ByteOrderMark.starts_with(text.substr(0, kUtf8ByteOrderMark.size()))) {
+    text.remove_prefix(std::min(text.size(), kUtf8ByteOrderMark.size()));
   }
   m_original = text;
-  if (!text.empty()) {
-    m_pieces.push_back({Source::Original, 0, text.size(), 0});
-    m_pieceStarts = {0, text.size()};
-    m_breaksBefore = {0, 0};
+  if (text.empty()) {
+    return;
   }
+  // Nothing can be edited while the text arrives: it is the one piece of the original.
+  if (m_pieces.empty()) {
+    m_pieces.push_back({Source::Original, 0, 0, 0});
+  }
+  m_pieces[0].length = text.size();
+  m_pieceStarts = {0, text.size()};
+  m_breaksBefore = {0, 0};
+}
+
+std::size_t TextBuffer::indexableEnd() const {
+  // A CR at the end of what has arrived waits for the byte after it, which may be LF.
+  if (!m_originalOwner->isComplete() && !m_original.empty() && m_original.back() == '\r') {
+    return m_original.size() - 1;
+  }
+  return m_original.size();
+}
+
+void TextBuffer::finishIndexOnceWhole() const {
+  if (m_indexedTo != m_original.size() || !m_originalOwner->isComplete()) {
+    return;
+  }
+  // Nothing can have been edited before the index was complete: the text is the
+  // one piece of the original.
+  if (!m_pieces.empty()) {
+    m_pieces[0] = makePiece(Source::Original, 0, m_original.size());
+    recountBreaksFrom(0);
+  }
+  m_indexComplete = true;
 }
 
 bool TextBuffer::indexSome(std::size_t byteBudget) {
   if (isIndexed()) {
     return true;
   }
-  const std::size_t to = m_indexedTo + std::min(std::max<std::size_t>(byteBudget, 1), m_original.size() - m_indexedTo);
+  const std::size_t end = indexableEnd();
+  const std::size_t to = m_indexedTo + std::min(std::max<std::size_t>(byteBudget, 1), end - m_indexedTo);
   appendLineBreaks(m_original, m_indexedTo, to, m_originalBreaks);
   m_indexedTo = to;
-  if (isIndexed()) {
-    m_pieces[0] = makePiece(Source::Original, 0, m_original.size());
-    recountBreaksFrom(0);
-  }
+  finishIndexOnceWhole();
   return isIndexed();
 }
 
@@ -52,12 +82,15 @@ void TextBuffer::completeIndex() const {
   if (isIndexed()) {
     return;
   }
-  appendLineBreaks(m_original, m_indexedTo, m_original.size(), m_originalBreaks);
-  m_indexedTo = m_original.size();
-  // Nothing can have been edited before the index was complete: the text is the
-  // one piece of the original.
-  m_pieces[0] = makePiece(Source::Original, 0, m_original.size());
-  recountBreaksFrom(0);
+  const std::size_t end = indexableEnd();
+  appendLineBreaks(m_original, m_indexedTo, end, m_originalBreaks);
+  m_indexedTo = end;
+  finishIndexOnceWhole();
+  // Of a text still arriving, the index covers what is in so far.
+  if (!isIndexed() && !m_pieces.empty()) {
+    m_pieces[0] = makePiece(Source::Original, 0, m_original.size());
+    recountBreaksFrom(0);
+  }
 }
 
 std::string_view TextBuffer::sourceBytes(Source source) const {

@@ -65,7 +65,13 @@ public:
   /// original: the file's bytes, a byte-order mark included when the format has one
   /// (it is kept out of the text and written back first). format: as the open told
   /// it (detectTextFileFormat, readTextFileAs). Cheap: the line index is built later.
+  /// Of a file still being read, the text is what has arrived: takeArrivedBytes
+  /// takes in more, and the index is not complete until the file is.
   TextBuffer(std::shared_ptr<const OriginalBytes> original, const TextFileFormat& format);
+
+  /// Makes the bytes of the original that arrived since part of the text. Only for
+  /// an original still arriving, which cannot have been edited yet.
+  void takeArrivedBytes();
 
   const TextFileFormat& format() const { return m_format; }
 
@@ -75,7 +81,7 @@ public:
   /// is indexed. A view may call it between paints; every query and edit below
   /// completes the index first when it is not complete.
   bool indexSome(std::size_t byteBudget);
-  bool isIndexed() const { return m_indexedTo == m_original.size(); }
+  bool isIndexed() const { return m_indexComplete; }
   /// How much of the original the index covers so far, in bytes of the text.
   std::size_t indexedBytes() const { return m_indexedTo; }
   /// The line breaks found so far: while the index is being built (nothing can have
@@ -210,6 +216,11 @@ private:
   };
 
   void completeIndex() const;
+  /// How far the index may go: the whole original, or of one still arriving, all
+  /// but a CR at its end.
+  std::size_t indexableEnd() const;
+  /// Completes the index once it covers the whole original and no more can arrive.
+  void finishIndexOnceWhole() const;
   std::string_view sourceBytes(Source source) const;
   const BreakPositions& sourceBreaks(Source source) const;
   Piece makePiece(Source source, std::size_t start, std::size_t length) const;
@@ -244,6 +255,7 @@ private:
   // The index of the original is built lazily, also from const queries.
   mutable BreakPositions m_originalBreaks;
   mutable std::size_t m_indexedTo = 0;
+  mutable bool m_indexComplete = false;
 
   std::string m_added;
   BreakPositions m_addedBreaks;
