@@ -10,6 +10,8 @@
 namespace scrivlet::testing {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using TextOpen = DocumentTest;
 
 constexpr char kCyrillicText[] = "\xCF\xE5\xF0\xE2\xE0\xFF\r\n\xC2\xF2\xEE\xF0\xE0\xFF\r\nThird";
@@ -118,6 +120,48 @@ TEST_F(TextOpen, LargeDocumentKeepsEveryLineEnd) {
   EXPECT_FALSE(textAreaOf(form())->canUndo());
 }
 
+/// Lines of text repeated to just over n bytes.
+std::string repeatedLines(std::string_view line, std::size_t n) {
+  std::string lines;
+  while (lines.size() <= n) {
+    lines += line;
+  }
+  return lines;
+}
+
+TEST_F(TextOpen, AFileLargerThanItsHeadEndsInTheFormatOfTheWholeFile) {
+  // The start shows in the format the head tells; when the rest tells another, the
+  // document ends as an open of the whole file would show it.
+  const std::size_t beyondTheHead = std::size_t{3} << 19;
+  const std::string privetUtf8 = "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+    QString lastLine;
+  };
+  const Case cases[] = {
+      {"ascii-then-utf8.txt", repeatedLines("plain words\n", beyondTheHead) + privetUtf8 + " " + privetUtf8,
+       TextEncoding::Utf8, u"привет привет"_s},
+      {"utf8-then-1251.txt", repeatedLines(privetUtf8 + "\r\n", beyondTheHead) + "\xE0\xE1", TextEncoding::Windows1251,
+       u"аб"_s},
+      {"1251.txt", repeatedLines("\xEF\xF0\xE8\xE2\xE5\xF2\r\n", beyondTheHead) + "\xE0\xE1",
+       TextEncoding::Windows1251, u"аб"_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(detectTextFileFormat(c.bytes).format.encoding, c.encoding);
+    openByHandOver(document(c.name, c.bytes));
+    const auto textArea = textAreaOf(form());
+    EXPECT_EQ(textArea->fileFormat(), detectTextFileFormat(c.bytes).format);
+    EXPECT_EQ(textArea->lineText(textArea->lineCount() - 1), c.lastLine);
+    EXPECT_FALSE(textArea->isLoading());
+    EXPECT_FALSE(textArea->isModified());
+    EXPECT_FALSE(textArea->canUndo());
+  }
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
 TEST_F(TextOpen, ReopeningTheDocumentOnScreenKeepsItsCaretLine) {
   const std::string path = document("book.txt", "zero\r\none\r\ntwo\r\nthree\r\nfour");
   openByHandOver(path);
@@ -219,6 +263,25 @@ TEST_F(TextOpenFailure, FileBeyondTheCapacityIsRefusedBeforeItIsRead) {
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{"Text exceeds memo capacity", "Text exceeds memo capacity"}));
   EXPECT_TRUE(snapshot(form()) == before);
   EXPECT_TRUE(openAsksForAFile());
+}
+
+TEST_F(TextOpenFailure, AReadThatFailsOnceTheStartIsShownLeavesNoDocument) {
+  // The head's lines are long, so the file looks as if it fits; the lines after it
+  // take more than a document may. What was shown is only part of the file: it must
+  // never be saved over the whole.
+  assumeAvailableMemoryForTests(std::uint64_t{16} << 20);
+  const std::string bytes = repeatedLines(std::string(99, 'x') + "\r\n", std::size_t{3} << 19) +
+                            std::string(std::size_t{2} << 20, '\n');
+  const std::string path = document("lines.txt", bytes);
+  openByHandOver(path);
+  assumeAvailableMemoryForTests(std::nullopt);
+
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Text exceeds memo capacity"});
+  EXPECT_TRUE(textAreaOf(form())->isEmpty());
+  EXPECT_FALSE(textAreaOf(form())->isLoading());
+  EXPECT_EQ(form().document().path(), "");
+  EXPECT_EQ(form().document().savePath(), "");
+  EXPECT_EQ(readBytes(path), bytes);
 }
 
 } // namespace

@@ -36,6 +36,7 @@ public:
   bool isEmpty() const { return m_view->isEmpty(); }
   int lineCount() const { return m_view->lineCount(); }
   bool isLoading() const { return m_view->isLoading(); }
+  const TextFileFormat& fileFormat() const { return m_view->fileFormat(); }
 
   // State.
   bool isModified() const { return m_view->isModified(); }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,63 @@ TEST(LineIndex, SlicesOfAnySizeGiveTheSameLines) {
       expectLines(buffer, lineCase);
     }
   }
+}
+
+/// The bytes of a file arriving a part at a time, as while it is being read.
+class ArrivingBytes final : public OriginalBytes {
+public:
+  explicit ArrivingBytes(std::string all) : m_all(std::move(all)) {}
+  std::string_view bytes() const override { return std::string_view(m_all).substr(0, m_arrived); }
+  bool isComplete() const override { return m_complete; }
+  void arrive(std::size_t count) { m_arrived = std::min(m_all.size(), m_arrived + count); }
+  void complete() { m_complete = true; }
+  bool allArrived() const { return m_arrived == m_all.size(); }
+
+private:
+  std::string m_all;
+  std::size_t m_arrived = 0;
+  bool m_complete = false;
+};
+
+TEST(LineIndex, BytesArrivingInPartsGiveTheSameLines) {
+  // A CR LF split between two parts is one line end; a CR at the end of what has
+  // arrived is no line end until the next byte says so; the lines found so far are
+  // lines of the whole; the index is complete only once the file is.
+  for (const LineCase& lineCase : kLineCases) {
+    for (const std::size_t part : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      SCOPED_TRACE(std::string(lineCase.name) + " by " + std::to_string(part));
+      const auto arriving = std::make_shared<ArrivingBytes>(lineCase.bytes);
+      TextBuffer buffer(arriving, TextFileFormat{});
+      while (!arriving->allArrived()) {
+        arriving->arrive(part);
+        buffer.takeArrivedBytes();
+        EXPECT_FALSE(buffer.indexSome(part));
+        for (std::size_t line = 0; line <= buffer.indexedLineBreaks(); ++line) {
+          EXPECT_EQ(buffer.lineStart(line), lineCase.starts[line]) << line;
+        }
+      }
+      arriving->complete();
+      while (!buffer.indexSome(part)) {
+      }
+      expectLines(buffer, lineCase);
+    }
+  }
+}
+
+TEST(LineIndex, AByteOrderMarkArrivingInPartsIsNoText) {
+  const std::string file = std::string(kUtf8ByteOrderMark) + "ab\ncd";
+  const TextFileFormat utf8{TextEncoding::Utf8, true, LineBreak::Lf};
+  const auto arriving = std::make_shared<ArrivingBytes>(file);
+  TextBuffer buffer(arriving, utf8);
+  for (std::size_t arrived = 1; arrived <= file.size(); ++arrived) {
+    arriving->arrive(1);
+    buffer.takeArrivedBytes();
+    EXPECT_EQ(buffer.size(), arrived - std::min(arrived, kUtf8ByteOrderMark.size())) << arrived;
+  }
+  arriving->complete();
+  EXPECT_TRUE(buffer.indexSome(file.size()));
+  EXPECT_EQ(buffer.lineCount(), 2U);
+  EXPECT_EQ(buffer.lineText(1), u"cd"_s);
 }
 
 TEST(LineIndex, PositionInsideCrLfIsOnTheLineItEnds) {
