@@ -18,7 +18,8 @@
 // text exists, after it is on screen (settled), and its peak. A table of ratios is
 // printed at the end.
 //
-// The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
+// The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size. Beyond
+// 256 MiB the toolkit's floor is left out: it would take minutes and many gigabytes.
 
 #include "bench_support.h"
 #include "platform/code_page.h"
@@ -69,6 +70,11 @@ constexpr DocumentKind kKinds[] = {
     {TextShape::Prose, TextEncoding::Windows1251, "prose, 1251"},
     {TextShape::Prose, TextEncoding::Utf8, "prose, UTF-8"},
 };
+
+/// The toolkit's floor is measured only for documents it can take in reasonable time.
+bool measuresToolkitFloor() {
+  return documentBytes() <= (std::size_t{256} << 20);
+}
 
 const DocumentKind& kindOf(const benchmark::State& state) {
   return kKinds[state.range(0)];
@@ -128,7 +134,7 @@ ProgramSetUp<Setup> programSetUp([] {
     Document& document = made->documents[kind];
     if (kKinds[kind].encoding == TextEncoding::Utf8) {
       text = utf8FromCp1251(text);
-    } else {
+    } else if (measuresToolkitFloor()) {
       document.floorText = toolkitText(text);
     }
     document.path = pathFromQStringOrThrow(made->folder.path()) + "/document " + std::to_string(kind) + ".txt";
@@ -208,6 +214,10 @@ void BM_ReadAndDecode(benchmark::State& state) {
 }
 
 void BM_ToolkitFloor(benchmark::State& state) {
+  if (!measuresToolkitFloor()) {
+    state.SkipWithError("beyond the toolkit's reach");
+    return;
+  }
   QPlainTextEdit& edit = *setup().edit;
   const QString& text = setup().documents[static_cast<int>(state.range(0))].floorText;
   for (auto _ : state) {
@@ -333,7 +343,8 @@ void printSummary(const SummaryReporter& results) {
       }
     }
     for (const char* contender : {"open", "floor"}) {
-      if (std::strcmp(contender, "floor") == 0 && kKinds[kind].encoding != TextEncoding::Windows1251) {
+      if (std::strcmp(contender, "floor") == 0 &&
+          (kKinds[kind].encoding != TextEncoding::Windows1251 || !measuresToolkitFloor())) {
         continue;
       }
       if (const auto resident = residentOf(contender, path)) {
