@@ -206,25 +206,25 @@ TEST(BufferSearch, AnchoredOnALaterCharacterAgreesWithASearchOfTheDecodedText) {
     bool anchoredLater; ///< on a character after the first, in the whole text
   };
   // "о" and "с" are common here, and in UTF-8 each has a 3-byte form besides its
-  // 2-byte cases (U+1C82, U+1C83), so the characters after them stand at several
-  // offsets into a match.
+  // 2-byte cases (U+1C82, U+1C83; "?" in the 8-bit encodings), so the characters
+  // after them stand at several offsets into a match.
   const Case cases[] = {
-      {u"сон"_s, true},   {u"ОСОЩ"_s, true}, {u"сощ"_s, true}, {u"сощ ж"_s, true},
-      {u"ос\nщ"_s, true}, {u"сощ\nо"_s, true}, {u"оо"_s, false},  {u"о"_s, false},
+      {u"сон"_s, true},   {u"ОСОЩ"_s, true},   {u"сощ"_s, true}, {u"сощ ж"_s, true},
+      {u"ос\nщ"_s, true}, {u"сощ\nо"_s, true}, {u"оо"_s, false}, {u"о"_s, false},
   };
   std::mt19937 random(1218);
   for (const TextEncoding encoding : kTextEncodings) {
     SCOPED_TRACE(std::string(encodingName(encoding)));
     const TextFileFormat format{encoding, false, LineBreak::Lf};
-    const QString line = u"осот сосна Сон \u1C83\u1C82Щ сощ Ж ооо\nОСОЩ СОЩ\nо\r\nщука сон ос\nщ"_s;
-    TextBuffer buffer(storedOriginalBytes(model::encode(line + u'\n' + line, format)), format);
-    // A piece that ends right after "\u1C83\u1C82" of "\u1C83\u1C82Щ": the anchor of the
-    // match lies in the next piece, further than with the 2-byte forms.
-    const std::size_t beforeShcha = buffer.positionOf({0, 17});
-    buffer.insert(beforeShcha, u"x"_s);
-    buffer.remove(beforeShcha, beforeShcha + 1);
+    // Each line twice, so that every needle keeps matches whatever the edits cut.
+    const QString lines = u"осот сосна Сон \u1C83\u1C82Щ сощ Ж ооо\nОСОЩ СОЩ\nо\r\nщука сон ос\nщ"_s;
+    TextBuffer buffer(storedOriginalBytes(model::encode(lines + u'\n' + lines, format)), format);
+    // A piece that ends right after the "\u1C83\u1C82" of "\u1C83\u1C82Щ": the anchor
+    // of the match lies in the next piece, further than with the 2-byte forms.
+    buffer.replace(buffer.positionOf({0, 17}), buffer.positionOf({0, 18}), u"щ"_s);
     // Edits cut the text into pieces, some inside the words, so that matches cross them.
-    const QString inserts[] = {u"Сощ"_s, u"\n"_s, u"\u1C83\u1C82"_s, u"о"_s, u"\u1C82н"_s, u"щ"_s, u"ос\nщ"_s, u"сон"_s};
+    const QString inserts[] = {u"Сощ"_s, u"\n"_s,      u"\u1C83\u1C82"_s, u"о"_s,
+                               u"\u1C82н"_s, u"щ"_s, u"ос\nщ"_s,         u"сон"_s};
     for (int edit = 0; edit < 30; ++edit) {
       const std::size_t line = std::uniform_int_distribution<std::size_t>(0, buffer.lineCount() - 1)(random);
       const std::size_t column = std::uniform_int_distribution<std::size_t>(0, 12)(random);
