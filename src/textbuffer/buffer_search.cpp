@@ -386,12 +386,12 @@ void BufferNeedle::markStartBytes(const Variants& firstVariants) {
 
 namespace {
 
-/// A character anchors a search only when a scan for its anchors stays cheap: with
-/// more bytes than this, each start is tried in turn instead (the first character
-/// keeps its set all the same, for that)...
+/// With more anchor bytes than this, a scan for them costs more than trying each start
+/// in turn: a later character with more is never chosen, and a search by the first
+/// character's tries each start.
 constexpr std::size_t kMostAnchorBytes = 6;
-/// ...and with more lengths before it than this, each anchor byte found would be
-/// tried at too many starts.
+/// A character after more lengths than this of the characters before it gets no anchor
+/// set, nor do those after it: each anchor byte found would stand for too many starts.
 constexpr std::size_t kMostPrefixLengths = 8;
 
 void addAnchor(BufferNeedle::AnchorSet& set, std::size_t offset, const std::string& variant) {
