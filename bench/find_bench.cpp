@@ -11,6 +11,13 @@
 //                          the character offsets after the edit are counted anew
 //   BM_FindBarNextSearch   every later Enter while the text stays the same
 //   BM_QtIndexOf           the floor: indexOf over the text already in one QString
+//   BM_FindBarAbsentWordUtf8
+//                          the same document in UTF-8, and a word it does not hold
+//                          whose first letters are among its commonest ("соловей"):
+//                          every later Enter, which crosses the whole text twice (from
+//                          the caret to the end, then again from the start)
+//   BM_QtIndexOfAbsentWordUtf8
+//                          its floor: indexOf of that word over the text in one QString
 //
 // The document is 50 MiB by default; set SCRIVLET_BENCH_MIB for another size.
 
@@ -37,6 +44,9 @@ using namespace scrivlet::bench;
 using namespace Qt::StringLiterals;
 
 const QString kNeedle = u"жаворонок"_s;
+/// A word the document does not hold, whose first letters "с" and "о" are among its
+/// commonest; in UTF-8 their last bytes end other common letters too ("т", "у").
+const QString kAbsentNeedle = u"соловей"_s;
 
 /// A window with one text area and the find bar over it.
 struct Searcher {
@@ -52,9 +62,10 @@ struct Setup {
   std::string text;  ///< the document, as an open puts it in
   QString wholeText; ///< the floor's text: the document's own characters
   qsizetype wordPosition = 0;
+  Searcher utf8Searcher; ///< over the document in UTF-8, searching for kAbsentNeedle
 };
 
-void build(Searcher& searcher, TextView* textArea) {
+void build(Searcher& searcher, TextView* textArea, const QString& needle = kNeedle) {
   auto* layout = new QVBoxLayout(&searcher.window);
   searcher.textArea = textArea;
   searcher.findBar = new FindBar(*textArea, &searcher.window);
@@ -63,7 +74,7 @@ void build(Searcher& searcher, TextView* textArea) {
   searcher.window.resize(715, 400);
   searcher.window.show();
   searcher.findBar->showAndFocus();
-  searcher.findBar->field()->setText(kNeedle);
+  searcher.findBar->field()->setText(needle);
 }
 
 ProgramSetUp<Setup> programSetUp([] {
@@ -90,6 +101,13 @@ ProgramSetUp<Setup> programSetUp([] {
   made->text = std::move(text);
   made->wholeText = qStringFromCp1251(made->text).replace(u"\r\n"_s, u"\n"_s);
   made->wordPosition = made->wholeText.indexOf(u"ЖАВОРОНОК"_s);
+
+  Searcher& overUtf8 = made->utf8Searcher;
+  auto* utf8View = new BufferTextView(&overUtf8.window);
+  build(overUtf8, utf8View, kAbsentNeedle);
+  const QByteArray utf8 = qStringFromCp1251(made->text).toUtf8();
+  utf8View->setText(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                    TextFileFormat{TextEncoding::Utf8, false, LineBreak::CrLf});
   return made;
 });
 
@@ -165,22 +183,51 @@ void BM_QtIndexOf(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wordPosition);
 }
 
+void BM_FindBarAbsentWordUtf8(benchmark::State& state) {
+  Searcher& s = setup().utf8Searcher;
+  timeSearchesFromTheStart(state, s, [] {});
+  if (s.textArea->selectionStart() != s.textArea->selectionEnd()) {
+    state.SkipWithError("the find bar selected a word the text does not hold");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * setup().wholeText.size());
+}
+
+void BM_QtIndexOfAbsentWordUtf8(benchmark::State& state) {
+  Setup& s = setup();
+  qsizetype found = -1;
+  for (auto _ : state) {
+    found = QStringView(s.wholeText).indexOf(kAbsentNeedle, 0, Qt::CaseInsensitive);
+    benchmark::DoNotOptimize(found);
+  }
+  if (found != -1) {
+    state.SkipWithError("indexOf found a word the text does not hold");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * s.wholeText.size());
+}
+
 BENCHMARK(BM_FindBarFirstSearch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_FindBarSearchAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_FindBarNextSearch)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_QtIndexOf)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FindBarAbsentWordUtf8)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_QtIndexOfAbsentWordUtf8)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->UseRealTime();
 
 /// Prints the find bar's median times as multiples of the floor's.
 void printRatios(const SummaryReporter& results) {
   const Measurement* floor = results.statistic("median", "BM_QtIndexOf");
-  if (floor == nullptr) {
-    return;
-  }
   for (const char* name : {"BM_FindBarFirstSearch", "BM_FindBarSearchAfterEdit", "BM_FindBarNextSearch"}) {
-    if (const Measurement* find = results.statistic("median", name); find != nullptr) {
+    if (const Measurement* find = results.statistic("median", name); find != nullptr && floor != nullptr) {
       std::printf("document %zu MiB: %s %.1f ms, indexOf %.1f ms, = %.3fx floor\n", documentBytes() >> 20, name,
                   find->realTime, floor->realTime, find->realTime / floor->realTime);
     }
+  }
+  const Measurement* absent = results.statistic("median", "BM_FindBarAbsentWordUtf8");
+  const Measurement* absentFloor = results.statistic("median", "BM_QtIndexOfAbsentWordUtf8");
+  if (absent != nullptr && absentFloor != nullptr) {
+    std::printf("document %zu MiB in UTF-8: BM_FindBarAbsentWordUtf8 %.1f ms (two passes), indexOf %.1f ms, = %.3fx "
+                "floor, %.3fx a pass\n",
+                documentBytes() >> 20, absent->realTime, absentFloor->realTime, absent->realTime / absentFloor->realTime,
+                absent->realTime / 2 / absentFloor->realTime);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string.h>
 #include <memory>
 
@@ -353,13 +354,19 @@ BufferNeedle::BufferNeedle(QStringView needle, TextEncoding encoding) : m_encodi
   if (m_units.empty() || !m_canMatch) {
     return;
   }
-  const Variants firstVariants = variantsOf(m_units.front(), encoding);
-  markStartBytes(firstVariants);
-  makeAnchors(firstVariants);
-  if (std::find(m_units.begin(), m_units.end(), kLineEnd) == m_units.end()) {
-    for (const char32_t unit : m_units) {
-      m_characterVariants.push_back(variantsOf(unit, encoding));
+  // The ways of writing each character before the first line end, whose own ways
+  // depend on the bytes after it.
+  std::vector<Variants> leadingVariants;
+  for (const char32_t unit : m_units) {
+    if (unit == kLineEnd) {
+      break;
     }
+    leadingVariants.push_back(variantsOf(unit, encoding));
+  }
+  markStartBytes(leadingVariants.empty() ? Variants{} : leadingVariants.front());
+  makeAnchorSets(leadingVariants);
+  if (leadingVariants.size() == m_units.size()) {
+    m_characterVariants = std::move(leadingVariants);
   }
 }
 
@@ -377,16 +384,84 @@ void BufferNeedle::markStartBytes(const Variants& firstVariants) {
   }
 }
 
-void BufferNeedle::makeAnchors(const Variants& firstVariants) {
-  const Variants lineEnds = {"\r", "\n"};
-  for (const std::string& variant : m_units.front() == kLineEnd ? lineEnds : firstVariants) {
-    const auto byte = static_cast<unsigned char>(variant.back());
-    m_anchors.push_back({byte, variant.size() - 1, variant});
-    if (std::find(m_anchorBytes.begin(), m_anchorBytes.end(), byte) == m_anchorBytes.end()) {
-      m_anchorBytes.push_back(byte);
-    }
-    m_longestFirstCharacter = std::max(m_longestFirstCharacter, variant.size());
+namespace {
+
+/// With more anchor bytes than this, a scan for them costs more than trying each start
+/// in turn: a later character with more is never chosen, and a search by the first
+/// character's tries each start.
+constexpr std::size_t kMostAnchorBytes = 6;
+/// A character after more lengths than this of the characters before it gets no anchor
+/// set, nor do those after it: each anchor byte found would stand for too many starts.
+constexpr std::size_t kMostPrefixLengths = 8;
+
+void addAnchor(BufferNeedle::AnchorSet& set, std::size_t offset, const std::string& variant) {
+  const auto byte = static_cast<unsigned char>(variant.back());
+  const std::size_t back = offset + variant.size() - 1;
+  set.anchors.push_back({byte, back, offset, variant});
+  if (std::find(set.bytes.begin(), set.bytes.end(), byte) == set.bytes.end()) {
+    set.bytes.push_back(byte);
   }
+  set.longestBack = std::max(set.longestBack, back);
+}
+
+} // namespace
+
+void BufferNeedle::makeAnchorSets(const std::vector<Variants>& leadingVariants) {
+  if (m_units.front() == kLineEnd) {
+    AnchorSet lineEnds;
+    addAnchor(lineEnds, 0, "\r");
+    addAnchor(lineEnds, 0, "\n");
+    m_anchorSets.push_back(std::move(lineEnds));
+    return;
+  }
+  // Every length in bytes the characters before the current one may take together.
+  // In UTF-8 the cases of a few letters differ in length (Cyrillic "о" has a 3-byte
+  // form), so a character after them stands at one of several offsets in a match.
+  std::vector<std::size_t> prefixLengths = {0};
+  for (std::size_t character = 0; character < leadingVariants.size(); ++character) {
+    AnchorSet set;
+    set.character = character;
+    for (const std::size_t offset : prefixLengths) {
+      for (const std::string& variant : leadingVariants[character]) {
+        addAnchor(set, offset, variant);
+      }
+    }
+    if (character == 0 || set.bytes.size() <= kMostAnchorBytes) {
+      m_anchorSets.push_back(std::move(set));
+    }
+    std::vector<std::size_t> longer;
+    for (const std::size_t offset : prefixLengths) {
+      for (const std::string& variant : leadingVariants[character]) {
+        longer.push_back(offset + variant.size());
+      }
+    }
+    std::sort(longer.begin(), longer.end());
+    longer.erase(std::unique(longer.begin(), longer.end()), longer.end());
+    if (longer.size() > kMostPrefixLengths) {
+      return;
+    }
+    prefixLengths = std::move(longer);
+  }
+}
+
+const BufferNeedle::AnchorSet& BufferNeedle::rarestAnchors(const ByteCounts& sample, std::size_t sampleSize) const {
+  const std::size_t scanCost = sampleSize / kBytesPerScannedByte;
+  const AnchorSet* rarest = &m_anchorSets.front();
+  std::size_t leastCost = std::numeric_limits<std::size_t>::max();
+  for (const AnchorSet& set : m_anchorSets) {
+    if (set.bytes.size() > kMostAnchorBytes) {
+      continue;
+    }
+    std::size_t cost = set.bytes.size() * scanCost;
+    for (const unsigned char byte : set.bytes) {
+      cost += sample[byte];
+    }
+    if (cost < leastCost) {
+      rarest = &set;
+      leastCost = cost;
+    }
+  }
+  return *rarest;
 }
 
 namespace {
@@ -421,22 +496,19 @@ std::optional<ByteRange> tryEachBackward(const TextBuffer& buffer, const BufferN
   return std::nullopt;
 }
 
-/// With more anchor bytes than this, each start is tried in turn instead.
-constexpr std::size_t kMostAnchorBytes = 6;
-
-bool scansForAnchors(const BufferNeedle& needle) {
-  return needle.anchorBytes().size() <= kMostAnchorBytes;
+bool scansForAnchors(const BufferNeedle::AnchorSet& anchors) {
+  return anchors.bytes.size() <= kMostAnchorBytes;
 }
 
-/// A search among the starts [first, end) of a run, each of which has room for the
-/// first character in the run: memchr looks for each of the anchors' bytes, which skips
-/// the text between them many bytes at a time.
+/// A search among the starts [first, end) of a run, each of which has room in the run
+/// for every anchor of a match starting there: memchr looks for each of the anchors'
+/// bytes, which skips the text between them many bytes at a time.
 class AnchoredSearch {
 public:
-  AnchoredSearch(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t span, std::size_t first,
-                 std::size_t end)
-      : m_buffer(buffer), m_needle(needle), m_span(span), m_bytes(buffer.span(span)), m_first(first), m_end(end),
-        m_longestBack(needle.longestFirstCharacter() - 1) {}
+  AnchoredSearch(const TextBuffer& buffer, const BufferNeedle& needle, const BufferNeedle::AnchorSet& anchors,
+                 std::size_t span, std::size_t first, std::size_t end)
+      : m_buffer(buffer), m_needle(needle), m_anchors(anchors), m_span(span), m_bytes(buffer.span(span)),
+        m_first(first), m_end(end), m_longestBack(anchors.longestBack) {}
 
   std::optional<ByteRange> forward() {
     const std::size_t limit = std::min(m_bytes.size(), m_end + m_longestBack);
@@ -445,7 +517,7 @@ public:
       const void* found = from < limit ? std::memchr(data + from, byte, limit - from) : nullptr;
       return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : limit;
     };
-    const std::vector<unsigned char>& anchorBytes = m_needle.anchorBytes();
+    const std::vector<unsigned char>& anchorBytes = m_anchors.bytes;
     std::array<std::size_t, kMostAnchorBytes> next{};
     for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
       next[i] = nextOf(anchorBytes[i], m_first);
@@ -470,7 +542,7 @@ public:
       const void* found = before > 0 ? ::memrchr(data, byte, before) : nullptr;
       return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1 : 0;
     };
-    const std::vector<unsigned char>& anchorBytes = m_needle.anchorBytes();
+    const std::vector<unsigned char>& anchorBytes = m_anchors.bytes;
     std::array<std::size_t, kMostAnchorBytes> previous{};
     for (std::size_t i = 0; i < anchorBytes.size(); ++i) {
       previous[i] = previousOf(anchorBytes[i], searched);
@@ -491,8 +563,8 @@ public:
 private:
   enum class Way { Forward, Backward };
 
-  /// Forward: a later anchor could still mean an earlier start, by a longer way of
-  /// writing the first character, only within the longest of them.
+  /// Forward: a later anchor could still mean an earlier start, by longer ways of
+  /// writing the characters up to it, only within the longest of them.
   bool isSettledForward(std::size_t at) const { return m_best && at > m_bestStart + m_longestBack; }
   /// Backward: no start after the best lies before an anchor at or before it.
   bool isSettledBackward(std::size_t at) const { return m_best && at <= m_bestStart; }
@@ -501,13 +573,13 @@ private:
   /// (forward) or the latest (backward).
   void tryAnchorsAt(std::size_t at, Way way) {
     const auto byte = static_cast<unsigned char>(m_bytes[at]);
-    for (const BufferNeedle::Anchor& anchor : m_needle.anchors()) {
+    for (const BufferNeedle::Anchor& anchor : m_anchors.anchors) {
       if (anchor.byte != byte || at < m_first + anchor.back) {
         continue;
       }
       const std::size_t start = at - anchor.back;
       const bool better = !m_best || (way == Way::Forward ? start < m_bestStart : start > m_bestStart);
-      if (start >= m_end || !better || !holdsAt(m_bytes, start, anchor.variant) ||
+      if (start >= m_end || !better || !holdsAt(m_bytes, start + anchor.offset, anchor.variant) ||
           !mayStartAt(m_buffer, m_needle, m_span, m_bytes, start)) {
         continue;
       }
@@ -520,6 +592,7 @@ private:
 
   const TextBuffer& m_buffer;
   const BufferNeedle& m_needle;
+  const BufferNeedle::AnchorSet& m_anchors;
   std::size_t m_span;
   std::string_view m_bytes;
   std::size_t m_first;
@@ -529,10 +602,37 @@ private:
   std::size_t m_bestStart = 0;
 };
 
-/// The starts of a run from which on the first character may reach into the next run.
-std::size_t tailOf(const BufferNeedle& needle, std::size_t size) {
-  const std::size_t longestBack = needle.longestFirstCharacter() - 1;
-  return size > longestBack ? size - longestBack : 0;
+/// The starts of a run from which on an anchor may lie beyond the run.
+std::size_t tailOf(const BufferNeedle::AnchorSet& anchors, std::size_t size) {
+  return size > anchors.longestBack ? size - anchors.longestBack : 0;
+}
+
+/// The bytes a search looks at to choose its anchors: those it is about to cross first.
+constexpr std::size_t kSampleBytes = 32 * 1024;
+
+/// How often each byte occurs in the text's bytes [from, to).
+BufferNeedle::ByteCounts countBytes(const TextBuffer& buffer, std::size_t from, std::size_t to) {
+  BufferNeedle::ByteCounts counts{};
+  for (std::size_t span = buffer.spanAt(from); from < to; ++span) {
+    const std::string_view bytes = buffer.span(span);
+    const std::size_t offset = from - buffer.spanStart(span);
+    const std::size_t end = std::min(bytes.size(), to - buffer.spanStart(span));
+    for (std::size_t at = offset; at < end; ++at) {
+      ++counts[static_cast<unsigned char>(bytes[at])];
+    }
+    from = buffer.spanStart(span) + end;
+  }
+  return counts;
+}
+
+/// The anchors likely to be rarest in the text a search crosses, told from a sample
+/// of it: the bytes [from, to).
+const BufferNeedle::AnchorSet& anchorsFor(const TextBuffer& buffer, const BufferNeedle& needle, std::size_t from,
+                                          std::size_t to) {
+  if (needle.anchorSets().size() == 1) {
+    return needle.anchorSets().front();
+  }
+  return needle.rarestAnchors(countBytes(buffer, from, to), to - from);
 }
 
 } // namespace
@@ -541,15 +641,17 @@ std::optional<ByteRange> findForward(const TextBuffer& buffer, const BufferNeedl
   if (!canSearch(buffer, needle) || from >= buffer.size()) {
     return std::nullopt;
   }
+  const BufferNeedle::AnchorSet& anchors =
+      anchorsFor(buffer, needle, from, from + std::min(kSampleBytes, buffer.size() - from));
   for (std::size_t span = buffer.spanAt(from); span < buffer.spanCount(); ++span) {
     const std::size_t size = buffer.span(span).size();
     const std::size_t start = buffer.spanStart(span);
     const std::size_t first = from > start ? from - start : 0;
-    // Starts with room for the first character in the run go by anchors; the few at
-    // its end are tried one by one, as their characters may cross into the next run.
-    std::size_t tail = scansForAnchors(needle) ? std::max(first, tailOf(needle, size)) : first;
+    // Starts whose anchors all lie in the run go by anchors; the few at its end are
+    // tried one by one, as their characters may cross into the next run.
+    std::size_t tail = scansForAnchors(anchors) ? std::max(first, tailOf(anchors, size)) : first;
     if (tail > first) {
-      if (auto match = AnchoredSearch(buffer, needle, span, first, tail).forward()) {
+      if (auto match = AnchoredSearch(buffer, needle, anchors, span, first, tail).forward()) {
         return match;
       }
     }
@@ -565,15 +667,16 @@ std::optional<ByteRange> findBackward(const TextBuffer& buffer, const BufferNeed
   if (!canSearch(buffer, needle) || before == 0) {
     return std::nullopt;
   }
+  const BufferNeedle::AnchorSet& anchors = anchorsFor(buffer, needle, before - std::min(kSampleBytes, before), before);
   for (std::size_t span = buffer.spanAt(before - 1) + 1; span-- > 0;) {
     const std::size_t size = buffer.span(span).size();
     const std::size_t end = std::min(size, before - buffer.spanStart(span));
-    const std::size_t tail = scansForAnchors(needle) ? std::min(end, tailOf(needle, size)) : 0;
+    const std::size_t tail = scansForAnchors(anchors) ? std::min(end, tailOf(anchors, size)) : 0;
     if (auto match = tryEachBackward(buffer, needle, span, tail, end)) {
       return match;
     }
     if (tail > 0) {
-      if (auto match = AnchoredSearch(buffer, needle, span, 0, tail).backward()) {
+      if (auto match = AnchoredSearch(buffer, needle, anchors, span, 0, tail).backward()) {
         return match;
       }
     }

@@ -39,20 +39,36 @@ public:
   /// UTF-8 only: the bytes that may follow a first byte of two or more.
   bool mayFollowStart(unsigned char byte) const { return m_secondBytes[byte]; }
 
-  /// A byte that ends one way of writing the first character: a match may start
-  /// back bytes before it, where the whole of variant stands.
+  /// A byte that ends one way of writing a character of the needle: a match may start
+  /// back bytes before it, where variant stands offset bytes into the match.
   struct Anchor {
     unsigned char byte = 0;
     std::size_t back = 0;
+    std::size_t offset = 0;
     std::string variant;
   };
-  /// One anchor for every way of writing the first character (every case of it, or
-  /// each line end), so that a scan for their bytes finds every match.
-  const std::vector<Anchor>& anchors() const { return m_anchors; }
-  /// The anchors' bytes, each once.
-  const std::vector<unsigned char>& anchorBytes() const { return m_anchorBytes; }
-  /// The longest way of writing the first character, in bytes.
-  std::size_t longestFirstCharacter() const { return m_longestFirstCharacter; }
+  /// The anchors of one character of the needle: one for every way of writing it
+  /// (every case of it, or each line end) after every length the characters before it
+  /// may take, so that a scan for their bytes finds every match.
+  struct AnchorSet {
+    std::size_t character = 0; ///< the character's index in units()
+    std::vector<Anchor> anchors;
+    std::vector<unsigned char> bytes; ///< the anchors' bytes, each once
+    std::size_t longestBack = 0;      ///< the most bytes a match starts before its anchor byte
+  };
+  /// The anchor sets a search may choose from, the first character's first. A later
+  /// character has one when the needle holds no line end before it and its anchors are
+  /// few enough to scan for.
+  const std::vector<AnchorSet>& anchorSets() const { return m_anchorSets; }
+
+  /// How often each byte occurs in a sample of text.
+  using ByteCounts = std::array<std::size_t, 256>;
+  /// The anchor set likely to give the fewest false hits in a text like the sample:
+  /// the one whose bytes occur least in it, where each byte scanned for also counts as
+  /// the hits of one byte in kBytesPerScannedByte of the sample, for the pass over the
+  /// text that looks for it. Ties go to the earlier character.
+  const AnchorSet& rarestAnchors(const ByteCounts& sample, std::size_t sampleSize) const;
+  static constexpr std::size_t kBytesPerScannedByte = 1024;
 
   /// Every way of writing each character, when the needle holds no line end (whose
   /// ways depend on the bytes after it); else empty.
@@ -66,16 +82,14 @@ private:
   /// The bytes of every case of each character, in the encoding.
   using Variants = std::vector<std::string>;
   void markStartBytes(const Variants& firstVariants);
-  void makeAnchors(const Variants& firstVariants);
+  void makeAnchorSets(const std::vector<Variants>& leadingVariants);
 
   TextEncoding m_encoding;
   std::vector<char32_t> m_units;
   bool m_canMatch = true;
   std::array<bool, 256> m_startBytes{};
   std::array<bool, 256> m_secondBytes{};
-  std::vector<Anchor> m_anchors;
-  std::vector<unsigned char> m_anchorBytes;
-  std::size_t m_longestFirstCharacter = 0;
+  std::vector<AnchorSet> m_anchorSets;
   std::vector<Variants> m_characterVariants;
 };
 

@@ -1,5 +1,6 @@
 // Find over a text buffer: Cyrillic case-blind in each encoding, matches across
-// pieces and line ends, in both directions.
+// pieces and line ends, in both directions, whichever character of the needle the
+// search anchors on.
 
 #include "buffer_model.h"
 #include "textbuffer/buffer_search.h"
@@ -154,6 +155,94 @@ TEST(BufferSearch, AgreesWithASearchOfTheDecodedTextFromEveryPosition) {
       SCOPED_TRACE(text.toStdString());
       const BufferNeedle needle(text, encoding);
       const std::vector<ByteRange> matches = model::matchesOf(bytes, encoding, text);
+      for (std::size_t position = 0; position <= bytes.size(); ++position) {
+        const auto after = std::find_if(matches.begin(), matches.end(),
+                                        [position](const ByteRange& match) { return match.start >= position; });
+        const std::optional<ByteRange> forward = after != matches.end() ? std::optional(*after) : std::nullopt;
+        const std::optional<ByteRange> backward =
+            after != matches.begin() ? std::optional(*(after - 1)) : std::nullopt;
+        ASSERT_EQ(findForward(buffer, needle, position), forward) << position;
+        ASSERT_EQ(findBackward(buffer, needle, position), backward) << position;
+      }
+    }
+  }
+}
+
+BufferNeedle::ByteCounts byteCountsOf(const std::string& bytes) {
+  BufferNeedle::ByteCounts counts{};
+  for (const char byte : bytes) {
+    ++counts[static_cast<unsigned char>(byte)];
+  }
+  return counts;
+}
+
+TEST(BufferSearch, AnchorsOnTheCharacterRarestInTheText) {
+  struct Case {
+    const char* name;
+    QString sample;
+    QString needle;
+    std::size_t anchored;
+  };
+  const Case cases[] = {
+      {"CommonFirstLetters", u"оно около окна, ОКОЛО ОКНА"_s, u"окунь"_s, 2},
+      {"TieGoesToTheFirst", u"abc"_s, u"жук"_s, 0},
+      {"BothCasesCount", u"ЖЖж УУ к"_s, u"жук"_s, 2},
+      {"NotAfterALineEnd", u"ооооо"_s, u"о\nщ"_s, 0},
+      {"BeforeALineEnd", u"ооооо"_s, u"ощ\nщ"_s, 1},
+  };
+  for (const TextEncoding encoding : kTextEncodings) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::string(encodingName(encoding)));
+      const std::string sample = model::encode(c.sample, {encoding, false, LineBreak::Lf});
+      const BufferNeedle needle(c.needle, encoding);
+      EXPECT_EQ(needle.rarestAnchors(byteCountsOf(sample), sample.size()).character, c.anchored);
+    }
+  }
+}
+
+TEST(BufferSearch, AnchoredOnALaterCharacterAgreesWithASearchOfTheDecodedText) {
+  struct Case {
+    QString needle;
+    bool anchoredLater; ///< on a character after the first, in the whole text
+  };
+  // "о" and "с" are common here, and in UTF-8 each has a 3-byte form besides its
+  // 2-byte cases (U+1C82, U+1C83; "?" in the 8-bit encodings), so the characters
+  // after them stand at several offsets into a match.
+  const Case cases[] = {
+      {u"сон"_s, true},   {u"ОСОЩ"_s, true},   {u"сощ"_s, true}, {u"сощ ж"_s, true},
+      {u"ос\nщ"_s, true}, {u"сощ\nо"_s, true}, {u"оо"_s, false}, {u"о"_s, false},
+  };
+  std::mt19937 random(1218);
+  for (const TextEncoding encoding : kTextEncodings) {
+    SCOPED_TRACE(std::string(encodingName(encoding)));
+    const TextFileFormat format{encoding, false, LineBreak::Lf};
+    // Each line twice, so that every needle keeps matches whatever the edits cut.
+    const QString lines = u"осот сосна Сон \u1C83\u1C82Щ сощ Ж ооо\nОСОЩ СОЩ\nо\r\nщука сон ос\nщ"_s;
+    TextBuffer buffer(storedOriginalBytes(model::encode(lines + u'\n' + lines, format)), format);
+    // A piece that ends right after the "\u1C83\u1C82" of "\u1C83\u1C82Щ": the anchor
+    // of the match lies in the next piece, further than with the 2-byte forms.
+    buffer.replace(buffer.positionOf({0, 17}), buffer.positionOf({0, 18}), u"щ"_s);
+    // Edits cut the text into pieces, some inside the words, so that matches cross them.
+    const QString inserts[] = {u"Сощ"_s, u"\n"_s,      u"\u1C83\u1C82"_s, u"о"_s,
+                               u"\u1C82н"_s, u"щ"_s, u"ос\nщ"_s,         u"сон"_s};
+    for (int edit = 0; edit < 30; ++edit) {
+      const std::size_t line = std::uniform_int_distribution<std::size_t>(0, buffer.lineCount() - 1)(random);
+      const std::size_t column = std::uniform_int_distribution<std::size_t>(0, 12)(random);
+      const std::size_t at = buffer.positionOf({line, column});
+      if (edit % 5 == 4) {
+        buffer.remove(at, buffer.positionOf({line, column + 2}));
+      } else {
+        buffer.insert(at, inserts[static_cast<std::size_t>(edit) % std::size(inserts)]);
+      }
+    }
+    ASSERT_GE(buffer.spanCount(), 10U);
+    const std::string bytes = model::writtenBytes(buffer);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.needle.toStdString());
+      const BufferNeedle needle(c.needle, encoding);
+      EXPECT_EQ(needle.rarestAnchors(byteCountsOf(bytes), bytes.size()).character > 0, c.anchoredLater);
+      const std::vector<ByteRange> matches = model::matchesOf(bytes, encoding, c.needle);
+      EXPECT_FALSE(matches.empty());
       for (std::size_t position = 0; position <= bytes.size(); ++position) {
         const auto after = std::find_if(matches.begin(), matches.end(),
                                         [position](const ByteRange& match) { return match.start >= position; });
