@@ -2,6 +2,7 @@
 
 #include "encryption/secret_bytes.h"
 #include "platform/code_page.h"
+#include "platform/dialogs.h"
 #include "platform/document_text.h"
 #include "textbuffer/buffer_search.h"
 #include "textbuffer/text_codec.h"
@@ -193,6 +194,12 @@ private:
   std::string m_bytes;
 };
 
+/// Why Copy or Cut did nothing, with the limit it names.
+QString selectionTooLargeForClipboardMessage() {
+  return QStringLiteral("Выделен слишком большой фрагмент текста для буфера обмена (больше %1 МБ). Выделите меньше.")
+      .arg(BufferView::kClipboardLimit >> 20);
+}
+
 } // namespace
 
 BufferTextView::BufferTextView(QWidget* parent) : BufferView(parent) {
@@ -203,6 +210,8 @@ BufferTextView::BufferTextView(QWidget* parent) : BufferView(parent) {
   connect(this, &BufferView::caretMoved, &m_changes, &TextViewSignals::viewMoved);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, &m_changes, &TextViewSignals::viewMoved);
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, &m_changes, &TextViewSignals::viewMoved);
+  connect(this, &BufferView::selectionTooLargeForClipboard, this,
+          [] { ShowMessage(selectionTooLargeForClipboardMessage()); });
 }
 
 BufferTextView::~BufferTextView() {

@@ -50,6 +50,16 @@ constexpr std::size_t kIndexSlice = std::size_t{16} << 20;
 constexpr std::size_t kPreviewBytes = std::size_t{64} << 10;
 /// A pause in typing this long (in milliseconds) starts a new undo step.
 constexpr int kTypingPause = 1500;
+/// A screen reader is told at most this many bytes of the text an edit took away or
+/// put in: it speaks a few words of it, and a huge paste must not build a huge string.
+constexpr std::size_t kAccessibleTextBytes = std::size_t{64} << 10;
+/// While the mouse selects beyond the edge of the text area, the text scrolls a step
+/// this often (in milliseconds)...
+constexpr int kSelectingScrollInterval = 50;
+/// ... by one row or a few columns, one more for every this many pixels the mouse is
+/// beyond the edge, up to kSelectingScrollMostRows: the further out, the faster.
+constexpr int kSelectingScrollRamp = 20;
+constexpr int kSelectingScrollMostRows = 20;
 
 enum class CharacterClass { Space, Word, Other };
 
@@ -61,6 +71,16 @@ CharacterClass classOf(QChar character) {
     return CharacterClass::Word;
   }
   return CharacterClass::Other;
+}
+
+/// How many rows (or column steps) one tick of scrolling while selecting goes, for a
+/// mouse this many pixels beyond the edge.
+int selectingScrollSteps(int pixelsBeyond) {
+  return std::min(kSelectingScrollMostRows, 1 + pixelsBeyond / kSelectingScrollRamp);
+}
+
+int clampedOffset(std::uint64_t offset) {
+  return static_cast<int>(std::min<std::uint64_t>(offset, INT_MAX));
 }
 
 /// A column moved back so that it does not split a surrogate pair.
@@ -106,6 +126,8 @@ BufferView::BufferView(QWidget* parent) : QAbstractScrollArea(parent) {
   });
   m_indexing.setInterval(0);
   connect(&m_indexing, &QTimer::timeout, this, [this] { indexNextSlice(); });
+  m_selectingScroll.setInterval(kSelectingScrollInterval);
+  connect(&m_selectingScroll, &QTimer::timeout, this, [this] { scrollTowardsSelectingMouse(); });
 }
 
 BufferView::~BufferView() = default;
@@ -315,33 +337,39 @@ ByteRange BufferView::lineAt(std::size_t position) const {
 // -- Commands
 
 void BufferView::undo() {
-  if (m_buffer == nullptr || m_readOnly) {
-    return;
-  }
-  const std::size_t linesBefore = m_buffer->lineCount();
-  const std::optional<std::size_t> caret = m_buffer->undo();
-  if (caret) {
-    // A step may have changed lines anywhere: every layout goes.
-    invalidateLayouts();
-    afterEdit(0, linesBefore, *caret);
+  if (m_buffer != nullptr && !m_readOnly) {
+    replayStep(m_buffer->undoChanges(), &TextBuffer::undo);
   }
 }
 
 void BufferView::redo() {
-  if (m_buffer == nullptr || m_readOnly) {
-    return;
+  if (m_buffer != nullptr && !m_readOnly) {
+    replayStep(m_buffer->redoChanges(), &TextBuffer::redo);
   }
-  const std::size_t linesBefore = m_buffer->lineCount();
-  const std::optional<std::size_t> caret = m_buffer->redo();
+}
+
+void BufferView::replayStep(const std::vector<EditSpan>& changes, std::optional<std::size_t> (TextBuffer::*step)()) {
+  const ChangedStretch stretch = changedStretch(changes, m_buffer->size());
+  const TextBefore before = noteTextBefore({stretch.start, stretch.oldEnd});
+  const std::optional<std::size_t> caret = (m_buffer->*step)();
   if (caret) {
     // A step may have changed lines anywhere: every layout goes.
     invalidateLayouts();
-    afterEdit(0, linesBefore, *caret);
+    afterEdit(before, changes, *caret);
   }
+}
+
+bool BufferView::selectionFitsClipboard() const {
+  const ByteRange range = selection();
+  return range.end - range.start <= m_clipboardLimit;
 }
 
 void BufferView::copy() {
   if (!hasSelection()) {
+    return;
+  }
+  if (!selectionFitsClipboard()) {
+    emit selectionTooLargeForClipboard();
     return;
   }
   QApplication::clipboard()->setText(selectedText(), QClipboard::Clipboard);
@@ -349,6 +377,11 @@ void BufferView::copy() {
 
 void BufferView::cut() {
   if (m_readOnly || !hasSelection()) {
+    return;
+  }
+  if (!selectionFitsClipboard()) {
+    // Cut takes nothing away that it could not put on the clipboard.
+    emit selectionTooLargeForClipboard();
     return;
   }
   copy();
@@ -374,11 +407,16 @@ void BufferView::moveSelection(std::size_t destination) {
     return;
   }
   const ByteRange moved = selection();
-  const std::size_t linesBefore = m_buffer->lineCount();
+  const TextBefore before = noteTextBefore({std::min(moved.start, destination), std::max(moved.end, destination)});
   const std::size_t start = m_buffer->move(moved.start, moved.end, destination);
+  const std::size_t length = moved.end - moved.start;
+  std::vector<EditSpan> changes;
+  if (destination < moved.start || destination > moved.end) {
+    changes = {{moved.start, length, 0}, {start, 0, length}};
+  }
   // Lines changed on both sides of the move.
   invalidateLayouts();
-  afterEdit(0, linesBefore, start + (moved.end - moved.start));
+  afterEdit(before, changes, start + length);
   m_anchor = start;
   viewport()->update();
 }
@@ -406,20 +444,20 @@ void BufferView::replaceSelection(const QString& text, EditOrigin origin) {
   const ByteRange range = selection();
   const TextPosition from = m_buffer->textPositionOf(range.start);
   const TextPosition to = m_buffer->textPositionOf(range.end);
-  const std::size_t linesBefore = m_buffer->lineCount();
+  const TextBefore before = noteTextBefore(range);
   const std::size_t inserted = m_buffer->replace(range.start, range.end, text, origin);
   // An edit within one line patches that line's cached text instead of decoding all
   // of it again: a very long line stays cheap to type in.
   std::optional<std::size_t> patchedLine;
   const auto cached = m_layouts.find(from.line);
-  if (from.line == to.line && m_buffer->lineCount() == linesBefore && cached != m_layouts.end()) {
+  if (from.line == to.line && m_buffer->lineCount() == before.lines && cached != m_layouts.end()) {
     LineLayout& entry = cached->second;
     entry.text.replace(static_cast<qsizetype>(from.column), static_cast<qsizetype>(to.column - from.column),
                        m_buffer->text(range.start, range.start + inserted));
     layOut(from.line, entry);
     patchedLine = from.line;
   }
-  afterEdit(from.line, linesBefore, range.start + inserted, patchedLine);
+  afterEdit(before, {{range.start, range.end - range.start, inserted}}, range.start + inserted, patchedLine);
 }
 
 void BufferView::backspace() {
@@ -446,15 +484,31 @@ void BufferView::deleteForward() {
   replaceSelection({}, EditOrigin::Command);
 }
 
-void BufferView::afterEdit(std::size_t firstLine, std::size_t linesBefore, std::size_t caret,
+BufferView::TextBefore BufferView::noteTextBefore(ByteRange replaced) const {
+  TextBefore before{m_buffer->lineCount(), m_buffer->size(), m_buffer->lineStart(m_topLine), {}};
+  if (isScreenReaderListening()) {
+    before.replacedText = m_buffer->text(replaced.start, std::min(replaced.end, replaced.start + kAccessibleTextBytes));
+  }
+  return before;
+}
+
+void BufferView::afterEdit(const TextBefore& before, const std::vector<EditSpan>& changes, std::size_t caret,
                            std::optional<std::size_t> patchedLine) {
+  const ChangedStretch stretch = changedStretch(changes, before.size);
+  const std::size_t firstLine = m_buffer->lineOf(stretch.start);
   m_characterOffsets.forgetFrom(firstLine);
   // Lines before the edit keep their layouts; a change in the number of lines moves
   // every line after it, so those go too.
-  if (m_buffer->lineCount() != linesBefore) {
+  if (m_buffer->lineCount() != before.lines) {
     invalidateFrom(firstLine);
-  } else if (patchedLine != firstLine) {
-    m_layouts.erase(firstLine);
+  } else {
+    const std::size_t lastLine = m_buffer->lineOf(stretch.newEnd);
+    std::erase_if(m_layouts, [&](const auto& item) {
+      return item.first >= firstLine && item.first <= lastLine && item.first != patchedLine;
+    });
+  }
+  if (stretch.start < before.topLineStart) {
+    keepTextAtTop(positionAfter(changes, before.topLineStart));
   }
   if (m_findHighlight && m_findHighlight->end > m_buffer->size()) {
     m_findHighlight.reset();
@@ -466,9 +520,20 @@ void BufferView::afterEdit(std::size_t firstLine, std::size_t linesBefore, std::
   ensureCaretVisible();
   restartCaretBlink();
   viewport()->update();
+  notifyAccessibleEdit(stretch, before.replacedText);
   notifyAccessibleCaret();
   emit textChanged();
   emit caretMoved();
+}
+
+void BufferView::keepTextAtTop(std::size_t textStart) {
+  // Lines added or removed above the top line move its text up or down; the top
+  // follows the text, so that what is on screen stays where it was.
+  m_topLine = m_buffer->lineOf(textStart);
+  if (m_buffer->lineStart(m_topLine) != textStart) {
+    // The top line was joined to the line above: the joined line is the top now.
+    m_topOffset = 0;
+  }
 }
 
 // -- Scrolling
@@ -1263,7 +1328,6 @@ bool BufferView::handleMovementKey(QKeyEvent* event) {
   if (rest != Qt::NoModifier && !control) {
     return false;
   }
-  const std::size_t caretLine = m_buffer->lineOf(m_caret);
   const auto screenRows = [this] { return std::max(1L, static_cast<long>(viewport()->height() / lineHeight()) - 1); };
   switch (event->key()) {
   case Qt::Key_Left:
@@ -1293,10 +1357,10 @@ bool BufferView::handleMovementKey(QKeyEvent* event) {
     moveVertically(1, selecting);
     return true;
   case Qt::Key_Home:
-    moveCaret(control ? 0 : m_buffer->lineStart(caretLine), selecting);
+    moveCaret(control ? 0 : rowEdgeOfCaret(RowEdge::Start), selecting);
     return true;
   case Qt::Key_End:
-    moveCaret(control ? m_buffer->size() : m_buffer->lineEnd(caretLine), selecting);
+    moveCaret(control ? m_buffer->size() : rowEdgeOfCaret(RowEdge::End), selecting);
     return true;
   case Qt::Key_PageUp:
     if (control) {
@@ -1315,6 +1379,25 @@ bool BufferView::handleMovementKey(QKeyEvent* event) {
   default:
     return false;
   }
+}
+
+std::size_t BufferView::rowEdgeOfCaret(RowEdge edge) {
+  const TextPosition caret = m_buffer->textPositionOf(m_caret);
+  LineLayout& entry = layoutOf(caret.line);
+  if (!wraps(entry.text)) {
+    return edge == RowEdge::Start ? m_buffer->lineStart(caret.line) : m_buffer->lineEnd(caret.line);
+  }
+  const QTextLine row = entry.layout->lineAt(rowOfColumn(entry, static_cast<int>(caret.column)));
+  int column = row.textStart();
+  if (edge == RowEdge::End) {
+    // A wrapped row ends where the next one starts, and a caret there is drawn on the
+    // next row: End stops before the character the row ends with, the space it was
+    // broken at. The last row ends with the line.
+    const bool lastRow = row.lineNumber() + 1 >= entry.layout->lineCount();
+    column = lastRow ? static_cast<int>(entry.text.size())
+                     : characterStart(entry.text, row.textStart() + row.textLength() - 1);
+  }
+  return m_buffer->positionOf({caret.line, static_cast<std::size_t>(column)});
 }
 
 void BufferView::moveVertically(long rows, Selecting selecting) {
@@ -1422,8 +1505,10 @@ void BufferView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   const ByteRange selected = selection();
+  // A selection too large to hand over is never dragged: a press in it puts the caret
+  // there, as anywhere else.
   if (hasSelection() && position >= selected.start && position < selected.end && !m_readOnly &&
-      !(event->modifiers() & Qt::ShiftModifier)) {
+      !(event->modifiers() & Qt::ShiftModifier) && selectionFitsClipboard()) {
     // A press on the selection may start dragging it.
     m_maybeDragging = true;
     m_dragStartPoint = point;
@@ -1471,10 +1556,58 @@ void BufferView::mouseMoveEvent(QMouseEvent* event) {
     }
     return;
   }
-  if (!m_mouseSelecting) {
+  if (m_mouseSelecting) {
+    followSelectingMouse(point);
+  }
+}
+
+void BufferView::followSelectingMouse(QPoint point) {
+  m_selectingMousePoint = point;
+  extendSelectionToward(point);
+  // Beyond an edge the text can scroll past (left and right only without wrap), the
+  // scrolling goes on while the mouse rests there.
+  const QRect area = viewport()->rect();
+  const bool beyondRows = point.y() < area.top() || point.y() > area.bottom();
+  const bool beyondColumns = !isWordWrapOn() && (point.x() < area.left() || point.x() > area.right());
+  if (!beyondRows && !beyondColumns) {
+    m_selectingScroll.stop();
     return;
   }
-  const std::size_t position = positionAt(point);
+  if (!m_selectingScroll.isActive()) {
+    m_selectingScroll.start();
+  }
+}
+
+void BufferView::scrollTowardsSelectingMouse() {
+  if (m_buffer == nullptr || !m_mouseSelecting) {
+    m_selectingScroll.stop();
+    return;
+  }
+  const QPoint point = m_selectingMousePoint;
+  const QRect area = viewport()->rect();
+  if (point.y() < area.top()) {
+    scrollByPixels(-selectingScrollSteps(area.top() - point.y()) * lineHeight());
+  } else if (point.y() > area.bottom()) {
+    scrollByPixels(selectingScrollSteps(point.y() - area.bottom()) * lineHeight());
+  }
+  if (!isWordWrapOn()) {
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int step = 2 * std::max(1, fontMetrics().averageCharWidth());
+    if (point.x() < area.left()) {
+      horizontal->setValue(horizontal->value() - selectingScrollSteps(area.left() - point.x()) * step);
+    } else if (point.x() > area.right()) {
+      horizontal->setValue(horizontal->value() + selectingScrollSteps(point.x() - area.right()) * step);
+    }
+  }
+  extendSelectionToward(point);
+}
+
+void BufferView::extendSelectionToward(QPoint point) {
+  // The selection reaches the text at the edge nearest the mouse; what lies beyond
+  // comes in by scrolling.
+  const QRect area = viewport()->rect();
+  const QPoint inside(std::clamp(point.x(), area.left(), area.right()), std::clamp(point.y(), area.top(), area.bottom()));
+  const std::size_t position = positionAt(inside);
   if (m_clickUnit == ClickUnit::Character) {
     moveCaret(position, Selecting::Extend);
   } else {
@@ -1492,6 +1625,7 @@ void BufferView::mouseReleaseEvent(QMouseEvent* event) {
     moveCaret(positionAt(event->position().toPoint()), Selecting::Move);
   }
   m_mouseSelecting = false;
+  m_selectingScroll.stop();
 }
 
 void BufferView::wheelEvent(QWheelEvent* event) {
@@ -1604,12 +1738,35 @@ QVariant BufferView::inputMethodQuery(Qt::InputMethodQuery query) const {
 // -- Accessibility and the X selection
 
 void BufferView::notifyAccessibleCaret() {
-  if (!QAccessible::isActive() || m_buffer == nullptr) {
+  if (!isScreenReaderListening() || m_buffer == nullptr) {
     return;
   }
-  const std::uint64_t offset = m_characterOffsets.offsetOf(*m_buffer, m_caret);
-  QAccessibleTextCursorEvent moved(this, static_cast<int>(std::min<std::uint64_t>(offset, INT_MAX)));
-  QAccessible::updateAccessibility(&moved);
+  QAccessibleTextCursorEvent moved(this, clampedOffset(m_characterOffsets.offsetOf(*m_buffer, m_caret)));
+  tellScreenReader(moved);
+}
+
+void BufferView::notifyAccessibleEdit(const ChangedStretch& stretch, const QString& replacedText) {
+  if (!isScreenReaderListening()) {
+    return;
+  }
+  const int offset = clampedOffset(m_characterOffsets.offsetOf(*m_buffer, stretch.start));
+  const QString insertedText =
+      m_buffer->text(stretch.start, std::min(stretch.newEnd, stretch.start + kAccessibleTextBytes));
+  if (replacedText.isEmpty() && insertedText.isEmpty()) {
+    return;
+  }
+  if (replacedText.isEmpty()) {
+    QAccessibleTextInsertEvent inserted(this, offset, insertedText);
+    tellScreenReader(inserted);
+    return;
+  }
+  if (insertedText.isEmpty()) {
+    QAccessibleTextRemoveEvent removed(this, offset, replacedText);
+    tellScreenReader(removed);
+    return;
+  }
+  QAccessibleTextUpdateEvent replaced(this, offset, replacedText, insertedText);
+  tellScreenReader(replaced);
 }
 
 void BufferView::offerSelectionToX() {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class QMenu;
 class QPainter;
@@ -40,6 +41,10 @@ public:
 
   /// The room left of the text, in pixels.
   static constexpr int kLeftMargin = 4;
+  /// The most of the document's bytes that Copy, Cut and dragging hand over: the text
+  /// of a larger selection would take seconds and gigabytes to build, and this much
+  /// still copies in well under a tenth of a second.
+  static constexpr std::size_t kClipboardLimit = std::size_t{64} << 20;
 
   /// Shows a buffer; the caller keeps it alive while the view shows it (nullptr shows
   /// nothing). The caret goes to the start, the view to the top.
@@ -74,6 +79,9 @@ public:
 
   void undo();
   void redo();
+  /// Cut and Copy leave the clipboard and the text alone when the selection holds
+  /// more than the clipboard limit of the document's bytes, and say so through
+  /// selectionTooLargeForClipboard.
   void cut();
   void copy();
   void paste();
@@ -137,9 +145,16 @@ public:
   /// text, the caret and anchor within it, the selection.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+  /// Lowers the clipboard limit, so that a test can show a selection beyond it with a
+  /// small document.
+  void limitClipboardBytes(std::size_t bytes) { m_clipboardLimit = bytes; }
+
 signals:
   void caretMoved();
   void textChanged();
+  /// Copy or Cut refused a selection beyond the clipboard limit; the owner tells the
+  /// user.
+  void selectionTooLargeForClipboard();
 
 protected:
   /// Tells the view that its buffer's line index grew, built by another hand than its
@@ -185,6 +200,17 @@ private:
   };
 
   enum class Selecting { Move, Extend };
+  enum class RowEdge { Start, End };
+
+  /// What an edit notes of the text before it is made, to follow the edit after it.
+  struct TextBefore {
+    std::size_t lines = 0;
+    std::size_t size = 0;
+    std::size_t topLineStart = 0;
+    /// The start of the characters the edit replaces, for screen readers (only while
+    /// one listens, and only so many of them).
+    QString replacedText;
+  };
   enum class ClickUnit { Character, Word, Line };
 
   LineLayout& layoutOf(std::size_t line);
@@ -222,15 +248,26 @@ private:
 
   bool handleCommandKey(QKeyEvent* event);
   bool handleMovementKey(QKeyEvent* event);
+  /// Where Home and End go from the caret: the ends of its row on screen when its line
+  /// wraps, else of its line.
+  std::size_t rowEdgeOfCaret(RowEdge edge);
   bool isEditingKey(QKeyEvent* event) const;
   void typeText(const QString& text);
   void backspace();
   void deleteForward();
   void replaceSelection(const QString& text, EditOrigin origin);
-  /// Brings the layouts, caret and scroll position up to date after an edit that
-  /// started on firstLine; patchedLine names a line whose layout is already current.
-  void afterEdit(std::size_t firstLine, std::size_t linesBefore, std::size_t caret,
+  bool selectionFitsClipboard() const;
+  /// Notes what an edit that replaces the bytes of replaced needs to follow it.
+  TextBefore noteTextBefore(ByteRange replaced) const;
+  /// Brings the layouts, caret and scroll position up to date after an edit that made
+  /// changes; patchedLine names a line whose layout is already current.
+  void afterEdit(const TextBefore& before, const std::vector<EditSpan>& changes, std::size_t caret,
                  std::optional<std::size_t> patchedLine = std::nullopt);
+  /// Keeps the text that starts at textStart (where the top line's text went) at the
+  /// top.
+  void keepTextAtTop(std::size_t textStart);
+  /// Takes an undo or redo step whose changes are known beforehand.
+  void replayStep(const std::vector<EditSpan>& changes, std::optional<std::size_t> (TextBuffer::*step)());
   void pasteFrom(QClipboard::Mode mode);
   void offerSelectionToX();
 
@@ -241,9 +278,16 @@ private:
   void indexNextSlice();
   void paintPreview(QPainter& painter);
 
+  /// Selecting with the mouse held beyond the edge of the text area: the text keeps
+  /// scrolling towards the mouse and the selection follows, while the button is held.
+  void followSelectingMouse(QPoint point);
+  void scrollTowardsSelectingMouse();
+  void extendSelectionToward(QPoint point);
+
   void restartCaretBlink();
   void updateCaretLine();
   void notifyAccessibleCaret();
+  void notifyAccessibleEdit(const ChangedStretch& stretch, const QString& replacedText);
 
   TextBuffer* m_buffer = nullptr;
   WordWrap m_wordWrap = WordWrap::Off;
@@ -285,6 +329,9 @@ private:
   ByteRange m_clickUnitRange;
   QPoint m_dragStartPoint;
   bool m_maybeDragging = false;
+  QTimer m_selectingScroll;
+  QPoint m_selectingMousePoint;
+  std::size_t m_clipboardLimit = kClipboardLimit;
 };
 
 } // namespace scrivlet

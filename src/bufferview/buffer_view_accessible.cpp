@@ -27,6 +27,28 @@ void installBufferViewAccessibility() {
 
 namespace {
 
+AccessibleEventSink g_accessibleEventSink = nullptr;
+
+} // namespace
+
+void installAccessibleEventSink(AccessibleEventSink sink) {
+  g_accessibleEventSink = sink;
+}
+
+bool isScreenReaderListening() {
+  return g_accessibleEventSink != nullptr || QAccessible::isActive();
+}
+
+void tellScreenReader(QAccessibleEvent& event) {
+  if (g_accessibleEventSink != nullptr) {
+    g_accessibleEventSink(&event);
+    return;
+  }
+  QAccessible::updateAccessibility(&event);
+}
+
+namespace {
+
 int clampedOffset(std::uint64_t offset) {
   return static_cast<int>(std::min<std::uint64_t>(offset, INT_MAX));
 }

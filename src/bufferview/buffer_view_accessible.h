@@ -18,6 +18,17 @@ class BufferView;
 /// per program, however often it is called.
 void installBufferViewAccessibility();
 
+/// Where a view's events for screen readers go: Qt's bridge to them unless a test has
+/// installed a sink of its own (Qt hands events on only while a screen reader is
+/// active, which a test on the offscreen platform cannot make it).
+using AccessibleEventSink = void (*)(QAccessibleEvent* event);
+/// Installs a test's sink; nullptr restores Qt's bridge.
+void installAccessibleEventSink(AccessibleEventSink sink);
+/// True while anyone takes the events: working them out costs a count of characters
+/// over the text, which no one should pay for when no screen reader listens.
+bool isScreenReaderListening();
+void tellScreenReader(QAccessibleEvent& event);
+
 class BufferViewAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
   explicit BufferViewAccessible(BufferView* view);

@@ -498,6 +498,30 @@ std::optional<std::size_t> TextBuffer::redo() {
   return caret;
 }
 
+std::vector<EditSpan> TextBuffer::undoChanges() const {
+  std::vector<EditSpan> changes;
+  if (m_undoSteps.empty()) {
+    return changes;
+  }
+  // An undo reverts the step's changes from the last to the first.
+  const std::vector<Change>& step = m_undoSteps.back().changes;
+  for (auto change = step.rbegin(); change != step.rend(); ++change) {
+    changes.push_back({change->position, totalLength(change->inserted), totalLength(change->removed)});
+  }
+  return changes;
+}
+
+std::vector<EditSpan> TextBuffer::redoChanges() const {
+  std::vector<EditSpan> changes;
+  if (m_redoSteps.empty()) {
+    return changes;
+  }
+  for (const Change& change : m_redoSteps.back().changes) {
+    changes.push_back({change.position, totalLength(change.removed), totalLength(change.inserted)});
+  }
+  return changes;
+}
+
 void TextBuffer::wipe() {
   wipeBytes(m_added.data(), m_added.capacity());
   // The undo steps name runs of the sources, never their bytes; they go with the rest.

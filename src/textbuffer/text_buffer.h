@@ -25,6 +25,7 @@
 // The original bytes themselves are immutable and may be read from any thread.
 
 #include "platform/text_encoding.h"
+#include "textbuffer/edit_spans.h"
 #include "textbuffer/line_breaks.h"
 #include "textbuffer/original_bytes.h"
 #include "textbuffer/undo_grouping.h"
@@ -142,6 +143,10 @@ public:
   std::optional<std::size_t> undo();
   /// Does again the last step undone; returns where the caret belongs after it.
   std::optional<std::size_t> redo();
+  /// The changes undo() and redo() would make now, in the order they make them;
+  /// none when there is nothing to take back or do again.
+  std::vector<EditSpan> undoChanges() const;
+  std::vector<EditSpan> redoChanges() const;
 
   /// For a text that is a secret: overwrites what was typed and forgets every edit,
   /// leaving an empty text of the same format that no longer reads the original

@@ -2,6 +2,7 @@
 // clipboard, input method and screen reader, on a real widget shown offscreen.
 
 #include "bufferview/buffer_view.h"
+#include "bufferview/buffer_view_accessible.h"
 #include "textbuffer/text_buffer.h"
 
 #include <QAccessible>
@@ -17,14 +18,19 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace scrivlet {
 namespace {
@@ -69,6 +75,13 @@ protected:
 
   /// The middle of the character at a byte position, in the viewport.
   QPoint pointOf(std::size_t position) { return m_view.characterRect(position).center(); }
+
+  /// The mouse moved to point with the left button held.
+  void dragMouseTo(QPoint point) {
+    QMouseEvent move(QEvent::MouseMove, point, m_view.viewport()->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(m_view.viewport(), &move);
+  }
 
   std::unique_ptr<TextBuffer> m_buffer;
   BufferView m_view;
@@ -157,6 +170,63 @@ TEST_F(BufferViewTest, WithWordWrapUpAndDownMoveByRowsOnScreen) {
   EXPECT_EQ(m_view.caretPosition(), 2U);
   press(Qt::Key_PageDown);
   EXPECT_EQ(m_view.caretPosition(), m_buffer->size());
+}
+
+TEST_F(BufferViewTest, WithWordWrapHomeAndEndGoToTheEndsOfTheRowOnScreen) {
+  std::string bytes;
+  for (int word = 0; word < 60; ++word) {
+    bytes += "word ";
+  }
+  bytes += "\nnext";
+  open(bytes);
+  m_view.setWordWrap(BufferView::WordWrap::On);
+  m_view.setCaretPosition(2);
+  press(Qt::Key_Down);
+  const std::size_t inSecondRow = m_view.caretPosition();
+  const int rowTop = m_view.caretRect().top();
+  const auto onTheRow = [&](std::size_t position) { return m_view.characterRect(position).top() == rowTop; };
+
+  press(Qt::Key_Home);
+  const std::size_t rowStart = m_view.caretPosition();
+  EXPECT_GT(rowStart, 0U);
+  EXPECT_TRUE(onTheRow(rowStart));
+  EXPECT_FALSE(onTheRow(rowStart - 1));
+  press(Qt::Key_Home);
+  EXPECT_EQ(m_view.caretPosition(), rowStart);
+
+  m_view.setCaretPosition(inSecondRow);
+  press(Qt::Key_End);
+  const std::size_t rowEnd = m_view.caretPosition();
+  // Before the space the row breaks at, so that the caret stays on the row.
+  EXPECT_EQ(m_buffer->byteAt(rowEnd), ' ');
+  EXPECT_TRUE(onTheRow(rowEnd));
+  EXPECT_FALSE(onTheRow(rowEnd + 1));
+  EXPECT_EQ(m_view.caretRect().top(), rowTop);
+  press(Qt::Key_End);
+  EXPECT_EQ(m_view.caretPosition(), rowEnd);
+
+  m_view.setCaretPosition(inSecondRow);
+  press(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(m_view.selection(), (ByteRange{rowStart, inSecondRow}));
+  m_view.setCaretPosition(inSecondRow);
+  press(Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(m_view.selection(), (ByteRange{inSecondRow, rowEnd}));
+
+  // The last row ends with the line; Ctrl+Home and Ctrl+End still go to the ends of
+  // the text, and with wrap off Home and End to the ends of the line.
+  m_view.setCaretPosition(m_buffer->lineEnd(0) - 2);
+  press(Qt::Key_End);
+  EXPECT_EQ(m_view.caretPosition(), m_buffer->lineEnd(0));
+  press(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(m_view.caretPosition(), 0U);
+  press(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(m_view.caretPosition(), m_buffer->size());
+  m_view.setWordWrap(BufferView::WordWrap::Off);
+  m_view.setCaretPosition(inSecondRow);
+  press(Qt::Key_Home);
+  EXPECT_EQ(m_view.caretPosition(), 0U);
+  press(Qt::Key_End);
+  EXPECT_EQ(m_view.caretPosition(), m_buffer->lineEnd(0));
 }
 
 TEST_F(BufferViewTest, CaretLeavesNoSurrogatePairHalfAndCrLfIsOneStep) {
@@ -362,6 +432,50 @@ TEST_F(BufferViewTest, ClipboardKeysCopyCutAndPaste) {
   }
 }
 
+TEST_F(BufferViewTest, ASelectionBeyondTheClipboardLimitIsNeitherCopiedNorCutNorDragged) {
+  open("alpha beta gamma");
+  m_view.limitClipboardBytes(5);
+  QClipboard* clipboard = QApplication::clipboard();
+  QSignalSpy refusals(&m_view, &BufferView::selectionTooLargeForClipboard);
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {{"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
+                        {"Ctrl+Insert", Qt::Key_Insert, Qt::ControlModifier},
+                        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},
+                        {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clipboard->setText(u"before"_s);
+    m_view.setSelection(0, 6);
+    const int refusedBefore = static_cast<int>(refusals.count());
+    press(c.key, c.modifiers);
+    EXPECT_EQ(clipboard->text(), u"before"_s);
+    EXPECT_EQ(text(), "alpha beta gamma");
+    EXPECT_EQ(m_view.selection(), (ByteRange{0, 6}));
+    EXPECT_EQ(refusals.count(), refusedBefore + 1);
+  }
+
+  // Up to the limit, as ever.
+  m_view.setSelection(0, 5);
+  press(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), u"alpha"_s);
+  EXPECT_EQ(text(), " beta gamma");
+  EXPECT_EQ(refusals.count(), 4);
+
+  // A press in a selection beyond the limit starts no drag: the mouse selects anew.
+  m_view.setSelection(0, 8);
+  QTest::mousePress(m_view.viewport(), Qt::LeftButton, Qt::NoModifier, m_view.characterRect(2).topLeft() + QPoint(1, 2));
+  EXPECT_FALSE(m_view.hasSelection());
+  const QPoint to = m_view.characterRect(9).topLeft() + QPoint(1, 2);
+  dragMouseTo(to);
+  QTest::mouseRelease(m_view.viewport(), Qt::LeftButton, Qt::NoModifier, to);
+  EXPECT_EQ(m_view.selection(), (ByteRange{2, 9}));
+  EXPECT_EQ(text(), " beta gamma");
+}
+
 TEST_F(BufferViewTest, ContextMenuHasRussianCaptionsThatWork) {
   open("alpha beta");
   m_view.setSelection(0, 5);
@@ -474,6 +588,54 @@ TEST_F(BufferViewTest, DraggingTheMouseSelects) {
   EXPECT_EQ(m_view.caretPosition(), 20U);
 }
 
+TEST_F(BufferViewTest, SelectingBeyondAnEdgeScrollsOnWhileTheButtonIsHeld) {
+  std::string bytes;
+  for (int line = 0; line < 500; ++line) {
+    bytes += "line " + std::to_string(line) + " " + std::string(300, 'x') + "\n";
+  }
+  struct Case {
+    const char* name;
+    std::size_t topLine;
+    QPoint beyondTheEdge; ///< from the middle of the text area
+    bool forward;         ///< whether the selection grows toward the end
+  };
+  const QRect area = m_view.viewport()->rect();
+  const Case cases[] = {
+      {"below", 0, QPoint(0, area.height() / 2 + 40), true},
+      {"above", 300, QPoint(0, -area.height() / 2 - 40), false},
+      {"right, with wrap off", 0, QPoint(area.width() / 2 + 40, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(bytes);
+    m_view.scrollToLine(c.topLine);
+    // How far it has scrolled, in rows and in widths of a character.
+    const auto scrolledSteps = [&] {
+      const auto rows = static_cast<long>(m_view.topLine()) - static_cast<long>(c.topLine);
+      return std::abs(rows) + m_view.horizontalScrollBar()->value() / std::max(1, m_view.fontMetrics().averageCharWidth());
+    };
+    const QPoint middle = area.center();
+    QTest::mousePress(m_view.viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    const std::size_t anchor = m_view.caretPosition();
+    // One move beyond the edge, then the mouse rests there.
+    dragMouseTo(middle + c.beyondTheEdge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scrolledSteps() >= 10; }));
+    EXPECT_EQ(m_view.anchorPosition(), anchor);
+    EXPECT_EQ(m_view.caretPosition() > anchor, c.forward);
+    EXPECT_TRUE(m_view.caretRect().intersects(area));
+
+    // Released, it stops.
+    QTest::mouseRelease(m_view.viewport(), Qt::LeftButton, Qt::NoModifier, middle + c.beyondTheEdge);
+    const std::size_t top = m_view.topLine();
+    const int left = m_view.horizontalScrollBar()->value();
+    const std::size_t caret = m_view.caretPosition();
+    QTest::qWait(200);
+    EXPECT_EQ(m_view.topLine(), top);
+    EXPECT_EQ(m_view.horizontalScrollBar()->value(), left);
+    EXPECT_EQ(m_view.caretPosition(), caret);
+  }
+}
+
 TEST_F(BufferViewTest, WheelScrollsByPixels) {
   std::string bytes;
   for (int line = 0; line < 100; ++line) {
@@ -572,7 +734,112 @@ TEST_F(BufferViewTest, ScreenReaderOffsetsFollowEditsFarFromTheStart) {
   EXPECT_EQ(m_view.caretPosition(), m_buffer->lineStart(9001));
 }
 
+/// What a screen reader was told, as a line of text a test can compare.
+std::vector<QString> g_toldScreenReader;
+
+void recordForScreenReader(QAccessibleEvent* event) {
+  switch (event->type()) {
+  case QAccessible::TextInserted: {
+    const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+    g_toldScreenReader.push_back(u"inserted at %1: %2"_s.arg(inserted->changePosition()).arg(inserted->textInserted()));
+    return;
+  }
+  case QAccessible::TextRemoved: {
+    const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+    g_toldScreenReader.push_back(u"removed at %1: %2"_s.arg(removed->changePosition()).arg(removed->textRemoved()));
+    return;
+  }
+  case QAccessible::TextUpdated: {
+    const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+    g_toldScreenReader.push_back(u"replaced at %1: %2 by %3"_s.arg(updated->changePosition())
+                                     .arg(updated->textRemoved(), updated->textInserted()));
+    return;
+  }
+  case QAccessible::TextCaretMoved:
+    g_toldScreenReader.push_back(
+        u"caret at %1"_s.arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()));
+    return;
+  default:
+    return;
+  }
+}
+
+TEST_F(BufferViewTest, ScreenReadersAreToldOfEditsAtTheirCharacterOffsets) {
+  // Line ends count one character each: "second" starts at offset 6, "third" at 13.
+  open("first\r\nsecond\nthird", {TextEncoding::Utf8, false, LineBreak::CrLf});
+  installAccessibleEventSink(recordForScreenReader);
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    QStringList told;
+  };
+  const Case cases[] = {
+      {"a letter typed", [&] { m_view.setCaretPosition(9); type(u"Ж"_s); },
+       {u"inserted at 8: Ж"_s, u"caret at 9"_s}},
+      {"a letter taken back", [&] { press(Qt::Key_Backspace); }, {u"removed at 8: Ж"_s, u"caret at 8"_s}},
+      {"a line pasted over a word", [&] { m_view.setSelection(7, 13); m_view.insertText(u"2\nnd"_s); },
+       {u"replaced at 6: second by 2\nnd"_s, u"caret at 10"_s}},
+      {"the paste undone", [&] { m_view.undo(); }, {u"replaced at 6: 2\nnd by second"_s, u"caret at 12"_s}},
+      {"a line end deleted", [&] { m_view.setCaretPosition(13); press(Qt::Key_Delete); },
+       {u"removed at 12: \n"_s, u"caret at 12"_s}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_toldScreenReader.clear();
+    c.edit();
+    // The edit, then where the caret went.
+    ASSERT_GE(g_toldScreenReader.size(), 2U);
+    EXPECT_EQ(QStringList(g_toldScreenReader.end() - 2, g_toldScreenReader.end()), c.told);
+  }
+  installAccessibleEventSink(nullptr);
+}
+
 // -- Scrolling, wrap and long lines
+
+TEST_F(BufferViewTest, AnEditAboveTheTopLineLeavesTheTextOnScreenInPlace) {
+  std::string bytes;
+  for (int line = 0; line < 300; ++line) {
+    bytes += "line " + std::to_string(line) + "\n";
+  }
+  const auto lineStart = [this](std::size_t line) { return m_buffer->lineStart(line); };
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    QString topText;
+  };
+  const Case cases[] = {
+      {"three lines from above dropped on the screen",
+       [&] {
+         m_view.setSelection(lineStart(10), lineStart(13));
+         m_view.scrollToLine(100);
+         m_view.moveSelection(lineStart(105));
+       },
+       u"line 100"_s},
+      {"three lines moved from the screen to above, and the move undone",
+       [&] {
+         m_view.setSelection(lineStart(105), lineStart(108));
+         m_view.moveSelection(lineStart(10));
+         m_view.scrollToLine(103);
+         ASSERT_EQ(m_buffer->lineText(m_view.topLine()), u"line 100"_s);
+         m_view.undo();
+       },
+       u"line 100"_s},
+      {"a line typed at the start of the top line shows at the top",
+       [&] {
+         m_view.scrollToLine(100);
+         m_view.setCaretPosition(lineStart(100));
+         m_view.insertText(u"new\n"_s);
+       },
+       u"new"_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(bytes);
+    c.edit();
+    EXPECT_EQ(m_buffer->lineText(m_view.topLine()), c.topText);
+    EXPECT_TRUE(m_view.caretRect().intersects(m_view.viewport()->rect()));
+  }
+}
 
 TEST_F(BufferViewTest, WordWrapKeepsTheTopLine) {
   std::string bytes;

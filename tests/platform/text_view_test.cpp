@@ -4,7 +4,10 @@
 
 #include "bufferview/buffer_text_view.h"
 #include "platform/text_view.h"
+#include "support/scripted_dialog_host.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -144,6 +147,22 @@ TEST_F(TextViewContract, TellsOfEditsAndLoadsAndTheSearchSeesEdits) {
   const std::optional<DocumentMatch> typed = view.find(CaseBlindNeedle(u"XTW"_s), SearchDirection::Forward, 0);
   ASSERT_TRUE(typed.has_value());
   EXPECT_EQ(typed->position, 4);
+}
+
+TEST(BufferTextViewClipboard, ASelectionBeyondTheLimitIsRefusedWithAPlainMessage) {
+  testing::ScriptedDialogHost dialogs;
+  BufferTextView view;
+  view.setText("alpha beta");
+  view.limitClipboardBytes(4);
+  QApplication::clipboard()->setText(u"before"_s);
+  view.selectAll();
+  view.copy();
+  view.cut();
+  EXPECT_EQ(QApplication::clipboard()->text(), u"before"_s);
+  EXPECT_EQ(view.text(), "alpha beta");
+  const std::string message =
+      "Выделен слишком большой фрагмент текста для буфера обмена (больше 64 МБ). Выделите меньше.";
+  EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{message, message}));
 }
 
 TEST_F(TextViewContract, CaretMovesByLinesAndALineBeyondTheTextMovesNothing) {

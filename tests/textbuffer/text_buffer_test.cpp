@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scrivlet {
 namespace {
@@ -244,6 +245,46 @@ TEST(TextBuffer, ReplaceUndoesAsOneStepAndTypingOverASelectionRunsOn) {
   buffer.undo();
   buffer.undo();
   EXPECT_FALSE(buffer.canUndo());
+}
+
+TEST(EditSpans, APositionFollowsTheChangesAndOneStretchHoldsThemAll) {
+  // In a text of 100 bytes, a position at 50.
+  struct Case {
+    const char* name;
+    std::vector<EditSpan> changes;
+    std::size_t after;
+    ChangedStretch stretch;
+  };
+  const Case cases[] = {
+      {"an insertion before it", {{10, 0, 5}}, 55, {10, 10, 15}},
+      {"an insertion at it leaves it", {{50, 0, 5}}, 50, {50, 50, 55}},
+      {"a removal before it", {{10, 5, 0}}, 45, {10, 15, 10}},
+      {"a removal over it", {{40, 20, 0}}, 40, {40, 60, 40}},
+      {"a replacement after it", {{60, 5, 1}}, 50, {60, 65, 61}},
+      {"bytes moved from before it to after it", {{10, 3, 0}, {57, 0, 3}}, 47, {10, 60, 60}},
+      {"no change", {}, 50, {100, 100, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(positionAfter(c.changes, 50), c.after);
+    EXPECT_EQ(changedStretch(c.changes, 100), c.stretch);
+  }
+}
+
+TEST(TextBuffer, UndoAndRedoTellTheChangesTheyWouldMake) {
+  TextBuffer buffer(storedOriginalBytes("hello world"), formatOf(TextEncoding::Windows1251));
+  EXPECT_TRUE(buffer.undoChanges().empty());
+  buffer.replace(6, 11, u"there!"_s);
+  // The replacement goes first, then the word comes back.
+  const std::vector<EditSpan> undoing{{6, 6, 0}, {6, 0, 5}};
+  EXPECT_EQ(buffer.undoChanges(), undoing);
+  EXPECT_EQ(changedStretch(undoing, buffer.size()), (ChangedStretch{6, 12, 11}));
+  buffer.undo();
+  EXPECT_EQ(writtenBytes(buffer), "hello world");
+  const std::vector<EditSpan> redoing{{6, 5, 0}, {6, 0, 6}};
+  EXPECT_EQ(buffer.redoChanges(), redoing);
+  buffer.redo();
+  EXPECT_TRUE(buffer.redoChanges().empty());
 }
 
 TEST(TextBuffer, ModifiedUntilUndoneBackToTheSavedText) {
