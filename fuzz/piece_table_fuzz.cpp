@@ -80,8 +80,9 @@ void checkFind(const TextBuffer& buffer, const model::BufferModel& model) {
   if (model.format.encoding == TextEncoding::Utf8 && !isValidUtf8(model.bytes)) {
     return;
   }
+  // "оЯ" may be anchored on its second letter, after the 2- or 3-byte forms of "о".
   for (const QString& text : {QStringLiteral("я"), QStringLiteral("Ё\n"), QStringLiteral("x "), QStringLiteral("\r\n"),
-                              QStringLiteral("€Я"), QStringLiteral("\U0001F600")}) {
+                              QStringLiteral("€Я"), QStringLiteral("\U0001F600"), QStringLiteral("оЯ")}) {
     const BufferNeedle needle(text, model.format.encoding);
     const std::vector<ByteRange> expected = model::matchesOf(model.bytes, model.format.encoding, text);
     if (matchesFound(buffer, needle, SearchWay::Forward) != expected ||
