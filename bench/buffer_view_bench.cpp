@@ -16,12 +16,15 @@
 //                          repaint_ms (the target is one frame, 16 ms)
 //   BM_LongLineTyping      a letter typed at the end of a single line of 10 MiB and
 //                          the screen painted, wrap off
+//   BM_CopyAtTheLimit      Copy of a selection as large as the clipboard takes (64 MiB
+//                          of the document's bytes); the target is well under 100 ms
 
 #include "benchmark_run.h"
 #include "bufferview/buffer_view.h"
 #include "textbuffer/text_buffer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
@@ -216,12 +219,26 @@ void BM_LongLineTyping(benchmark::State& state) {
   }
 }
 
+void BM_CopyAtTheLimit(benchmark::State& state) {
+  TextBuffer buffer(storedOriginalBytes(proseOf(BufferView::kClipboardLimit)), kFormat);
+  std::unique_ptr<BufferView> view = shownView();
+  view->setBuffer(&buffer);
+  view->selectAll();
+  for (auto _ : state) {
+    view->copy();
+    state.PauseTiming();
+    QApplication::clipboard()->clear();
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(BM_FirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstScreenRead)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_IndexWhileShown)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TypeLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_LongLineTyping)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_CopyAtTheLimit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

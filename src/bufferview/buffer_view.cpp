@@ -143,6 +143,9 @@ void BufferView::setBuffer(TextBuffer* buffer) {
   m_findHighlight.reset();
   m_preedit.clear();
   m_characterOffsets = {};
+  // A selection the mouse was making belonged to the text that went.
+  m_mouseSelecting = false;
+  m_selectingScroll.stop();
   invalidateLayouts();
   if (isIndexing()) {
     m_indexing.start();

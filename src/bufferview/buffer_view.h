@@ -42,8 +42,8 @@ public:
   /// The room left of the text, in pixels.
   static constexpr int kLeftMargin = 4;
   /// The most of the document's bytes that Copy, Cut and dragging hand over: the text
-  /// of a larger selection would take seconds and gigabytes to build, and this much
-  /// still copies in well under a tenth of a second.
+  /// of a larger selection would take seconds and gigabytes to build (the cost of a
+  /// copy at the limit is measured by bench/buffer_view_bench, BM_CopyAtTheLimit).
   static constexpr std::size_t kClipboardLimit = std::size_t{64} << 20;
 
   /// Shows a buffer; the caller keeps it alive while the view shows it (nullptr shows
