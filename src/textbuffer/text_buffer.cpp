@@ -3,6 +3,7 @@
 #include "textbuffer/text_codec.h"
 
 #include "encryption/secret_bytes.h"
+#include "platform/file_io.h"
 
 #include <algorithm>
 #include <iterator>
@@ -243,6 +244,9 @@ QString TextBuffer::text(std::size_t from, std::size_t to) const {
   if (from >= to) {
     return {};
   }
+  if (const SingleByteCodePage* const codePage = singleByteCodePage(m_format.encoding)) {
+    return decodeSingleByte(from, to, *codePage);
+  }
   std::string bytes;
   bytes.reserve(to - from);
   // The text may be a secret: this working copy is overwritten once decoded.
@@ -253,6 +257,44 @@ QString TextBuffer::text(std::size_t from, std::size_t to) const {
     bytes += span(index).substr(start - m_pieceStarts[index], end - start);
   }
   return decodeText(bytes, m_format.encoding);
+}
+
+QString TextBuffer::decodeSingleByte(std::size_t from, std::size_t to, const SingleByteCodePage& codePage) const {
+  // Straight from the runs into the characters, each line end folded to '\n' on the
+  // way: one pass, and no working copy of the bytes (a copy of a large selection
+  // costs about what reading it does).
+  QString text(static_cast<qsizetype>(to - from), Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+  // Fresh pages cost a fault each: a large text is better written into large ones.
+  preferLargePages(reinterpret_cast<char*>(begin), (to - from) * sizeof(char16_t));
+  char16_t* out = begin;
+  bool crBefore = false;
+  for (std::size_t index = spanAt(from); index < m_pieces.size() && m_pieceStarts[index] < to; ++index) {
+    const std::size_t start = std::max(from, m_pieceStarts[index]);
+    const std::size_t end = std::min(to, m_pieceStarts[index + 1]);
+    std::string_view bytes = span(index).substr(start - m_pieceStarts[index], end - start);
+    if (crBefore && !bytes.empty() && bytes.front() == '\n') {
+      bytes.remove_prefix(1);
+    }
+    crBefore = false;
+    // The characters between two CRs in a tight loop; each CR (with an LF after it)
+    // becomes one '\n'.
+    while (!bytes.empty()) {
+      const std::size_t cr = std::min(bytes.find('\r'), bytes.size());
+      for (const char byte : bytes.substr(0, cr)) {
+        *out++ = codePage.characterOf(static_cast<unsigned char>(byte));
+      }
+      if (cr == bytes.size()) {
+        break;
+      }
+      *out++ = u'\n';
+      const bool lfAfter = cr + 1 < bytes.size() && bytes[cr + 1] == '\n';
+      crBefore = cr + 1 == bytes.size();
+      bytes.remove_prefix(cr + (lfAfter ? 2 : 1));
+    }
+  }
+  text.truncate(out - begin);
+  return text;
 }
 
 std::size_t TextBuffer::positionOf(TextPosition position) const {

@@ -221,6 +221,8 @@ private:
   };
 
   void completeIndex() const;
+  /// text() of an 8-bit encoding.
+  QString decodeSingleByte(std::size_t from, std::size_t to, const SingleByteCodePage& codePage) const;
   /// How far the index may go: the whole original, or of one still arriving, all
   /// but a CR at its end.
   std::size_t indexableEnd() const;
