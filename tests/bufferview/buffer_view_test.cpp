@@ -50,6 +50,16 @@ protected:
     m_view.setBuffer(m_buffer.get());
   }
 
+  /// A first line of sixty words, wrapped over several rows, and a short second one.
+  void openWrappedWords() {
+    std::string bytes;
+    for (int word = 0; word < 60; ++word) {
+      bytes += "word ";
+    }
+    open(bytes + "\nnext");
+    m_view.setWordWrap(BufferView::WordWrap::On);
+  }
+
   void SetUp() override {
     // A fixed-pitch font, so that Up and Down keep the column as well as the x.
     m_view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -153,13 +163,7 @@ TEST_F(BufferViewTest, PageDownMovesByAScreenOfLines) {
 }
 
 TEST_F(BufferViewTest, WithWordWrapUpAndDownMoveByRowsOnScreen) {
-  std::string bytes;
-  for (int word = 0; word < 60; ++word) {
-    bytes += "word ";
-  }
-  bytes += "\nnext";
-  open(bytes);
-  m_view.setWordWrap(BufferView::WordWrap::On);
+  openWrappedWords();
   m_view.setCaretPosition(2);
   press(Qt::Key_Down);
   // Still on the first line of text, a row further down.
@@ -173,13 +177,7 @@ TEST_F(BufferViewTest, WithWordWrapUpAndDownMoveByRowsOnScreen) {
 }
 
 TEST_F(BufferViewTest, WithWordWrapHomeAndEndGoToTheEndsOfTheRowOnScreen) {
-  std::string bytes;
-  for (int word = 0; word < 60; ++word) {
-    bytes += "word ";
-  }
-  bytes += "\nnext";
-  open(bytes);
-  m_view.setWordWrap(BufferView::WordWrap::On);
+  openWrappedWords();
   m_view.setCaretPosition(2);
   press(Qt::Key_Down);
   const std::size_t inSecondRow = m_view.caretPosition();

@@ -130,6 +130,29 @@ TEST(BufferSearch, CharactersBeyondTheEncodingAndTheBasicPlane) {
   EXPECT_EQ(findForward(utf8, BufferNeedle(u"a"_s, TextEncoding::Koi8R), 0), std::nullopt);
 }
 
+/// How cutIntoPieces edits: so many edits at random columns up to the widest, every
+/// so many of them a removal of two characters and the rest inserts.
+struct RandomEdits {
+  int count;
+  std::size_t widestColumn;
+  int removeEvery;
+};
+
+/// Edits a buffer at random places with the inserts given in turn and removals
+/// between them, so that its text lies in many pieces.
+void cutIntoPieces(TextBuffer& buffer, const std::vector<QString>& inserts, RandomEdits edits, std::mt19937& random) {
+  for (int edit = 0; edit < edits.count; ++edit) {
+    const std::size_t line = std::uniform_int_distribution<std::size_t>(0, buffer.lineCount() - 1)(random);
+    const std::size_t column = std::uniform_int_distribution<std::size_t>(0, edits.widestColumn)(random);
+    const std::size_t at = buffer.positionOf({line, column});
+    if (edit % edits.removeEvery == edits.removeEvery - 1) {
+      buffer.remove(at, buffer.positionOf({line, column + 2}));
+    } else {
+      buffer.insert(at, inserts[static_cast<std::size_t>(edit) % inserts.size()]);
+    }
+  }
+}
+
 TEST(BufferSearch, AgreesWithASearchOfTheDecodedTextFromEveryPosition) {
   const QString needles[] = {u"ж"_s, u"ЖУК"_s, u"к\nЖ"_s, u"\n"_s, u"\n\n"_s, u"ё"_s, u"уК ж"_s, u"x"_s,
                              u"\U0001F600"_s, u"Ж\U0001F600"_s};
@@ -139,17 +162,7 @@ TEST(BufferSearch, AgreesWithASearchOfTheDecodedTextFromEveryPosition) {
     const TextFileFormat format{encoding, false, LineBreak::Lf};
     TextBuffer buffer(storedOriginalBytes(model::encode(u"жук Жук\nЖУК\n\nёЖ"_s, format) + "\r\nx\r"), format);
     // Edits cut the text into pieces at random characters, some inside words.
-    const QString inserts[] = {u"ЖуК"_s, u"\n"_s, u"ж"_s, u"\U0001F600"_s, u"к\nж"_s};
-    for (int edit = 0; edit < 12; ++edit) {
-      const std::size_t line = std::uniform_int_distribution<std::size_t>(0, buffer.lineCount() - 1)(random);
-      const std::size_t column = std::uniform_int_distribution<std::size_t>(0, 9)(random);
-      const std::size_t at = buffer.positionOf({line, column});
-      if (edit % 4 == 3) {
-        buffer.remove(at, buffer.positionOf({line, column + 2}));
-      } else {
-        buffer.insert(at, inserts[static_cast<std::size_t>(edit) % std::size(inserts)]);
-      }
-    }
+    cutIntoPieces(buffer, {u"ЖуК"_s, u"\n"_s, u"ж"_s, u"\U0001F600"_s, u"к\nж"_s}, {12, 9, 4}, random);
     const std::string bytes = model::writtenBytes(buffer);
     for (const QString& text : needles) {
       SCOPED_TRACE(text.toStdString());
@@ -223,18 +236,9 @@ TEST(BufferSearch, AnchoredOnALaterCharacterAgreesWithASearchOfTheDecodedText) {
     // of the match lies in the next piece, further than with the 2-byte forms.
     buffer.replace(buffer.positionOf({0, 17}), buffer.positionOf({0, 18}), u"щ"_s);
     // Edits cut the text into pieces, some inside the words, so that matches cross them.
-    const QString inserts[] = {u"Сощ"_s, u"\n"_s,      u"\u1C83\u1C82"_s, u"о"_s,
-                               u"\u1C82н"_s, u"щ"_s, u"ос\nщ"_s,         u"сон"_s};
-    for (int edit = 0; edit < 30; ++edit) {
-      const std::size_t line = std::uniform_int_distribution<std::size_t>(0, buffer.lineCount() - 1)(random);
-      const std::size_t column = std::uniform_int_distribution<std::size_t>(0, 12)(random);
-      const std::size_t at = buffer.positionOf({line, column});
-      if (edit % 5 == 4) {
-        buffer.remove(at, buffer.positionOf({line, column + 2}));
-      } else {
-        buffer.insert(at, inserts[static_cast<std::size_t>(edit) % std::size(inserts)]);
-      }
-    }
+    cutIntoPieces(buffer,
+                  {u"Сощ"_s, u"\n"_s, u"\u1C83\u1C82"_s, u"о"_s, u"\u1C82н"_s, u"щ"_s, u"ос\nщ"_s, u"сон"_s},
+                  {30, 12, 5}, random);
     ASSERT_GE(buffer.spanCount(), 10U);
     const std::string bytes = model::writtenBytes(buffer);
     for (const Case& c : cases) {
