@@ -21,6 +21,7 @@
 
 #include "benchmark_run.h"
 #include "bufferview/buffer_view.h"
+#include "platform/code_page.h"
 #include "textbuffer/text_buffer.h"
 
 #include <QApplication>
@@ -220,7 +221,11 @@ void BM_LongLineTyping(benchmark::State& state) {
 }
 
 void BM_CopyAtTheLimit(benchmark::State& state) {
-  TextBuffer buffer(storedOriginalBytes(proseOf(BufferView::kClipboardLimit)), kFormat);
+  // 0: Windows-1251; 1: the same prose in UTF-8, as much of it as the limit takes.
+  const bool utf8 = state.range(0) == 1;
+  const std::string prose = proseOf(utf8 ? BufferView::kClipboardLimit / 2 : BufferView::kClipboardLimit);
+  TextBuffer buffer(storedOriginalBytes(utf8 ? utf8FromCp1251(prose) : prose),
+                    utf8 ? TextFileFormat{TextEncoding::Utf8, false, LineBreak::CrLf} : kFormat);
   std::unique_ptr<BufferView> view = shownView();
   view->setBuffer(&buffer);
   view->selectAll();
@@ -238,7 +243,7 @@ BENCHMARK(BM_IndexWhileShown)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TypeLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_LongLineTyping)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_CopyAtTheLimit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyAtTheLimit)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "encryption/secret_bytes.h"
 #include "platform/file_io.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <iterator>
 
@@ -247,8 +249,12 @@ QString TextBuffer::text(std::size_t from, std::size_t to) const {
   if (const SingleByteCodePage* const codePage = singleByteCodePage(m_format.encoding)) {
     return decodeSingleByte(from, to, *codePage);
   }
+  // The bytes are joined first, so that bytes that are not UTF-8 decode as they do in
+  // one piece. A large text is better written into large pages, which fault in far
+  // fewer times; a byte of UTF-8 gives at most one UTF-16 unit.
   std::string bytes;
   bytes.reserve(to - from);
+  preferLargePages(bytes.data(), bytes.capacity());
   // The text may be a secret: this working copy is overwritten once decoded.
   const WipeOnExit wipeBytesRead(bytes);
   for (std::size_t index = spanAt(from); index < m_pieces.size() && m_pieceStarts[index] < to; ++index) {
@@ -256,7 +262,13 @@ QString TextBuffer::text(std::size_t from, std::size_t to) const {
     const std::size_t end = std::min(to, m_pieceStarts[index + 1]);
     bytes += span(index).substr(start - m_pieceStarts[index], end - start);
   }
-  return decodeText(bytes, m_format.encoding);
+  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  preferLargePages(reinterpret_cast<char*>(text.data()), bytes.size() * sizeof(QChar));
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  const QChar* const end = decoder.appendToBuffer(text.data(), QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  text.truncate(end - text.constData());
+  foldLineEnds(text);
+  return text;
 }
 
 QString TextBuffer::decodeSingleByte(std::size_t from, std::size_t to, const SingleByteCodePage& codePage) const {

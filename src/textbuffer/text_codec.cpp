@@ -6,26 +6,6 @@ namespace {
 constexpr char kReplacement = '?';
 
 /// Folds every line end of decoded text into one '\n', in place.
-void foldLineEnds(QString& text) {
-  if (!text.contains(u'\r')) {
-    return;
-  }
-  QChar* const begin = text.data();
-  const QChar* const end = begin + text.size();
-  QChar* out = begin;
-  for (const QChar* in = begin; in != end; ++in) {
-    if (*in != u'\r') {
-      *out++ = *in;
-      continue;
-    }
-    *out++ = u'\n';
-    if (in + 1 != end && in[1] == u'\n') {
-      ++in;
-    }
-  }
-  text.truncate(out - begin);
-}
-
 } // namespace
 
 void appendUtf8(char32_t character, std::string& bytes) {
@@ -92,6 +72,26 @@ std::string encodeText(QStringView text, const TextFileFormat& format) {
     bytes += byte ? static_cast<char>(*byte) : kReplacement;
   }
   return bytes;
+}
+
+void foldLineEnds(QString& text) {
+  if (!text.contains(u'\r')) {
+    return;
+  }
+  QChar* const begin = text.data();
+  const QChar* const end = begin + text.size();
+  QChar* out = begin;
+  for (const QChar* in = begin; in != end; ++in) {
+    if (*in != u'\r') {
+      *out++ = *in;
+      continue;
+    }
+    *out++ = u'\n';
+    if (in + 1 != end && in[1] == u'\n') {
+      ++in;
+    }
+  }
+  text.truncate(out - begin);
 }
 
 QString decodeText(std::string_view bytes, TextEncoding encoding) {

@@ -30,6 +30,9 @@ void appendUtf8(char32_t character, std::string& bytes);
 /// '\n'. Bytes that are not UTF-8 in a UTF-8 document become U+FFFD.
 QString decodeText(std::string_view bytes, TextEncoding encoding);
 
+/// Makes each line end of decoded text (CR LF, lone CR, lone LF) one '\n', in place.
+void foldLineEnds(QString& text);
+
 /// The UTF-16 units that a byte of UTF-8 adds to its decoded text: one for a byte that
 /// starts a character of the basic plane (ASCII included), two for one that starts a
 /// character beyond it, none for a continuation byte.

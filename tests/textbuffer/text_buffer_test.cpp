@@ -130,6 +130,14 @@ TEST(TextBuffer, LinesAndColumnsOfUtf8CountUtf16Units) {
   EXPECT_EQ(buffer.lineText(1), u"aж\U0001F600b"_s);
 }
 
+TEST(TextBuffer, Utf8TextDecodesEveryByteAsInOnePiece) {
+  // A U+FEFF that starts the text (not a byte-order mark of the format) is a
+  // character; bytes that are not UTF-8, also at the very end, become U+FFFD.
+  const TextBuffer buffer(storedOriginalBytes("\xEF\xBB\xBF" "a\xD0 b\r\n\xD0"),
+                          formatOf(TextEncoding::Utf8, LineBreak::Lf));
+  EXPECT_EQ(buffer.text(0, buffer.size()), u"\uFEFFa\uFFFD b\n\uFFFD"_s);
+}
+
 TEST(TextBuffer, ColumnsOfAnEightBitEncodingAreBytes) {
   const TextBuffer buffer(storedOriginalBytes(cp1251FromUtf8("ab\r\nжук")), formatOf(TextEncoding::Windows1251));
   EXPECT_EQ(buffer.positionOf({1, 2}), 6U);
