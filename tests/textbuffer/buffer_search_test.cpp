@@ -130,6 +130,20 @@ TEST(BufferSearch, CharactersBeyondTheEncodingAndTheBasicPlane) {
   EXPECT_EQ(findForward(utf8, BufferNeedle(u"a"_s, TextEncoding::Koi8R), 0), std::nullopt);
 }
 
+/// Finds forward and backward from every position of the buffer give the first match
+/// at or after it and the last before it, of the matches given.
+void expectFindsFromEveryPosition(const TextBuffer& buffer, const BufferNeedle& needle,
+                                  const std::vector<ByteRange>& matches) {
+  for (std::size_t position = 0; position <= buffer.size(); ++position) {
+    const auto after = std::find_if(matches.begin(), matches.end(),
+                                    [position](const ByteRange& match) { return match.start >= position; });
+    const std::optional<ByteRange> forward = after != matches.end() ? std::optional(*after) : std::nullopt;
+    const std::optional<ByteRange> backward = after != matches.begin() ? std::optional(*(after - 1)) : std::nullopt;
+    ASSERT_EQ(findForward(buffer, needle, position), forward) << position;
+    ASSERT_EQ(findBackward(buffer, needle, position), backward) << position;
+  }
+}
+
 /// How cutIntoPieces edits: so many edits at random columns up to the widest, every
 /// so many of them a removal of two characters and the rest inserts.
 struct RandomEdits {
@@ -168,15 +182,7 @@ TEST(BufferSearch, AgreesWithASearchOfTheDecodedTextFromEveryPosition) {
       SCOPED_TRACE(text.toStdString());
       const BufferNeedle needle(text, encoding);
       const std::vector<ByteRange> matches = model::matchesOf(bytes, encoding, text);
-      for (std::size_t position = 0; position <= bytes.size(); ++position) {
-        const auto after = std::find_if(matches.begin(), matches.end(),
-                                        [position](const ByteRange& match) { return match.start >= position; });
-        const std::optional<ByteRange> forward = after != matches.end() ? std::optional(*after) : std::nullopt;
-        const std::optional<ByteRange> backward =
-            after != matches.begin() ? std::optional(*(after - 1)) : std::nullopt;
-        ASSERT_EQ(findForward(buffer, needle, position), forward) << position;
-        ASSERT_EQ(findBackward(buffer, needle, position), backward) << position;
-      }
+      expectFindsFromEveryPosition(buffer, needle, matches);
     }
   }
 }
@@ -247,15 +253,7 @@ TEST(BufferSearch, AnchoredOnALaterCharacterAgreesWithASearchOfTheDecodedText) {
       EXPECT_EQ(needle.rarestAnchors(byteCountsOf(bytes), bytes.size()).character > 0, c.anchoredLater);
       const std::vector<ByteRange> matches = model::matchesOf(bytes, encoding, c.needle);
       EXPECT_FALSE(matches.empty());
-      for (std::size_t position = 0; position <= bytes.size(); ++position) {
-        const auto after = std::find_if(matches.begin(), matches.end(),
-                                        [position](const ByteRange& match) { return match.start >= position; });
-        const std::optional<ByteRange> forward = after != matches.end() ? std::optional(*after) : std::nullopt;
-        const std::optional<ByteRange> backward =
-            after != matches.begin() ? std::optional(*(after - 1)) : std::nullopt;
-        ASSERT_EQ(findForward(buffer, needle, position), forward) << position;
-        ASSERT_EQ(findBackward(buffer, needle, position), backward) << position;
-      }
+      expectFindsFromEveryPosition(buffer, needle, matches);
     }
   }
 }
