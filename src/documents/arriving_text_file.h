@@ -1,11 +1,12 @@
 #pragma once
 
 // A text file whose start is on screen while the rest is read. Its format is told
-// from its first part, which is enough for almost every file; once the whole file is
-// in, it is told again from all of it, as an open of the whole file would tell it,
-// and the text is complete only when that is known. Should the two differ (a start
-// in plain ASCII before UTF-8, a UTF-8 start before bytes that are not), the opener
-// puts the whole text in again in the format of the whole.
+// from its first part, which is enough for almost every file; the format of the whole,
+// as an open of the whole file would tell it, is worked out on a thread of its own as
+// the rest arrives (ArrivingTextFormat), and the text is complete only when that is
+// known. Should the two differ (a start in plain ASCII before UTF-8, a UTF-8 start
+// before bytes that are not), the opener puts the whole text in again in the format
+// of the whole.
 
 #include "platform/arriving_file_bytes.h"
 #include "platform/text_encoding.h"
@@ -27,13 +28,13 @@ public:
   /// Reads the head of the file reader reads. The encodings are tried in order
   /// before the format the bytes tell, as readTextFileInFirstOf does.
   ArrivingTextFile(std::unique_ptr<TextFileReader> reader, std::optional<TextEncoding> chosen);
-  /// Waits for the telling of the format, which reads the bytes.
+  /// Waits for the work on the format, which reads the bytes.
   ~ArrivingTextFile() override;
   ArrivingTextFile(const ArrivingTextFile&) = delete;
   ArrivingTextFile& operator=(const ArrivingTextFile&) = delete;
 
   /// The format the head tells: the one to show the text in while it arrives.
-  const TextFileFormat& headFormat() const { return m_headFormat; }
+  const TextFileFormat& headFormat() const { return m_format.headFormat(); }
   /// True when the head is the whole file.
   bool isReadWhole() const { return m_reader->isComplete(); }
   /// True when the whole file, were it like its head, would hold more than a
@@ -55,13 +56,25 @@ public:
   std::string takeBytes() { return m_reader->takeText(); }
 
 private:
+  /// Reads the next parts, and has the format follow them.
+  void readNextSlice(std::chrono::steady_clock::duration time);
+  /// Waits until the format has followed the bytes it was given last.
+  void waitForFollowing();
+
+  /// How much more must arrive before the format follows: a few milliseconds' work on
+  /// its thread, and few threads for a large file.
+  static constexpr std::size_t kFollowPiece = std::size_t{4} << 20;
+
   std::unique_ptr<TextFileReader> m_reader;
-  std::optional<TextEncoding> m_chosen;
-  TextFileFormat m_headFormat;
+  /// Worked on by one thread at a time: m_following's or m_telling's while one runs.
+  ArrivingTextFormat m_format;
+  std::size_t m_givenToFormat = 0; ///< how much of the file the format was given
   TextFileFormat m_wholeFormat;
-  std::future<TextFileFormat> m_telling;
   bool m_complete = false;
   bool m_failed = false;
+  // Last, so that they are waited for before what they use goes.
+  std::future<void> m_following;
+  std::future<TextFileFormat> m_telling;
 };
 
 } // namespace scrivlet

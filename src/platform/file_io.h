@@ -135,6 +135,8 @@ public:
   std::string_view readNextPart();
   bool isComplete() const { return m_descriptor < 0; }
   std::size_t readBytes() const { return m_filled; }
+  /// True when the next part moves the contents: the file grew past its size.
+  bool nextPartMovesContents() const { return !isComplete() && m_filled >= m_contents.capacity(); }
   /// The bytes read so far. They move only when the file grew past its expected
   /// size; until takeContents.
   std::string_view contents() const { return std::string_view(m_contents).substr(0, m_filled); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace scrivlet {
 namespace {
@@ -349,20 +350,6 @@ std::optional<LineBreak> firstLineBreakOf(std::string_view text) {
   return at + 1 < text.size() && text[at + 1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
 }
 
-/// How often each kind of line end occurs in a text, and where each first occurs.
-struct LineEndTally {
-  static constexpr std::size_t kNever = std::string_view::npos;
-
-  std::array<std::size_t, 3> counts{};                     ///< by LineBreak
-  std::array<std::size_t, 3> firstAt{kNever, kNever, kNever}; ///< by LineBreak
-
-  void note(LineBreak lineBreak, std::size_t at) {
-    const auto kind = static_cast<std::size_t>(lineBreak);
-    ++counts[kind];
-    firstAt[kind] = std::min(firstAt[kind], at);
-  }
-};
-
 /// Counts the line ends with one pass of memchr for each of CR and LF: a text of
 /// tens of megabytes is counted in a few milliseconds.
 LineEndTally tallyLineEnds(std::string_view text) {
@@ -395,8 +382,7 @@ LineEndTally tallyLineEnds(std::string_view text) {
 /// takes the habit of where files in its encoding usually come from: CR LF for DOS
 /// (CP866) and for UTF-8 files with a byte-order mark (Windows tools write one), LF
 /// for Unix (KOI8-R, UTF-8 without a mark).
-LineBreak lineBreakOf(std::string_view text, TextEncoding encoding, bool byteOrderMark) {
-  const LineEndTally tally = tallyLineEnds(text);
+LineBreak mostCommonLineBreak(const LineEndTally& tally, TextEncoding encoding, bool byteOrderMark) {
   const auto isMoreCommon = [&tally](LineBreak kind, LineBreak than) {
     const auto k = static_cast<std::size_t>(kind);
     const auto t = static_cast<std::size_t>(than);
@@ -423,6 +409,10 @@ LineBreak lineBreakOf(std::string_view text, TextEncoding encoding, bool byteOrd
   return LineBreak::CrLf;
 }
 
+LineBreak lineBreakOf(std::string_view text, TextEncoding encoding, bool byteOrderMark) {
+  return mostCommonLineBreak(tallyLineEnds(text), encoding, byteOrderMark);
+}
+
 bool isValidUtf8Text(std::string_view bytes) {
   return scanUtf8(bytes, [](const unsigned char*, const unsigned char*, char32_t) { return true; }) !=
          Utf8Scan::Invalid;
@@ -435,36 +425,63 @@ bool isUtf8WithoutC1Controls(std::string_view bytes) {
   return scan == Utf8Scan::AsciiOnly || scan == Utf8Scan::MultiByte;
 }
 
-/// True when the bytes are valid UTF-8, hold at least one character of more than
-/// one byte, and are likelier UTF-8 than Windows-1251 (ReadingWeigher). LF line ends count
-/// a point for UTF-8: they come from Unix, where text is UTF-8, and a UTF-8 file
-/// taken for 1251 would have them rewritten as CR LF at its next save. A tie goes to
-/// UTF-8, which gives any text back byte for byte when it is saved unchanged.
-bool isLikelierUtf8(std::string_view bytes) {
+/// How far the weighing of ReadingWeigher got through a text.
+struct Utf8Weighing {
+  Utf8Scan scan;                       ///< Stopped: a C1 control, or settled
+  std::optional<std::size_t> settledAt; ///< where UTF-8 took a lead no rest outweighs
+  std::int64_t balance;
+};
+
+/// Weighs the UTF-8 reading of the bytes against their Windows-1251 reading, up to
+/// the point where it settles.
+Utf8Weighing weighUtf8Reading(std::string_view bytes) {
   ReadingWeigher weigher(bytes);
   const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const unsigned char* settledAt = nullptr;
+  std::optional<std::size_t> settledAt;
   const Utf8Scan scan =
-      scanUtf8(bytes, [&weigher, &settledAt](const unsigned char* start, const unsigned char* end, char32_t character) {
+      scanUtf8(bytes, [&weigher, &settledAt, begin](const unsigned char* start, const unsigned char* end, char32_t character) {
         if (!weigher.take(start, end, character)) {
           return false;
         }
         if (weigher.balance() < ReadingWeigher::kSettlingLead) {
           return true;
         }
-        settledAt = end;
+        settledAt = static_cast<std::size_t>(end - begin);
         return false;
       });
-  if (settledAt != nullptr) {
-    return isUtf8WithoutC1Controls(bytes.substr(static_cast<std::size_t>(settledAt - begin)));
+  return {scan, settledAt, weigher.balance()};
+}
+
+/// True when the bytes are valid UTF-8, hold at least one character of more than
+/// one byte, and are likelier UTF-8 than Windows-1251 (ReadingWeigher). LF line ends count
+/// a point for UTF-8: they come from Unix, where text is UTF-8, and a UTF-8 file
+/// taken for 1251 would have them rewritten as CR LF at its next save. A tie goes to
+/// UTF-8, which gives any text back byte for byte when it is saved unchanged.
+bool isLikelierUtf8(std::string_view bytes) {
+  const Utf8Weighing weighing = weighUtf8Reading(bytes);
+  if (weighing.settledAt) {
+    return isUtf8WithoutC1Controls(bytes.substr(*weighing.settledAt));
   }
-  if (scan != Utf8Scan::MultiByte) {
+  if (weighing.scan != Utf8Scan::MultiByte) {
     return false;
   }
-  if (firstLineBreakOf(bytes) == LineBreak::Lf) {
-    weigher.add(1);
+  const std::int64_t lineEndPoint = firstLineBreakOf(bytes) == LineBreak::Lf ? 1 : 0;
+  return weighing.balance + lineEndPoint >= 0;
+}
+
+/// The end of the last ASCII byte other than CR in [from, the end) of bytes, looking
+/// back a few kilobytes at most: a point that no character and no CR LF straddles.
+/// from when there is none.
+std::size_t lastCleanCut(std::string_view bytes, std::size_t from) {
+  constexpr std::size_t kLookBack = 4096;
+  const std::size_t stop = std::max(from, bytes.size() - std::min(bytes.size(), kLookBack));
+  for (std::size_t at = bytes.size(); at > stop; --at) {
+    const auto byte = static_cast<unsigned char>(bytes[at - 1]);
+    if (byte < 0x80 && byte != '\r') {
+      return at;
+    }
   }
-  return weigher.balance() >= 0;
+  return from;
 }
 
 bool startsWithByteOrderMark(std::string_view bytes) {
@@ -583,6 +600,87 @@ std::optional<DocumentBytes> readTextFileAs(std::string_view fileBytes, TextEnco
     return DocumentBytes{{encoding, false, lineBreakOf(fileBytes, encoding, false)}, fileBytes};
   }
   return std::nullopt;
+}
+
+void LineEndTally::add(const LineEndTally& following, std::size_t start) {
+  for (std::size_t kind = 0; kind < counts.size(); ++kind) {
+    counts[kind] += following.counts[kind];
+    if (following.firstAt[kind] != kNever) {
+      firstAt[kind] = std::min(firstAt[kind], start + following.firstAt[kind]);
+    }
+  }
+}
+
+ArrivingTextFormat::ArrivingTextFormat(std::string_view head, std::optional<TextEncoding> chosen)
+    : m_chosen(chosen), m_headFormat(readTextFileInFirstOf(head, {chosen}).format) {
+  // A head ending in the middle of a character may read otherwise than the whole.
+  if (head.empty() || static_cast<unsigned char>(head.back()) >= 0x80) {
+    return;
+  }
+  // A chosen encoding read the head; only UTF-8 can fail on what follows. Detection
+  // settles on UTF-8 only for a head that is valid UTF-8 (without C1 controls, when
+  // it has no byte-order mark).
+  if (chosen && m_headFormat.encoding == *chosen) {
+    switch (*chosen) {
+    case TextEncoding::Windows1251:
+      m_restCheck = RestCheck::None;
+      return;
+    case TextEncoding::Utf8:
+      m_restCheck = RestCheck::Utf8;
+      break;
+    case TextEncoding::Koi8R:
+    case TextEncoding::Cp866:
+      m_restCheck = RestCheck::LineEnds;
+      break;
+    }
+  } else if (m_headFormat.encoding == TextEncoding::Utf8) {
+    if (m_headFormat.byteOrderMark) {
+      m_restCheck = RestCheck::Utf8;
+    } else if (weighUtf8Reading(head).settledAt) {
+      m_restCheck = RestCheck::Utf8WithoutC1Controls;
+    } else {
+      return;
+    }
+  } else {
+    // Windows-1251 by detection: the whole is told again, which for a head that is
+    // not UTF-8 stops where the head did.
+    return;
+  }
+  const std::size_t textStart = m_headFormat.byteOrderMark ? kUtf8ByteOrderMark.size() : 0;
+  m_followedTo = std::max(textStart, lastCleanCut(head, 0));
+  m_lineEnds.add(tallyLineEnds(head.substr(textStart, m_followedTo - textStart)), textStart);
+}
+
+void ArrivingTextFormat::follow(std::string_view arrived) {
+  if (m_restCheck == RestCheck::None || m_restCheck == RestCheck::Whole) {
+    return;
+  }
+  if (!followTo(arrived, lastCleanCut(arrived, m_followedTo))) {
+    m_restCheck = RestCheck::Whole;
+  }
+}
+
+TextFileFormat ArrivingTextFormat::finish(std::string_view whole) {
+  if (m_restCheck == RestCheck::None) {
+    return m_headFormat;
+  }
+  if (m_restCheck != RestCheck::Whole && followTo(whole, whole.size())) {
+    TextFileFormat format = m_headFormat;
+    format.lineBreak = mostCommonLineBreak(m_lineEnds, format.encoding, format.byteOrderMark);
+    return format;
+  }
+  return readTextFileInFirstOf(whole, {m_chosen}).format;
+}
+
+bool ArrivingTextFormat::followTo(std::string_view bytes, std::size_t end) {
+  const std::string_view part = bytes.substr(m_followedTo, end - m_followedTo);
+  if ((m_restCheck == RestCheck::Utf8 && !isValidUtf8Text(part)) ||
+      (m_restCheck == RestCheck::Utf8WithoutC1Controls && !isUtf8WithoutC1Controls(part))) {
+    return false;
+  }
+  m_lineEnds.add(tallyLineEnds(part), m_followedTo);
+  m_followedTo = end;
+  return true;
 }
 
 } // namespace scrivlet

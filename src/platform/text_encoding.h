@@ -5,6 +5,7 @@
 // UTF-8, KOI8-R and CP866 are read and written for documents that come in them. Code
 // texts and INI files are always Windows-1251 and never pass through here.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -106,5 +107,69 @@ std::optional<DocumentBytes> readTextFileAs(std::string_view fileBytes, TextEnco
 /// (readTextFileAs; an empty one is passed over), else as they tell
 /// (detectTextFileFormat).
 DocumentBytes readTextFileInFirstOf(std::string_view fileBytes, std::initializer_list<std::optional<TextEncoding>> encodings);
+
+/// How often each kind of line end occurs in a text, and where each first occurs.
+struct LineEndTally {
+  static constexpr std::size_t kNever = std::string_view::npos;
+
+  std::array<std::size_t, 3> counts{};                        ///< by LineBreak
+  std::array<std::size_t, 3> firstAt{kNever, kNever, kNever}; ///< by LineBreak
+
+  void note(LineBreak lineBreak, std::size_t at) {
+    const auto kind = static_cast<std::size_t>(lineBreak);
+    ++counts[kind];
+    firstAt[kind] = std::min(firstAt[kind], at);
+  }
+  /// Adds the tally of the text that follows at offset start.
+  void add(const LineEndTally& following, std::size_t start);
+};
+
+/// Tells the format of a file whose bytes arrive in parts, with the answer that
+/// readTextFileInFirstOf gives for the whole file, without a pass over the whole once
+/// it is in. Where the head settles the encoding (a chosen one that reads it, a
+/// byte-order mark, or UTF-8 beyond doubt), the rest only has to be checked (still
+/// UTF-8, and without C1 controls where the detection asks that) and its line ends
+/// counted, which follow does a part at a time as they arrive. Where the head does
+/// not settle it (plain ASCII, say), or a part shows it wrong, the whole is told at
+/// the end, as before. One thread at a time may work on it.
+class ArrivingTextFormat {
+public:
+  /// head: the file's first bytes, ending in a line end unless that is the whole
+  /// file; chosen: an encoding tried before the format the bytes tell.
+  ArrivingTextFormat(std::string_view head, std::optional<TextEncoding> chosen);
+
+  /// The format the head tells (readTextFileInFirstOf): the one to show the text in
+  /// while it arrives.
+  const TextFileFormat& headFormat() const { return m_headFormat; }
+
+  /// Checks what arrived beyond the last call, up to its last ASCII byte other than
+  /// CR, so that no character and no CR LF is cut in two. arrived is the file's
+  /// first bytes, the head and more.
+  void follow(std::string_view arrived);
+
+  /// The format of the whole file: checks what is left of it, or tells it from all of
+  /// it when the head did not settle it.
+  TextFileFormat finish(std::string_view whole);
+
+private:
+  /// What the rest of the file must show for the head's encoding to hold.
+  enum class RestCheck : std::uint8_t {
+    None,                  ///< the head's format holds whatever follows
+    LineEnds,              ///< only the most common line end is to be told
+    Utf8,                  ///< valid UTF-8, line ends counted
+    Utf8WithoutC1Controls, ///< valid UTF-8 without U+0080..U+009F, line ends counted
+    Whole,                 ///< the whole file is told at the end
+  };
+
+  /// Checks and counts [m_followedTo, end) of bytes; false when it shows the head's
+  /// encoding wrong.
+  bool followTo(std::string_view bytes, std::size_t end);
+
+  std::optional<TextEncoding> m_chosen;
+  TextFileFormat m_headFormat;
+  RestCheck m_restCheck = RestCheck::Whole;
+  std::size_t m_followedTo = 0;
+  LineEndTally m_lineEnds; ///< of the text before m_followedTo, at the file's offsets
+};
 
 } // namespace scrivlet

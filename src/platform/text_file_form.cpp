@@ -135,7 +135,7 @@ void TextFileReader::readNextSlice(std::chrono::steady_clock::duration time) {
     if (exceedsCapacity(m_capacity, m_file.readBytes(), m_lines.lines())) {
       refuseAsTooLarge();
     }
-  } while (!isComplete() && std::chrono::steady_clock::now() - start < time);
+  } while (!isComplete() && !nextPartMovesContents() && std::chrono::steady_clock::now() - start < time);
 }
 
 bool TextFileReader::looksBeyondCapacity() const {

@@ -69,9 +69,12 @@ class TextFileReader {
 public:
   explicit TextFileReader(const std::string& path);
 
-  /// Reads parts of the file until the time is spent or the file ends, at least one.
+  /// Reads parts of the file until the time is spent, the file ends or the next part
+  /// would move the contents; at least one.
   void readNextSlice(std::chrono::steady_clock::duration time);
   bool isComplete() const { return m_file.isComplete(); }
+  /// True when the next part moves the bytes read so far (WholeFileReader).
+  bool nextPartMovesContents() const { return m_file.nextPartMovesContents(); }
   std::size_t readBytes() const { return m_file.readBytes(); }
   std::uint64_t expectedBytes() const { return m_file.expectedSize(); }
   /// True when the file would hold more than a document may take, were the rest of

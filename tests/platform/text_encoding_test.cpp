@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace scrivlet {
 namespace {
@@ -232,6 +234,70 @@ TEST(TextEncoding, UsualLineEndIsTheMostCommonAndATieGoesToTheFirst) {
     EXPECT_EQ(readTextFileAs(c.text, TextEncoding::Koi8R)->format.lineBreak, c.usual) << "KOI8-R, " << c.what;
     EXPECT_EQ(readTextFileAs(c.text, TextEncoding::Cp866)->format.lineBreak, c.usual) << "CP866, " << c.what;
     EXPECT_EQ(detectTextFileFormat(c.text).format.lineBreak, LineBreak::CrLf) << "1251, " << c.what;
+  }
+}
+
+/// Lines of Russian prose in UTF-8, enough for the detection to settle on UTF-8 in
+/// their first few kilobytes.
+std::string utf8Prose(int lines, std::string_view lineEnd) {
+  std::string text;
+  for (int line = 0; line < lines; ++line) {
+    text += "Съешь же ещё этих мягких французских булок, да выпей чаю.";
+    text += lineEnd;
+  }
+  return text;
+}
+
+TEST(ArrivingTextFormat, TellsWhatTheWholeFileTellsHoweverItsPartsArrive) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::string prose = utf8Prose(200, "\n");
+  const Case cases[] = {
+      {"UTF-8 throughout", prose + utf8Prose(100, "\n")},
+      {"UTF-8, then a byte that is not", prose + "конец \xE0\xE1 1251\n" + utf8Prose(10, "\n")},
+      {"UTF-8, then a C1 control", prose + "\xC2\x85" + utf8Prose(10, "\n")},
+      {"UTF-8 with a mark, then a C1 control", std::string(kUtf8ByteOrderMark) + prose + "\xC2\x85\n"},
+      {"UTF-8 with a mark, then more LF than CR LF", std::string(kUtf8ByteOrderMark) + utf8Prose(100, "\r\n") + utf8Prose(150, "\n")},
+      {"UTF-8, CR LF cut anywhere", utf8Prose(150, "\r\n") + utf8Prose(100, "\r") + utf8Prose(60, "\n")},
+      {"UTF-8, a character cut at the very end", prose + "\xD0"},
+      {"plain ASCII, then UTF-8", std::string(4000, 'a') + "\n" + prose},
+      {"few Russian letters, then many", "ёж\nab\n" + prose},
+      {"Windows-1251 throughout", std::string(3000, '\xE0') + "\r\n" + std::string(3000, '\xE1') + "\n\r"},
+      {"no line end at all", std::string(5000, 'x') + "ёж"},
+  };
+  const std::optional<TextEncoding> choices[] = {std::nullopt, TextEncoding::Windows1251, TextEncoding::Utf8,
+                                                 TextEncoding::Koi8R, TextEncoding::Cp866};
+  std::mt19937 random(23);
+  for (const Case& c : cases) {
+    const std::string_view whole = c.bytes;
+    // Heads end after a line end, as a file's head is cut.
+    std::vector<std::size_t> headEnds;
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+      if (whole[at] == '\n' || whole[at] == '\r') {
+        headEnds.push_back(at + 1);
+      }
+    }
+    if (headEnds.empty()) {
+      headEnds.push_back(whole.size() / 2);
+    }
+    for (const std::optional<TextEncoding> chosen : choices) {
+      const TextFileFormat expected = readTextFileInFirstOf(whole, {chosen}).format;
+      for (int trial = 0; trial < 20; ++trial) {
+        const std::string_view head = whole.substr(0, headEnds[random() % headEnds.size()]);
+        ArrivingTextFormat format(head, chosen);
+        ASSERT_EQ(format.headFormat(), readTextFileInFirstOf(head, {chosen}).format) << c.what;
+        for (std::size_t arrived = head.size(); arrived < whole.size();) {
+          arrived = std::min(whole.size(), arrived + 1 + random() % 3000);
+          format.follow(whole.substr(0, arrived));
+        }
+        const TextFileFormat told = format.finish(whole);
+        EXPECT_EQ(told, expected) << c.what << ", chosen "
+                                  << (chosen ? encodingName(*chosen) : std::string_view("none")) << ", head of "
+                                  << head.size() << " bytes";
+      }
+    }
   }
 }
 
