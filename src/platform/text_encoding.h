@@ -130,8 +130,8 @@ struct LineEndTally {
 /// byte-order mark, or UTF-8 beyond doubt), the rest only has to be checked (still
 /// UTF-8, and without C1 controls where the detection asks that) and its line ends
 /// counted, which follow does a part at a time as they arrive. Where the head does
-/// not settle it (plain ASCII, say), or a part shows it wrong, the whole is told at
-/// the end, as before. One thread at a time may work on it.
+/// not settle it (plain ASCII, say), or a part shows it wrong, the whole is told once
+/// it is in. One thread at a time may work on it.
 class ArrivingTextFormat {
 public:
   /// head: the file's first bytes, ending in a line end unless that is the whole

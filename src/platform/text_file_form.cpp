@@ -1,10 +1,12 @@
 #include "platform/text_file_form.h"
 
+#include "platform/eight_bytes.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -58,6 +60,64 @@ std::optional<std::uint64_t> availableMemory() {
   return std::nullopt;
 }
 
+/// The sum of the eight byte-wide counters of a word, each at most 255.
+std::size_t sumOfByteCounters(std::uint64_t counters) {
+  constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFU;
+  const std::uint64_t pairs = (counters & kLowBytes) + ((counters >> 8) & kLowBytes);
+  return static_cast<std::size_t>((pairs * 0x0001000100010001U) >> 48);
+}
+
+/// The high bits of the bytes right after those whose high bits mask holds, in
+/// address order; earlier is the mask of the word before, whose last byte comes right
+/// before this word's first.
+std::uint64_t nextBytesOf(std::uint64_t mask, std::uint64_t earlier) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return mask << 8 | earlier >> 56;
+  } else {
+    return mask >> 8 | earlier << 56;
+  }
+}
+
+/// The line ends among bytes, but for a CR at their very end, whose LF may come
+/// next: every LF, and every CR that no LF follows, since CR LF is one line end.
+/// Eight bytes at a time, with a counter a byte wide for each of the eight.
+std::size_t countLineEnds(std::string_view bytes) {
+  constexpr std::uint64_t kEveryLf = everyByteIs('\n');
+  constexpr std::uint64_t kEveryCr = everyByteIs('\r');
+  const char* const data = bytes.data();
+  std::size_t lineFeeds = 0;
+  std::size_t carriageReturns = 0;
+  std::size_t crLfs = 0;
+  std::size_t at = 0;
+  std::uint64_t crsBefore = 0; ///< the CRs of the word before
+  while (bytes.size() - at >= 8) {
+    std::uint64_t lfCounters = 0;
+    std::uint64_t crCounters = 0;
+    std::uint64_t crLfCounters = 0;
+    const std::size_t stop = at + 8 * std::min<std::size_t>((bytes.size() - at) / 8, 255);
+    for (; at < stop; at += 8) {
+      const std::uint64_t eight = loadEightBytes(data + at);
+      const std::uint64_t lfs = bytesEqualTo(eight, kEveryLf);
+      const std::uint64_t crs = bytesEqualTo(eight, kEveryCr);
+      lfCounters += lfs >> 7;
+      crCounters += crs >> 7;
+      // An LF right after a CR, the word before's last byte included.
+      crLfCounters += (lfs & nextBytesOf(crs, crsBefore)) >> 7;
+      crsBefore = crs;
+    }
+    lineFeeds += sumOfByteCounters(lfCounters);
+    carriageReturns += sumOfByteCounters(crCounters);
+    crLfs += sumOfByteCounters(crLfCounters);
+  }
+  for (; at < bytes.size(); ++at) {
+    lineFeeds += data[at] == '\n' ? 1 : 0;
+    carriageReturns += data[at] == '\r' ? 1 : 0;
+    crLfs += data[at] == '\n' && at > 0 && data[at - 1] == '\r' ? 1 : 0;
+  }
+  const std::size_t crAtEnd = bytes.empty() || bytes.back() != '\r' ? 0 : 1;
+  return lineFeeds + carriageReturns - crLfs - crAtEnd;
+}
+
 /// True when a document of these bytes and lines takes more than capacity.
 bool exceedsCapacity(std::uint64_t capacity, std::uint64_t bytes, std::size_t lines) {
   return bytes > capacity || lines > (capacity - bytes) / kBytesPerLine;
@@ -93,19 +153,7 @@ void TextLineCounter::count(std::string_view part) {
   if (m_crAtEnd && part.front() != '\n') {
     ++m_lineEnds;
   }
-  // Every LF ends a line; a CR ends one only when no LF follows it, since CR LF is
-  // one line end.
-  m_lineEnds += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
-  const char* const end = part.data() + part.size();
-  for (const char* cr = part.data();; ++cr) {
-    cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(end - cr)));
-    if (cr == nullptr || cr + 1 == end) {
-      break;
-    }
-    if (cr[1] != '\n') {
-      ++m_lineEnds;
-    }
-  }
+  m_lineEnds += countLineEnds(part);
   m_crAtEnd = part.back() == '\r';
 }
 

@@ -1,8 +1,9 @@
 #include "textbuffer/line_breaks.h"
 
+#include "platform/eight_bytes.h"
+
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 
 namespace scrivlet {
@@ -44,14 +45,6 @@ std::size_t BreakPositions::at(std::size_t index) const {
 
 namespace {
 
-constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7FU;
-
-/// The high bit of each of the eight bytes that equals the pattern's byte, exactly.
-std::uint64_t bytesEqualTo(std::uint64_t eight, std::uint64_t pattern) {
-  const std::uint64_t differ = eight ^ pattern;
-  return ~(((differ & kLowSevenBits) + kLowSevenBits) | differ | kLowSevenBits);
-}
-
 /// The place, from the lowest address, of the first byte whose high bit a mask holds.
 std::size_t lowestByteOf(std::uint64_t mask) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -70,15 +63,14 @@ void noteBreakAt(std::string_view bytes, std::size_t at, BreakPositions& breaks)
 } // namespace
 
 void appendLineBreaks(std::string_view bytes, std::size_t from, std::size_t to, BreakPositions& breaks) {
-  constexpr std::uint64_t kEveryLf = 0x0A0A0A0A0A0A0A0AU;
-  constexpr std::uint64_t kEveryCr = 0x0D0D0D0D0D0D0D0DU;
+  constexpr std::uint64_t kEveryLf = everyByteIs('\n');
+  constexpr std::uint64_t kEveryCr = everyByteIs('\r');
   const char* const data = bytes.data();
   std::size_t at = from;
   // Eight bytes at a time: a mask of the CRs and LFs among them, taken lowest
   // address first.
   for (; to - at >= 8; at += 8) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, data + at, sizeof eight);
+    const std::uint64_t eight = loadEightBytes(data + at);
     for (std::uint64_t found = bytesEqualTo(eight, kEveryLf) | bytesEqualTo(eight, kEveryCr); found != 0;
          found &= found - 1) {
       noteBreakAt(bytes, at + lowestByteOf(found), breaks);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace scrivlet {
 namespace {
@@ -52,6 +54,40 @@ TEST(TextFileForm, EveryLineEndMakesOneLine) {
       byteByByte.count(std::string_view(&byte, 1));
     }
     EXPECT_EQ(byteByByte.lines(), c.lines) << c.bytes;
+  }
+}
+
+TEST(TextFileForm, LongTextsHaveTheLinesOfTheirLineEnds) {
+  // One more line than line ends: every LF, and every CR that no LF follows.
+  const auto linesOf = [](std::string_view bytes) {
+    std::size_t lines = 1;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      lines += bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n')) ? 1 : 0;
+    }
+    return lines;
+  };
+  std::vector<std::string> texts = {std::string(5000, '\n'), std::string(5000, '\r'), std::string(4999, '\r') + "\n"};
+  std::string crLfs;
+  for (int line = 0; line < 3000; ++line) {
+    crLfs += "\r\n";
+  }
+  texts.push_back(crLfs);
+  std::mt19937 random(5);
+  for (int text = 0; text < 20; ++text) {
+    std::string bytes(random() % 3000, 'a');
+    for (char& byte : bytes) {
+      byte = "a\r\n\xE0"[random() % 4];
+    }
+    texts.push_back(bytes);
+  }
+  for (const std::string& bytes : texts) {
+    EXPECT_EQ(countTextLines(bytes), linesOf(bytes)) << bytes.size() << " bytes";
+    // In parts of every length, cut at every place (between a CR and its LF too).
+    TextLineCounter counter;
+    for (std::size_t at = 0, part = 1; at < bytes.size(); at += part, part = part % 37 + 1) {
+      counter.count(std::string_view(bytes).substr(at, part));
+    }
+    EXPECT_EQ(counter.lines(), linesOf(bytes)) << bytes.size() << " bytes in parts";
   }
 }
 
