@@ -32,7 +32,9 @@ ArrivingTextFile::ArrivingTextFile(std::unique_ptr<TextFileReader> reader, std::
       m_wholeFormat(m_format.headFormat()), m_complete(m_reader->isComplete()) {}
 
 ArrivingTextFile::~ArrivingTextFile() {
-  waitForFollowing();
+  if (m_following.valid()) {
+    m_following.wait();
+  }
   if (m_telling.valid()) {
     m_telling.wait();
   }
