@@ -62,7 +62,8 @@ TEST(TextFileForm, LongTextsHaveTheLinesOfTheirLineEnds) {
   const auto linesOf = [](std::string_view bytes) {
     std::size_t lines = 1;
     for (std::size_t at = 0; at < bytes.size(); ++at) {
-      lines += bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n')) ? 1 : 0;
+      const bool lineEnd = bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'));
+      lines += lineEnd ? 1U : 0U;
     }
     return lines;
   };
