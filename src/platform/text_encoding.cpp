@@ -304,9 +304,6 @@ public:
   /// Points for the UTF-8 reading less points against it.
   std::int64_t balance() const { return m_balance; }
 
-  /// Adds points from what the whole text shows.
-  void add(std::int64_t points) { m_balance += points; }
-
 private:
   /// Two letters side by side: a word, or a mix of scripts.
   void weighNeighbours(CharacterKind left, CharacterKind right) {
